@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+class QTextStream;
+
+// `show` and `check`: read exchange files without touching the library.
+namespace ExchangeCommands {
+
+inline const char* const InvalidTypeMessage = "A file of an invalid type was requested to be opened";
+
+enum class Format { Json, Csv };
+int show(const QString& file, Format format, QTextStream& out, QTextStream& err);
+int check(const QStringList& files, QTextStream& out);
+
+}  // namespace ExchangeCommands

@@ -1,0 +1,25 @@
+#include "cli/ExchangeFile.h"
+
+#include "exchange/CViewer.h"
+#include "exchange/MousePointer.h"
+
+#include <QFileInfo>
+
+bool ExchangeFile::load(const QString& filePath) {
+    path = filePath;
+    error.reset();
+    kind = KindOfFileTitle(TrimBlanks(QFileInfo(filePath).fileName()));
+    if (kind == InvalidFile) return false;
+    CViewer reader(rows);
+    try {
+        if (kind == SpellFile) {
+            reader.OpenSpellFile(filePath);
+        } else {
+            reader.OpenSpellbookFile(filePath);
+        }
+    } catch (const TW_Error& e) {
+        error = e;
+    }
+    MousePointer::SetScreen(MousePointer::Default);
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/LibrarySettings.h"
+#include "model/TW_Error.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class ListView;
+class SpellEditorView;
+class TW_Spell;
+
+// The spell library: one connection to Spells.mdb for the object's life, the
+// school list, and the imports of spells and spellbooks.
+class TW_Library {
+public:
+    // Connects with the settings; a failed connection is kept in
+    // ConnectionFailure() (the window shows it, the command line prints it) and
+    // the object carries on without a database.
+    TW_Library();
+    explicit TW_Library(const LibrarySettings& settings);
+    ~TW_Library();
+    TW_Library(const TW_Library&) = delete;
+    TW_Library& operator=(const TW_Library&) = delete;
+
+    const std::optional<TW_Error>& ConnectionFailure() const;
+
+    QStringList Fetch_Schools_List();
+    void SaveItem(SpellEditorView& MyMainForm);
+    void ImportSpells(ListView& MyListView);
+    void ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellList,
+                         const bool& ReplaceDetails, const bool& Overwrite);
+    void Add_New_Spell(TW_Spell& MySpell);
+
+private:
+    struct Members;
+    std::unique_ptr<Members> m;
+};

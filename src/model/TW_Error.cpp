@@ -1,0 +1,25 @@
+#include "TW_Error.h"
+
+TW_Error::TW_Error(std::int32_t number, QString source, QString description)
+    : m_number(number),
+      m_source(std::move(source)),
+      m_description(std::move(description)),
+      m_what(message().toStdString()) {}
+
+QString TW_Error::message() const {
+    return m_source.isEmpty() ? m_description : m_source + QStringLiteral(": ") + m_description;
+}
+
+QStringView TrimBlanks(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ') ++begin;
+    while (end > begin && text[end - 1] == u' ') --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString TrimBlanks(const QString& text) {
+    const QStringView trimmed = TrimBlanks(QStringView(text));
+    if (trimmed.size() == text.size()) return text;
+    return trimmed.toString();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+// The program's one failure type: a number, the operation that raised it and a
+// human-readable description, as the automation clients and message boxes expect.
+class TW_Error : public std::exception {
+public:
+    // 0x80040001: the automation error base plus one, as a signed 32-bit value.
+    static constexpr std::int32_t ObjectError = static_cast<std::int32_t>(0x80040001u);
+    // Platform-style failures raised inside operations before they are converted.
+    static constexpr std::int32_t InputPastEndOfFile = 62;
+    static constexpr std::int32_t TypeMismatch = 13;
+    static constexpr std::int32_t SubscriptOutOfRange = 9;
+    static constexpr std::int32_t Overflow = 6;
+    static constexpr std::int32_t FileNotFound = 53;
+    static constexpr std::int32_t PathFileAccess = 75;
+    static constexpr std::int32_t NoCurrentRecord = 3021;
+    static constexpr std::int32_t ObjectNotSet = 91;
+    static constexpr std::int32_t InvalidPropertyValue = 380;
+    static constexpr std::int32_t CancelError = 32755;
+
+    TW_Error(std::int32_t number, QString source, QString description);
+
+    std::int32_t Number() const noexcept { return m_number; }
+    const QString& Source() const noexcept { return m_source; }
+    const QString& Description() const noexcept { return m_description; }
+
+    // "Source: Description", the form used on stderr and in D-Bus replies.
+    QString message() const;
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    std::int32_t m_number;
+    QString m_source;
+    QString m_description;
+    std::string m_what;
+};
+
+// Leading and trailing space characters removed; tabs and line breaks stay.
+QString TrimBlanks(const QString& text);
+QStringView TrimBlanks(QStringView text);
