@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Writes a large exchange file for the benchmarks: N invented spells with three
+schools each, CR LF line ends, Windows-1252 bytes. A .sbok name gets a header."""
+import argparse
+import random
+
+SCHOOLS = ["Abjuration", "Alteration", "Conjuration/Summoning", "Divination",
+           "Enchantment/Charm", "Illusion/Phantasm", "Invocation/Evocation", "Necromancy"]
+UNITS = ["Segment(s)", "Round(s)", "Turn(s)", "Hours(s)", "Day(s)", "Special"]
+WORDS = ("ember frost veil lattice whisper thorn gloom ward chorus lantern stone mist "
+         "shadow spark river oath crown glyph rune sigil ash wind ember tide").split()
+
+
+def spell_line(i, rng):
+    name = "%s %s %d" % (rng.choice(WORDS).title(), rng.choice(WORDS).title(), i)
+    # About 500 bytes a line, so 100,000 spells make a file of about 50 MB.
+    description = "^^".join(" ".join(rng.choice(WORDS) for _ in range(18)) for _ in range(4))
+    fields = [name, str(rng.randint(1, 9)), "Common", "", str(rng.randint(1, 4)),
+              str(rng.randint(1, 300)), "V,S,M", "%d yards" % rng.randint(0, 120),
+              "%d rounds/level" % rng.randint(1, 9), "%d-foot radius" % rng.randint(5, 40),
+              rng.choice(UNITS), str(rng.randint(1, 9)), "Neg.", description,
+              "Caster Ëlan %d" % (i % 97), "~~".join(rng.sample(SCHOOLS, 3))]
+    return "||".join(fields)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("count", type=int)
+    parser.add_argument("output")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    write(args.count, args.output, args.seed)
+
+
+def write(count, output, seed=1):
+    rng = random.Random(seed)
+    with open(output, "wb") as out:
+        out.write(b"For Tomewright Use Only\r\n%d\r\n" % count)
+        if output.endswith(".sbok"):
+            out.write("||".join(["Benchmark Book", "12", "Human", "Mage"] + ["4"] * 9)
+                      .encode("cp1252") + b"\r\n")
+        for i in range(count):
+            out.write(spell_line(i, rng).encode("cp1252") + b"\r\n")
+
+
+if __name__ == "__main__":
+    main()
