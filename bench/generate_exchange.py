@@ -14,7 +14,7 @@ WORDS = ("ember frost veil lattice whisper thorn gloom ward chorus lantern stone
 def spell_line(i, rng):
     name = "%s %s %d" % (rng.choice(WORDS).title(), rng.choice(WORDS).title(), i)
     # About 500 bytes a line, so 100,000 spells make a file of about 50 MB.
-    description = "^^".join(" ".join(rng.choice(WORDS) for _ in range(18)) for _ in range(4))
+    description = "^^".join(" ".join(rng.choice(WORDS) for _ in range(15)) for _ in range(4))
     fields = [name, str(rng.randint(1, 9)), "Common", "", str(rng.randint(1, 4)),
               str(rng.randint(1, 300)), "V,S,M", "%d yards" % rng.randint(0, 120),
               "%d rounds/level" % rng.randint(1, 9), "%d-foot radius" % rng.randint(5, 40),

@@ -23,10 +23,9 @@ QString Spellbook_9th;
 
 QString* SpellbookField(int index) {
     static const std::array<QString*, SpellbookFieldCount> fields = {
-        &Spellbook_Name, &Spellbook_Level, &Spellbook_Race, &Spellbook_Class,
-        &Spellbook_1st,  &Spellbook_2nd,   &Spellbook_3rd,  &Spellbook_4th,
-        &Spellbook_5th,  &Spellbook_6th,   &Spellbook_7th,  &Spellbook_8th,
-        &Spellbook_9th};
+        &Spellbook_Name, &Spellbook_Level, &Spellbook_Race, &Spellbook_Class, &Spellbook_1st,
+        &Spellbook_2nd,  &Spellbook_3rd,   &Spellbook_4th,  &Spellbook_5th,   &Spellbook_6th,
+        &Spellbook_7th,  &Spellbook_8th,   &Spellbook_9th};
     return fields.at(static_cast<std::size_t>(index));
 }
 

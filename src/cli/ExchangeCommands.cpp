@@ -56,10 +56,21 @@ QString csvField(const QString& value) {
 }
 
 void writeCsv(QTextStream& out) {
-    const QStringList header = {"name",         "level",          "frequency",   "book_number",
-                                "page_number",  "components",     "range",       "duration",
-                                "area_of_effect", "casting_time", "casting_time_type",
-                                "saving_throw", "description",    "author",      "schools"};
+    const QStringList header = {"name",
+                                "level",
+                                "frequency",
+                                "book_number",
+                                "page_number",
+                                "components",
+                                "range",
+                                "duration",
+                                "area_of_effect",
+                                "casting_time",
+                                "casting_time_type",
+                                "saving_throw",
+                                "description",
+                                "author",
+                                "schools"};
     out << header.join(u',') << "\r\n";
     for (const TW_SpellRef& spell : *Spell_Collection) {
         const QJsonObject o = spellJson(*spell);

@@ -7,7 +7,8 @@ class QTextStream;
 // `show` and `check`: read exchange files without touching the library.
 namespace ExchangeCommands {
 
-inline const char* const InvalidTypeMessage = "A file of an invalid type was requested to be opened";
+inline const char* const InvalidTypeMessage =
+    "A file of an invalid type was requested to be opened";
 
 enum class Format { Json, Csv };
 int show(const QString& file, Format format, QTextStream& out, QTextStream& err);

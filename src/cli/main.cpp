@@ -59,10 +59,10 @@ int main(int argc, char* argv[]) {
         if (format != u"json" && format != u"csv") {
             return usage(err, QStringLiteral("unknown format '%1'").arg(format));
         }
-        return ExchangeCommands::show(files.first(),
-                                      format == u"csv" ? ExchangeCommands::Format::Csv
-                                                       : ExchangeCommands::Format::Json,
-                                      out, err);
+        return ExchangeCommands::show(
+            files.first(),
+            format == u"csv" ? ExchangeCommands::Format::Csv : ExchangeCommands::Format::Json, out,
+            err);
     }
     if (command == u"check") {
         if (files.isEmpty()) return usage(err, QStringLiteral("check needs at least one FILE"));

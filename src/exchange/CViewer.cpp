@@ -7,8 +7,10 @@
 #include "exchange/MousePointer.h"
 #include "exchange/TextFile.h"
 #include "model/TW_Error.h"
+#include "model/Windows1252.h"
 
 #include <array>
+#include <cstring>
 
 using namespace Declarations;
 
@@ -17,9 +19,8 @@ namespace {
 const QString MagicLine = QStringLiteral("For Tomewright Use Only");
 constexpr int SpellFieldCount = 16;
 
-const std::array<QString, 6> CastingTimeUnits = {
-    QStringLiteral("Segment(s)"), QStringLiteral("Round(s)"), QStringLiteral("Turn(s)"),
-    QStringLiteral("Hours(s)"),   QStringLiteral("Day(s)"),   QStringLiteral("Special")};
+constexpr std::array<const char*, 6> CastingTimeUnits = {"Segment(s)", "Round(s)", "Turn(s)",
+                                                         "Hours(s)",   "Day(s)",   "Special"};
 
 [[noreturn]] void subscriptOutOfRange(qint64 line, qsizetype have, int need) {
     throw TW_Error(TW_Error::SubscriptOutOfRange, QString(),
@@ -41,6 +42,22 @@ private:
     ListView& m_list;
 };
 
+void ExpandLineBreaks(char* text, qsizetype size) {
+    char* p = text;
+    char* const end = text + size;
+    while (p + 1 < end) {
+        p = static_cast<char*>(std::memchr(p, '^', static_cast<size_t>(end - 1 - p)));
+        if (p == nullptr) return;
+        if (p[1] == '^') {
+            p[0] = '\r';
+            p[1] = '\n';
+            p += 2;
+        } else {
+            ++p;
+        }
+    }
+}
+
 }  // namespace
 
 CViewer::CViewer(ListView& LV_Spells) : m_list(LV_Spells) {
@@ -56,7 +73,8 @@ void CViewer::OpenSpellbookFile(const QString& FileLocation) {
 }
 
 void CViewer::open(const QString& FileLocation, bool spellbook) {
-    const QString source = spellbook ? QStringLiteral("OpenSpellbookFile") : QStringLiteral("OpenSpellFile");
+    const QString source =
+        spellbook ? QStringLiteral("OpenSpellbookFile") : QStringLiteral("OpenSpellFile");
     try {
         std::unique_ptr<TextFile> file = TextFile::OpenTextFile(FileLocation);
         RedrawSuspension suspended(m_list);
@@ -72,9 +90,11 @@ void CViewer::open(const QString& FileLocation, bool spellbook) {
             const QString header = file->ReadLine();
             FieldList fields;
             SplitFields(header, u'|', fields);
-            const int present = static_cast<int>(std::min<qsizetype>(fields.size(), SpellbookFieldCount));
+            const int present =
+                static_cast<int>(std::min<qsizetype>(fields.size(), SpellbookFieldCount));
             for (int i = 0; i < present; ++i) *SpellbookField(i) = fields[i].toString();
-            if (present < SpellbookFieldCount) subscriptOutOfRange(file->Line(), fields.size(), SpellbookFieldCount);
+            if (present < SpellbookFieldCount)
+                subscriptOutOfRange(file->Line(), fields.size(), SpellbookFieldCount);
         }
         readSpells(*file, count);
     } catch (const TW_Error& error) {
@@ -86,43 +106,52 @@ void CViewer::open(const QString& FileLocation, bool spellbook) {
 
 void CViewer::readSpells(TextFile& file, qint32 count) {
     TW_SpellCollection& collection = *Spell_Collection;
-    FieldList fields;
-    FieldList schools;
+    ByteFieldList fields;
+    ByteFieldList schools;
     for (qint32 i = 1; i <= count; ++i) {
-        const QString line = file.ReadLine();
-        SplitFields(line, u'|', fields);
-        if (fields.size() < SpellFieldCount) subscriptOutOfRange(file.Line(), fields.size(), SpellFieldCount);
+        const QByteArrayView line = file.ReadLineBytes();
+        SplitFields(line, '|', fields);
+        if (fields.size() < SpellFieldCount)
+            subscriptOutOfRange(file.Line(), fields.size(), SpellFieldCount);
 
+        // Fields are set in the record's own order straight from the file's bytes,
+        // so each one is an append to the record's single buffer.
         auto spell = std::make_shared<TW_Spell>();
         spell->ReserveText(line.size());
-        spell->Set_Spell_Name(fields[0].toString());
-        spell->Set_Spell_Level(fields[1].toString());
-        spell->Set_Spell_Frequency(fields[2].toString());
-        spell->Set_Spell_Book_Number(fields[4].toString());
-        spell->Set_Spell_Page_Number(fields[5].toString());
-        spell->Set_Spell_Components(fields[6].toString());
-        spell->Set_Spell_Range(fields[7].toString());
-        spell->Set_Spell_Duration(fields[8].toString());
-        spell->Set_Spell_Area_of_Effect(fields[9].toString());
-        QString unit;
-        for (const QString& word : CastingTimeUnits) {
-            if (fields[10] == word) {
-                unit = word;
+        const auto set = [&](TW_Spell::Field field, QByteArrayView bytes) {
+            spell->appendWindows1252(field, bytes.data(), bytes.size());
+        };
+        set(TW_Spell::Name, fields[0]);
+        set(TW_Spell::Level, fields[1]);
+        set(TW_Spell::Frequency, fields[2]);
+        set(TW_Spell::BookNumber, fields[4]);
+        set(TW_Spell::PageNumber, fields[5]);
+        set(TW_Spell::Components, fields[6]);
+        set(TW_Spell::Range, fields[7]);
+        set(TW_Spell::Duration, fields[8]);
+        set(TW_Spell::AreaOfEffect, fields[9]);
+        QByteArrayView unit;
+        for (const char* word : CastingTimeUnits) {
+            if (fields[10] == QByteArrayView(word)) {
+                unit = fields[10];
                 break;
             }
         }
-        spell->Set_Spell_Casting_Time_Type(unit);
-        spell->Set_Spell_Casting_Time(fields[11].toString());
-        spell->Set_Spell_Saving_Throw(fields[12].toString());
-        QString description = fields[13].toString();
-        description.replace(QStringLiteral("^^"), QStringLiteral("\r\n"));
-        spell->Set_Spell_Description(description);
-        spell->Set_Spell_Author(fields[14].toString());
+        set(TW_Spell::CastingTimeType, unit);
+        set(TW_Spell::CastingTime, fields[11]);
+        set(TW_Spell::SavingThrow, fields[12]);
+        set(TW_Spell::Description, fields[13]);
+        // "^^" and CR LF are both two bytes: expand in the record's buffer.
+        ExpandLineBreaks(spell->fieldData(TW_Spell::Description),
+                         spell->fieldSize(TW_Spell::Description));
+        set(TW_Spell::Author, fields[14]);
 
         auto schoolList = std::make_shared<QStringList>();
-        SplitFields(fields[15], u'~', schools);
+        SplitFields(fields[15], '~', schools);
         schoolList->reserve(schools.size());
-        for (QStringView school : schools) schoolList->append(school.toString());
+        for (QByteArrayView school : schools) {
+            schoolList->append(Windows1252::Decode(school.data(), school.size()));
+        }
         spell->Set_Spell_Schools_Collection(schoolList);
 
         const int row = m_list.Add();

@@ -55,9 +55,10 @@ std::int32_t ConvertCount(QStringView text) {
             }
             ++i;
         }
-        if (!first) half = firstDigit > 5 || (firstDigit == 5 && restNonZero) ? 1
-                           : firstDigit == 5                                  ? 0
-                                                                              : -1;
+        if (!first)
+            half = firstDigit > 5 || (firstDigit == 5 && restNonZero) ? 1
+                   : firstDigit == 5                                  ? 0
+                                                                      : -1;
     }
     if (!anyDigit || i != end) typeMismatch(text);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
@@ -18,11 +19,10 @@ public:
     bool AtEndOfStream();
     // Throws TW_Error "Input past end of file" when no line is left.
     QString ReadLine();
+    // The next line's undecoded bytes, valid until the next read.
+    QByteArrayView ReadLineBytes();
     // Lines read so far; the number of the line ReadLine last returned.
     qint64 Line() const { return m_line; }
-
-    // Decodes Windows-1252 bytes; the five undefined bytes map to the same code point.
-    static QString DecodeWindows1252(const char* bytes, qsizetype size);
 
 private:
     explicit TextFile(std::unique_ptr<QFile> file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +14,9 @@ using TW_List = std::shared_ptr<QStringList>;
 // One spell as an exchange file carries it, plus the user's "edited here" flag.
 // The record stores and returns its fields unchanged: no trimming, no checks.
 //
-// The fourteen texts live in one buffer with end offsets, so a loaded file of
-// 100,000 spells costs one allocation per record rather than one per field.
+// The fourteen texts live in one UTF-8 buffer with end offsets, so a loaded file
+// of 100,000 spells costs one allocation per record rather than one per field,
+// and about the file's own size rather than twice it.
 class TW_Spell {
 public:
     TW_Spell() = default;
@@ -26,9 +28,10 @@ public:
     TW_List Fetch_Spellbooks_Collection() const { return m_spellbooks; }
     void Set_Spellbooks_Collection(const TW_List& New_Spellbooks) { m_spellbooks = New_Spellbooks; }
 
-#define TW_SPELL_TEXT_FIELD(Name, Index)                                   \
-    QString Fetch_##Name() const { return text(Index); }                   \
-    void Set_##Name(const QString& New_##Name) { setText(Index, New_##Name); }
+#define TW_SPELL_TEXT_FIELD(Name, Index)                                       \
+    QString Fetch_##Name() const { return text(Index); }                       \
+    void Set_##Name(const QString& New_##Name) { setText(Index, New_##Name); } \
+    void Set_##Name(QStringView New_##Name) { setText(Index, New_##Name); }
 
     TW_SPELL_TEXT_FIELD(Spell_Name, Name)
     TW_SPELL_TEXT_FIELD(Spell_Level, Level)
@@ -53,9 +56,11 @@ public:
 
     // Capacity hint for a record about to be filled field by field (the reader
     // knows the line's length), so the buffer is allocated once and not over-grown.
-    void ReserveText(qsizetype characters) { m_text.reserve(characters); }
+    void ReserveText(qsizetype bytes) { m_text.reserve(bytes); }
 
 private:
+    friend class CViewer;  // fills records straight from the file's bytes
+public:
     // Storage order is the order in which the reader sets the fields, so that a
     // record built by the reader only ever appends to its buffer.
     enum Field : std::size_t {
@@ -76,11 +81,18 @@ private:
         FieldCount
     };
 
+private:
     qsizetype begin(std::size_t field) const { return field == 0 ? 0 : m_end[field - 1]; }
     QString text(std::size_t field) const;
-    void setText(std::size_t field, const QString& value);
+    void setText(std::size_t field, QStringView value);
+    void setUtf8(std::size_t field, const char* bytes, qsizetype size);
+    // Appends Windows-1252 bytes as the text of a field; every later field is empty.
+    void appendWindows1252(std::size_t field, const char* bytes, qsizetype size);
+    // Where a field's text starts in the buffer, for in-place rewriting.
+    char* fieldData(std::size_t field) { return m_text.data() + begin(field); }
+    qsizetype fieldSize(std::size_t field) const { return m_end[field] - begin(field); }
 
-    QString m_text;
+    QByteArray m_text;
     std::array<std::uint32_t, FieldCount> m_end{};
     TW_List m_schools;
     TW_List m_spellbooks;
