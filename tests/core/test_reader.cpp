@@ -1,0 +1,272 @@
+#include "ExchangeFixture.h"
+
+#include "app/Declarations.h"
+#include "exchange/CViewer.h"
+#include "exchange/MousePointer.h"
+#include "model/TW_Error.h"
+
+#include <cctype>
+#include <string>
+
+using namespace Declarations;
+
+namespace {
+
+const QByteArray Magic = "For Tomewright Use Only";
+const QByteArray Header = "Book||7||Elf||Mage||1a||2a||3a||4a||5a||6a||7a||8a||9a";
+
+struct ReadCase {
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.title; }
+    const char* title;
+    bool spellbook;
+    QByteArray bytes;
+    QStringList rows;   // names of the rows (and records) left after the read
+    const char* error;  // start of the description, or nullptr for success
+};
+
+QStringList rowNames(const HeadlessListView& list) {
+    QStringList names;
+    for (int i = 1; i <= list.Count(); ++i) names.append(list.Text(i));
+    return names;
+}
+
+QStringList recordNames() {
+    QStringList names;
+    for (const TW_SpellRef& spell : *Spell_Collection) names.append(spell->Fetch_Spell_Name());
+    return names;
+}
+
+class Reads : public ExchangeFixture, public ::testing::WithParamInterface<ReadCase> {};
+
+// Each case checks what survives: the rows and the records always agree, hold
+// exactly the spells read completely, and every row is ticked.
+TEST_P(Reads, LeavesRowsAndRecordsInStep) {
+    const ReadCase& c = GetParam();
+    const QString path = writeFile(c.spellbook ? "case.sbok" : "case.spel", c.bytes);
+    rows.Add();
+    rows.SetText(1, "row of an earlier file");
+    CViewer reader(rows);
+    const QString source = c.spellbook ? "OpenSpellbookFile" : "OpenSpellFile";
+    try {
+        c.spellbook ? reader.OpenSpellbookFile(path) : reader.OpenSpellFile(path);
+        EXPECT_EQ(c.error, nullptr) << c.title << ": read succeeded";
+    } catch (const TW_Error& e) {
+        ASSERT_NE(c.error, nullptr) << c.title << ": " << e.what();
+        EXPECT_EQ(e.Number(), -2147221503) << c.title;
+        EXPECT_EQ(e.Source(), source) << c.title;
+        EXPECT_TRUE(e.Description().startsWith(QString::fromUtf8(c.error)))
+            << c.title << ": " << e.what();
+        EXPECT_EQ(e.Description(), TrimBlanks(e.Description()));
+    }
+    EXPECT_EQ(rowNames(rows), c.rows) << c.title;
+    EXPECT_EQ(recordNames(), c.rows) << c.title;
+    for (int i = 1; i <= rows.Count(); ++i) EXPECT_TRUE(rows.Checked(i)) << c.title;
+    EXPECT_FALSE(rows.IsLocked()) << c.title << ": redrawing left suspended";
+}
+
+QByteArray crlf(std::initializer_list<QByteArray> lines) { return ExchangeFixture::crlf(lines); }
+QByteArray spellLine(const QByteArray& name) { return ExchangeFixture::spellLine(name); }
+
+const ReadCase ReadCases[] = {
+    {"two spells", false, crlf({Magic, "2", spellLine("A"), spellLine("B")}), {"A", "B"}, nullptr},
+    {"count 0 and nothing else", false, crlf({Magic, "0"}), {}, nullptr},
+    {"count 0 without a final line end", false, Magic + "\r\n0", {}, nullptr},
+    {"negative count reads nothing", false, crlf({Magic, "-3", spellLine("A")}), {}, nullptr},
+    {"count 2 of three lines",
+     false,
+     crlf({Magic, "2", spellLine("A"), spellLine("B"), spellLine("C")}),
+     {"A", "B"},
+     nullptr},
+    {"count 3 of two lines",
+     false,
+     crlf({Magic, "3", spellLine("A"), spellLine("B")}),
+     {"A", "B"},
+     "Input past end of file"},
+    {"huge count fails at the end",
+     false,
+     crlf({Magic, "2000000000", spellLine("A")}),
+     {"A"},
+     "Input past end of file"},
+    {"last line without terminator", false, Magic + "\r\n1\r\n" + spellLine("A"), {"A"}, nullptr},
+    {"bare LF ends lines",
+     false,
+     Magic + "\n2\n" + spellLine("A") + "\n" + spellLine("B") + "\n",
+     {"A", "B"},
+     nullptr},
+    {"bare CR is text", false, Magic + "\r2\r\n", {}, "Invalid File requested for Import"},
+    {"magic differs in case",
+     false,
+     crlf({"For Tomewright use Only", "0"}),
+     {},
+     "Invalid File requested for Import"},
+    {"magic with trailing blank",
+     false,
+     crlf({Magic + " ", "0"}),
+     {},
+     "Invalid File requested for Import"},
+    {"empty file", false, "", {}, "Input past end of file"},
+    {"no count line", false, Magic + "\r\n", {}, "Input past end of file"},
+    {"count not a number", false, crlf({Magic, "two", spellLine("A")}), {}, "Type mismatch"},
+    {"count out of range", false, crlf({Magic, "3000000000"}), {}, "Overflow"},
+    {"fifteen fields stop the read",
+     false,
+     crlf({Magic, "3", spellLine("A"), "a||b||c||d||e||f||g||h||i||j||k||l||m||n||o",
+           spellLine("C")}),
+     {"A"},
+     "Subscript out of range"},
+    {"empty spell line",
+     false,
+     crlf({Magic, "2", spellLine("A"), ""}),
+     {"A"},
+     "Subscript out of range"},
+    {"seventeen fields load",
+     false,
+     crlf({Magic, "1", spellLine("A") + "||extra"}),
+     {"A"},
+     nullptr},
+    {"duplicates are two records",
+     false,
+     crlf({Magic, "2", spellLine("A"), spellLine("A")}),
+     {"A", "A"},
+     nullptr},
+    {"spellbook counts only spell lines",
+     true,
+     crlf({Magic, "2", Header, spellLine("A"), spellLine("B")}),
+     {"A", "B"},
+     nullptr},
+    {"spellbook read as spell file",
+     false,
+     crlf({Magic, "1", Header, spellLine("A")}),
+     {},
+     "Subscript out of range"},
+    {"spell file read as spellbook",
+     true,
+     crlf({Magic, "2", spellLine("A"), spellLine("B")}),
+     {"B"},
+     "Input past end of file"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Reads, ::testing::ValuesIn(ReadCases),
+                         [](const ::testing::TestParamInfo<ReadCase>& param) {
+                             std::string name = param.param.title;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+TEST_F(ExchangeFixture, FieldsAreDecodedAsTheFileLayoutSays) {
+    const QByteArray line = spellLine(" Ember ", {{3, "ignored"},
+                                                  {10, "Hour(s)"},
+                                                  {13, "One^^Two^^^Three"},
+                                                  {14, "Ma\xEBlle \x80\x81\x8D\x8F\x90\x9D"},
+                                                  {15, "Abjuration~~ Alteration ~~"}});
+    const QString path = writeFile(
+        "a.spel", crlf({Magic, "3", line, spellLine("Second", {{10, "Hours(s)"}, {15, ""}}),
+                        spellLine("Third", {{10, "Special"}, {15, "Solo"}})}));
+    CViewer(rows).OpenSpellFile(path);
+    ASSERT_EQ(Spell_Collection->size(), 3u);
+    const TW_Spell& first = *Spell_Collection->at(0);
+    EXPECT_EQ(first.Fetch_Spell_Name(), " Ember ");
+    EXPECT_EQ(first.Fetch_Spell_Level(), "2");
+    EXPECT_EQ(first.Fetch_Spell_Frequency(), "Common");
+    EXPECT_EQ(first.Fetch_Spell_Book_Number(), "1");
+    EXPECT_EQ(first.Fetch_Spell_Page_Number(), "42");
+    EXPECT_EQ(first.Fetch_Spell_Components(), "V,S");
+    EXPECT_EQ(first.Fetch_Spell_Range(), "30 yards");
+    EXPECT_EQ(first.Fetch_Spell_Duration(), "1 round");
+    EXPECT_EQ(first.Fetch_Spell_Area_of_Effect(), "10-foot cube");
+    EXPECT_EQ(first.Fetch_Spell_Casting_Time_Type(), "");
+    EXPECT_EQ(first.Fetch_Spell_Casting_Time(), "1");
+    EXPECT_EQ(first.Fetch_Spell_Saving_Throw(), "Neg.");
+    EXPECT_EQ(first.Fetch_Spell_Description(), "One\r\nTwo\r\n^Three");
+    EXPECT_EQ(first.Fetch_Spell_Author(),
+              QString::fromUtf8("Maëlle €\u0081\u008D\u008F\u0090\u009D"));
+    EXPECT_EQ(*first.Fetch_Spell_Schools_Collection(),
+              (QStringList{"Abjuration", " Alteration ", ""}));
+    EXPECT_FALSE(first.WasUpdated());
+    EXPECT_EQ(first.Fetch_Spellbooks_Collection(), nullptr);
+
+    const TW_Spell& second = *Spell_Collection->at(1);
+    EXPECT_EQ(second.Fetch_Spell_Casting_Time_Type(), "Hours(s)");
+    ASSERT_NE(second.Fetch_Spell_Schools_Collection(), nullptr);  // empty, not absent
+    EXPECT_TRUE(second.Fetch_Spell_Schools_Collection()->isEmpty());
+    EXPECT_EQ(*Spell_Collection->at(2)->Fetch_Spell_Schools_Collection(), QStringList{"Solo"});
+    EXPECT_NE(first.Fetch_Spell_Schools_Collection(), second.Fetch_Spell_Schools_Collection());
+
+    EXPECT_EQ(rows.Text(1), " Ember ");
+    EXPECT_EQ(rows.SubItems(1, 1), "2");
+    EXPECT_EQ(rows.SubItems(1, 2), first.Fetch_Spell_Author());
+    EXPECT_EQ(rows.SelectedIndex(), 1);
+}
+
+TEST_F(ExchangeFixture, SpellbookHeaderAndPartialHeader) {
+    const QString good =
+        writeFile("good.sbok", crlf({Magic, "1", Header + "||ignored", spellLine("A")}));
+    CViewer(rows).OpenSpellbookFile(good);
+    EXPECT_EQ(Spellbook_Name, "Book");
+    EXPECT_EQ(Spellbook_Level, "7");
+    EXPECT_EQ(Spellbook_Race, "Elf");
+    EXPECT_EQ(Spellbook_Class, "Mage");
+    EXPECT_EQ(Spellbook_1st, "1a");
+    EXPECT_EQ(Spellbook_9th, "9a");
+
+    const QString partial =
+        writeFile("partial.sbok", crlf({Magic, "1", "N|| 2 ||R||C||first", spellLine("A")}));
+    EXPECT_THROW(CViewer(rows).OpenSpellbookFile(partial), TW_Error);
+    EXPECT_EQ(Spellbook_Name, "N");
+    EXPECT_EQ(Spellbook_Level, " 2 ");
+    EXPECT_EQ(Spellbook_1st, "first");
+    EXPECT_EQ(Spellbook_2nd, "2a");  // kept from the earlier file
+    EXPECT_EQ(Spellbook_9th, "9a");
+    EXPECT_EQ(rows.Count(), 0);
+
+    // A failure before the header leaves every header value alone.
+    const QString early = writeFile("early.sbok", crlf({Magic, "x"}));
+    EXPECT_THROW(CViewer(rows).OpenSpellbookFile(early), TW_Error);
+    EXPECT_EQ(Spellbook_Name, "N");
+}
+
+TEST_F(ExchangeFixture, SpellbookLeavesThePointerBusySpellFileDoesNot) {
+    const QString spel = writeFile("a.spel", crlf({Magic, "0"}));
+    const QString sbok = writeFile("a.sbok", crlf({Magic, "0", Header}));
+    CViewer(rows).OpenSpellFile(spel);
+    EXPECT_EQ(MousePointer::Screen(), MousePointer::Default);
+    CViewer(rows).OpenSpellbookFile(sbok);
+    EXPECT_EQ(MousePointer::Screen(), MousePointer::Hourglass);
+    MousePointer::SetScreen(MousePointer::Default);
+    EXPECT_THROW(CViewer(rows).OpenSpellbookFile(spel), TW_Error);
+    EXPECT_EQ(MousePointer::Screen(), MousePointer::Hourglass);
+}
+
+TEST_F(ExchangeFixture, SecondFileReplacesFirst) {
+    const QString one = writeFile("one.spel", crlf({Magic, "2", spellLine("A"), spellLine("B")}));
+    const QString two = writeFile("two.spel", crlf({Magic, "1", spellLine("C")}));
+    CViewer(rows).OpenSpellFile(one);
+    CViewer(rows).OpenSpellFile(two);
+    EXPECT_EQ(rowNames(rows), QStringList{"C"});
+    EXPECT_EQ(recordNames(), QStringList{"C"});
+}
+
+// A file that cannot be opened changes neither the rows nor the records, and
+// creating a reader by itself empties nothing.
+TEST_F(ExchangeFixture, UnopenableFileChangesNothing) {
+    const QString one = writeFile("one.spel", crlf({Magic, "2", spellLine("A"), spellLine("B")}));
+    CViewer(rows).OpenSpellFile(one);
+    const auto before = Spell_Collection;
+    for (const QString& missing : {dir.filePath("missing.spel"), dir.path(), QString()}) {
+        CViewer reader(rows);
+        try {
+            reader.OpenSpellFile(missing);
+            FAIL() << "opened " << missing.toStdString();
+        } catch (const TW_Error& e) {
+            EXPECT_EQ(e.Source(), "OpenSpellFile");
+            EXPECT_TRUE(e.Description().contains(missing)) << e.what();
+        }
+        EXPECT_EQ(Spell_Collection, before);
+        EXPECT_EQ(rowNames(rows), (QStringList{"A", "B"}));
+        EXPECT_EQ(recordNames(), (QStringList{"A", "B"}));
+    }
+}
+
+}  // namespace
