@@ -43,6 +43,7 @@ QString Decode(const char* bytes, qsizetype size) {
 }
 
 void AppendAsUtf8(QByteArray& utf8, const char* bytes, qsizetype size) {
+    if (size == 0) return;  // an empty field may come with no bytes at all
     const qsizetype before = utf8.size();
     if (isAscii(bytes, size)) {
         utf8.resize(before + size);

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Builds the fuzz targets with clang, replays the corpus, then fuzzes each
+# target for the given number of seconds. New findings land in fuzz/out/.
+set -eu
+cd "$(dirname "$0")/.."
+SECONDS_EACH=${1:-60}
+BUILD=build-fuzz
+CXX=clang++-14 CC=clang-14 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTW_FUZZ=ON -DTW_BUILD_TESTS=OFF \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined >/dev/null
+cmake --build "$BUILD" --target fuzz_reader fuzz_count
+mkdir -p fuzz/out
+export TMPDIR=${TMPDIR:-/tmp}
+for target in reader count; do
+    work=$(mktemp -d)
+    cp fuzz/corpus/$target/* "$work"/
+    if [ "$target" = reader ]; then
+        # Seed with the example files, once as each kind.
+        for f in examples/*; do
+            { printf '\000'; cat "$f"; } >"$work/spel-$(basename "$f")"
+            { printf '\001'; cat "$f"; } >"$work/sbok-$(basename "$f")"
+        done
+    fi
+    echo "== fuzz_$target: replay, then ${SECONDS_EACH}s"
+    "$BUILD/fuzz/fuzz_$target" -runs=0 "$work" 2>&1 | tail -1
+    "$BUILD/fuzz/fuzz_$target" -max_total_time="$SECONDS_EACH" -max_len=4096 -timeout=10 \
+        -artifact_prefix=fuzz/out/ -print_final_stats=0 "$work" 2>&1 | tail -2
+    rm -rf "$work"
+done

@@ -1,0 +1,33 @@
+// Inputs the fuzzers once found faults with. Each file is a fuzz input: its
+// first byte picks the operation (odd: spellbook), the rest is the file.
+#include "ExchangeFixture.h"
+
+#include "app/Declarations.h"
+#include "exchange/CViewer.h"
+#include "model/TW_Error.h"
+
+#include <QDir>
+#include <QFile>
+
+TEST_F(ExchangeFixture, FuzzFindingsReadCleanly) {
+    const QDir findings(QStringLiteral(TW_TEST_DATA "/fuzz"));
+    const QStringList names = findings.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        QFile input(findings.filePath(name));
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        const QByteArray bytes = input.readAll();
+        ASSERT_FALSE(bytes.isEmpty());
+        const QString path = writeFile(name, bytes.mid(1));
+        CViewer reader(rows);
+        try {
+            (bytes[0] & 1) ? reader.OpenSpellbookFile(path) : reader.OpenSpellFile(path);
+        } catch (const TW_Error& e) {
+            EXPECT_EQ(e.Number(), TW_Error::ObjectError) << name.toStdString();
+        }
+        ASSERT_EQ(static_cast<std::size_t>(rows.Count()), Declarations::Spell_Collection->size());
+        for (int i = 1; i <= rows.Count(); ++i) {
+            EXPECT_EQ(rows.Text(i), Declarations::Spell_Collection->at(i - 1)->Fetch_Spell_Name());
+        }
+    }
+}
