@@ -6,6 +6,7 @@
 #include "exchange/ListView.h"
 #include "exchange/MousePointer.h"
 #include "exchange/TextFile.h"
+#include "exchange/TextInterner.h"
 #include "model/TW_Error.h"
 #include "model/Windows1252.h"
 
@@ -106,6 +107,7 @@ void CViewer::open(const QString& FileLocation, bool spellbook) {
 
 void CViewer::readSpells(TextFile& file, qint32 count) {
     TW_SpellCollection& collection = *Spell_Collection;
+    TextInterner shared;
     ByteFieldList fields;
     ByteFieldList schools;
     for (qint32 i = 1; i <= count; ++i) {
@@ -114,22 +116,8 @@ void CViewer::readSpells(TextFile& file, qint32 count) {
         if (fields.size() < SpellFieldCount)
             subscriptOutOfRange(file.Line(), fields.size(), SpellFieldCount);
 
-        // Fields are set in the record's own order straight from the file's bytes,
-        // so each one is an append to the record's single buffer.
-        auto spell = std::make_shared<TW_Spell>();
-        spell->ReserveText(line.size());
-        const auto set = [&](TW_Spell::Field field, QByteArrayView bytes) {
-            spell->appendWindows1252(field, bytes.data(), bytes.size());
-        };
-        set(TW_Spell::Name, fields[0]);
-        set(TW_Spell::Level, fields[1]);
-        set(TW_Spell::Frequency, fields[2]);
-        set(TW_Spell::BookNumber, fields[4]);
-        set(TW_Spell::PageNumber, fields[5]);
-        set(TW_Spell::Components, fields[6]);
-        set(TW_Spell::Range, fields[7]);
-        set(TW_Spell::Duration, fields[8]);
-        set(TW_Spell::AreaOfEffect, fields[9]);
+        // The record takes its fields straight from the file's bytes, in one go;
+        // most lines are plain ASCII and are copied as they stand.
         QByteArrayView unit;
         for (const char* word : CastingTimeUnits) {
             if (fields[10] == QByteArrayView(word)) {
@@ -137,28 +125,28 @@ void CViewer::readSpells(TextFile& file, qint32 count) {
                 break;
             }
         }
-        set(TW_Spell::CastingTimeType, unit);
-        set(TW_Spell::CastingTime, fields[11]);
-        set(TW_Spell::SavingThrow, fields[12]);
-        set(TW_Spell::Description, fields[13]);
+        auto spell = std::make_shared<TW_Spell>();
+        spell->assignWindows1252({fields[0], fields[1], fields[2], fields[4], fields[5], fields[6],
+                                  fields[7], fields[8], fields[9], unit, fields[11], fields[12],
+                                  fields[13], fields[14]});
         // "^^" and CR LF are both two bytes: expand in the record's buffer.
         ExpandLineBreaks(spell->fieldData(TW_Spell::Description),
                          spell->fieldSize(TW_Spell::Description));
-        set(TW_Spell::Author, fields[14]);
 
         auto schoolList = std::make_shared<QStringList>();
         SplitFields(fields[15], '~', schools);
         schoolList->reserve(schools.size());
         for (QByteArrayView school : schools) {
-            schoolList->append(Windows1252::Decode(school.data(), school.size()));
+            schoolList->append(shared.intern(school));
         }
         spell->Set_Spell_Schools_Collection(schoolList);
 
         const int row = m_list.Add();
         m_list.SetChecked(row, true);
-        m_list.SetText(row, spell->Fetch_Spell_Name());
-        m_list.SetSubItems(row, 1, spell->Fetch_Spell_Level());
-        m_list.SetSubItems(row, 2, spell->Fetch_Spell_Author());
+        // The record's name, level and author, decoded from the same bytes.
+        m_list.SetText(row, Windows1252::Decode(fields[0].data(), fields[0].size()));
+        m_list.SetSubItems(row, 1, shared.intern(fields[1]));
+        m_list.SetSubItems(row, 2, shared.intern(fields[14]));
 
         collection.push_back(std::move(spell));
     }

@@ -2,6 +2,8 @@
 
 #include "model/Windows1252.h"
 
+#include <cstring>
+
 QString TW_Spell::text(std::size_t field) const {
     const qsizetype from = begin(field);
     return QString::fromUtf8(m_text.constData() + from, m_end[field] - from);
@@ -24,14 +26,26 @@ void TW_Spell::setUtf8(std::size_t field, const char* bytes, qsizetype size) {
     for (std::size_t i = field; i < FieldCount; ++i) m_end[i] += delta;  // wraps when shrinking
 }
 
-void TW_Spell::appendWindows1252(std::size_t field, const char* bytes, qsizetype size) {
-    if (begin(field) != m_text.size() || fieldSize(field) != 0) {
-        const QString decoded = Windows1252::Decode(bytes, size);
-        setText(field, decoded);
-        return;
+void TW_Spell::assignWindows1252(const std::array<QByteArrayView, 14>& fields) {
+    static_assert(FieldCount == 14);
+    std::array<bool, FieldCount> ascii{};
+    qsizetype total = 0;
+    for (std::size_t i = 0; i < FieldCount; ++i) {
+        const QByteArrayView field = fields[i];
+        ascii[i] = Windows1252::IsAscii(field.data(), field.size());
+        total += ascii[i] ? field.size() : Windows1252::Utf8Size(field.data(), field.size());
     }
-    const qsizetype before = m_text.size();
-    Windows1252::AppendAsUtf8(m_text, bytes, size);
-    const auto delta = static_cast<std::uint32_t>(m_text.size() - before);
-    for (std::size_t i = field; i < FieldCount; ++i) m_end[i] += delta;
+    m_text = QByteArray(total, Qt::Uninitialized);
+    char* const start = m_text.data();
+    char* out = start;
+    for (std::size_t i = 0; i < FieldCount; ++i) {
+        const QByteArrayView field = fields[i];
+        if (ascii[i]) {
+            if (!field.isEmpty()) std::memcpy(out, field.data(), static_cast<size_t>(field.size()));
+            out += field.size();
+        } else {
+            out = Windows1252::WriteUtf8(out, field.data(), field.size());
+        }
+        m_end[i] = static_cast<std::uint32_t>(out - start);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -54,10 +55,6 @@ public:
     bool WasUpdated() const { return m_wasUpdated; }
     void Set_WasUpdated(bool value) { m_wasUpdated = value; }
 
-    // Capacity hint for a record about to be filled field by field (the reader
-    // knows the line's length), so the buffer is allocated once and not over-grown.
-    void ReserveText(qsizetype bytes) { m_text.reserve(bytes); }
-
 private:
     friend class CViewer;  // fills records straight from the file's bytes
 public:
@@ -86,8 +83,9 @@ private:
     QString text(std::size_t field) const;
     void setText(std::size_t field, QStringView value);
     void setUtf8(std::size_t field, const char* bytes, qsizetype size);
-    // Appends Windows-1252 bytes as the text of a field; every later field is empty.
-    void appendWindows1252(std::size_t field, const char* bytes, qsizetype size);
+    // Replaces all fourteen texts with Windows-1252 bytes, in storage order, in
+    // one allocation; plain ASCII fields are copied as they stand.
+    void assignWindows1252(const std::array<QByteArrayView, 14>& fields);
     // Where a field's text starts in the buffer, for in-place rewriting.
     char* fieldData(std::size_t field) { return m_text.data() + begin(field); }
     qsizetype fieldSize(std::size_t field) const { return m_end[field] - begin(field); }

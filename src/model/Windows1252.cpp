@@ -17,24 +17,12 @@ inline char16_t toUnicode(unsigned char c) {
     return (c & 0xE0) == 0x80 ? HighControls[c - 0x80] : char16_t(c);
 }
 
-bool isAscii(const char* bytes, qsizetype size) {
-    qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        if (word & 0x8080808080808080ull) return false;
-    }
-    for (; i < size; ++i) {
-        if (static_cast<unsigned char>(bytes[i]) & 0x80) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 namespace Windows1252 {
 
 QString Decode(const char* bytes, qsizetype size) {
+    if (IsAscii(bytes, size)) return QString::fromLatin1(bytes, size);
     QString text(size, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes);
@@ -42,21 +30,17 @@ QString Decode(const char* bytes, qsizetype size) {
     return text;
 }
 
-void AppendAsUtf8(QByteArray& utf8, const char* bytes, qsizetype size) {
-    if (size == 0) return;  // an empty field may come with no bytes at all
-    const qsizetype before = utf8.size();
-    if (isAscii(bytes, size)) {
-        utf8.resize(before + size);
-        std::memcpy(utf8.data() + before, bytes, static_cast<size_t>(size));
-        return;
-    }
+qsizetype Utf8Size(const char* bytes, qsizetype size) {
     qsizetype needed = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = toUnicode(static_cast<unsigned char>(bytes[i]));
         needed += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
     }
-    utf8.resize(before + needed);
-    auto* out = reinterpret_cast<unsigned char*>(utf8.data() + before);
+    return needed;
+}
+
+char* WriteUtf8(char* target, const char* bytes, qsizetype size) {
+    auto* out = reinterpret_cast<unsigned char*>(target);
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = toUnicode(static_cast<unsigned char>(bytes[i]));
         if (c < 0x80) {
@@ -70,6 +54,19 @@ void AppendAsUtf8(QByteArray& utf8, const char* bytes, qsizetype size) {
             *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
         }
     }
+    return reinterpret_cast<char*>(out);
+}
+
+void AppendAsUtf8(QByteArray& utf8, const char* bytes, qsizetype size) {
+    if (size == 0) return;  // an empty field may come with no bytes at all
+    const qsizetype before = utf8.size();
+    if (IsAscii(bytes, size)) {
+        utf8.resize(before + size);
+        std::memcpy(utf8.data() + before, bytes, static_cast<size_t>(size));
+        return;
+    }
+    utf8.resize(before + Utf8Size(bytes, size));
+    WriteUtf8(utf8.data() + before, bytes, size);
 }
 
 }  // namespace Windows1252
