@@ -1,0 +1,4 @@
+// Must not compile: the core library offers no widget headers.
+#include <QWidget>
+
+int probe() { return sizeof(QWidget); }
