@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LibrarySettings.h"
+#include "library/ImportCounts.h"
 #include "model/TW_Error.h"
 
 #include <QStringList>
@@ -26,6 +27,8 @@ public:
     TW_Library& operator=(const TW_Library&) = delete;
 
     const std::optional<TW_Error>& ConnectionFailure() const;
+    // What the last ImportSpells or ImportSpellbook did, also after a failure.
+    const ImportCounts& LastImportCounts() const;
 
     QStringList Fetch_Schools_List();
     void SaveItem(SpellEditorView& MyMainForm);

@@ -1,0 +1,145 @@
+#include "library/Database.h"
+
+#include "library/DbConnection.h"
+#include "library/DbError.h"
+#include "library/DbStatement.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+// Leaves a shared statement ready for its next use, however the current one ends.
+class StatementUse {
+public:
+    explicit StatementUse(DbStatement& statement) : m_statement(statement) {}
+    ~StatementUse() { m_statement.Reset(); }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    DbStatement* operator->() { return &m_statement; }
+
+private:
+    DbStatement& m_statement;
+};
+
+}  // namespace
+
+Database::WriteHook Database::s_writeHook;
+
+Database::Database(std::unique_ptr<DbConnection> connection)
+    : m_connection(std::move(connection)) {}
+
+Database::~Database() {
+    // Statements first: the connection closes only once they are finalized.
+    m_statements.clear();
+}
+
+void Database::SetWriteHook(WriteHook hook) { s_writeHook = std::move(hook); }
+
+QString Database::Quote(const QString& identifier) {
+    QString quoted = identifier;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+DbStatement& Database::cached(const QString& sql) {
+    auto found = m_statements.constFind(sql);
+    if (found != m_statements.constEnd()) return **found;
+    auto statement = std::make_shared<DbStatement>(*m_connection, sql);
+    m_statements.insert(sql, statement);
+    return *statement;
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, RecordsetType type,
+                                                   const QStringList& values) {
+    if (type == RecordsetType::Table) return OpenTable(sql);
+    StatementUse statement(cached(sql));
+    for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
+
+    const int count = statement->ColumnCount();
+    const int first = type == RecordsetType::Dynaset ? 1 : 0;
+    QString table;
+    if (type == RecordsetType::Dynaset) {
+        table = count > 0 ? statement->ColumnTableName(0) : QString();
+        bool oneTable = !table.isEmpty() &&
+                        statement->ColumnName(0).compare(u"rowid", Qt::CaseInsensitive) == 0;
+        for (int c = 1; oneTable && c < count; ++c) {
+            oneTable = statement->ColumnTableName(c) == table;
+        }
+        if (!oneTable) {
+            throw DbError(SQLITE_MISUSE,
+                          QStringLiteral("An updatable cursor needs a statement over one table "
+                                         "whose first column is its rowid"));
+        }
+    }
+    QStringList columns;
+    for (int c = first; c < count; ++c) columns.append(statement->ColumnName(c));
+
+    std::vector<Recordset::Row> rows;
+    while (statement->Step()) {
+        Recordset::Row row;
+        if (first == 1) row.rowid = statement->ColumnInt64(0);
+        row.values.reserve(count - first);
+        for (int c = first; c < count; ++c) row.values.append(statement->ColumnText(c));
+        rows.push_back(std::move(row));
+    }
+    return std::make_unique<Recordset>(*this, type, table, columns, std::move(rows));
+}
+
+std::unique_ptr<Recordset> Database::OpenTable(const QString& table) {
+    // Preparing a statement over the table checks that it is there.
+    StatementUse statement(cached(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Quote(table))));
+    QStringList columns;
+    for (int c = 0; c < statement->ColumnCount(); ++c) columns.append(statement->ColumnName(c));
+    return std::make_unique<Recordset>(*this, RecordsetType::Table, table, columns,
+                                       std::vector<Recordset::Row>{});
+}
+
+void Database::beforeWrite(const QString& table) {
+    if (s_writeHook) s_writeHook(table);
+}
+
+qint64 Database::InsertRow(const QString& table, const QStringList& columns,
+                           const QStringList& values) {
+    beforeWrite(table);
+    QString sql;
+    if (columns.isEmpty()) {
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quote(table));
+    } else {
+        QStringList quoted;
+        QStringList places;
+        for (int i = 0; i < columns.size(); ++i) {
+            quoted.append(Quote(columns[i]));
+            places.append(u'?' + QString::number(i + 1));
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(Quote(table), quoted.join(u", "), places.join(u", "));
+    }
+    StatementUse statement(cached(sql));
+    for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
+    statement->Step();
+    return sqlite3_last_insert_rowid(m_connection->Handle());
+}
+
+void Database::UpdateRow(const QString& table, qint64 rowid, const QStringList& columns,
+                         const QStringList& values) {
+    if (columns.isEmpty()) return;
+    beforeWrite(table);
+    QStringList sets;
+    for (int i = 0; i < columns.size(); ++i) {
+        sets.append(Quote(columns[i]) + QStringLiteral(" = ?") + QString::number(i + 1));
+    }
+    StatementUse statement(cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                      .arg(Quote(table), sets.join(u", "))
+                                      .arg(columns.size() + 1)));
+    for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
+    statement->BindInt64(static_cast<int>(columns.size()) + 1, rowid);
+    statement->Step();
+}
+
+void Database::DeleteRow(const QString& table, qint64 rowid) {
+    beforeWrite(table);
+    StatementUse statement(
+        cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Quote(table))));
+    statement->BindInt64(1, rowid);
+    statement->Step();
+}

@@ -1,0 +1,70 @@
+#include "library/DbConnection.h"
+
+#include "library/DbStatement.h"
+
+// The key functions are declared only for codec builds.
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace {
+
+QString busyMessage() {
+    return QStringLiteral(
+        "The spell library is in use by another program: it stayed locked for 5 seconds. "
+        "Try again when the other program has finished.");
+}
+
+}  // namespace
+
+void DbConnection::Closer::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+
+DbConnection::DbConnection(const QString& path, Mode mode) {
+    sqlite3* db = nullptr;
+    const QByteArray name = mode == Mode::InMemory ? QByteArray(":memory:") : path.toUtf8();
+    // No SQLITE_OPEN_CREATE: opening never makes a file that is not there.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    const int code = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    m_db.reset(db);  // closed even when the open failed
+    if (!db) throw DbError(SQLITE_NOMEM, QStringLiteral("out of memory"));
+    Check(code);
+    sqlite3_extended_result_codes(db, 0);
+}
+
+void DbConnection::Key(const QString& password) {
+    QByteArray key = password.toUtf8();
+    const int code = sqlite3_key(m_db.get(), key.constData(), static_cast<int>(key.size()));
+    std::fill(key.begin(), key.end(), '\0');
+    Check(code);
+}
+
+void DbConnection::Exec(const char* sql) {
+    char* message = nullptr;
+    const int code = sqlite3_exec(m_db.get(), sql, nullptr, nullptr, &message);
+    sqlite3_free(message);
+    Check(code);
+}
+
+void DbConnection::SetBusyTimeout(int milliseconds) {
+    Check(sqlite3_busy_timeout(m_db.get(), milliseconds));
+}
+
+int DbConnection::DataVersion() {
+    DbStatement statement(*this, QStringLiteral("PRAGMA data_version"));
+    statement.Step();
+    return static_cast<int>(statement.ColumnInt64(0));
+}
+
+bool DbConnection::InTransaction() const { return sqlite3_get_autocommit(m_db.get()) == 0; }
+
+DbError DbConnection::Error(int code) const {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return DbError(primary, busyMessage());
+    const char* message = m_db ? sqlite3_errmsg(m_db.get()) : sqlite3_errstr(code);
+    return DbError(primary, QString::fromUtf8(message));
+}
+
+void DbConnection::Raise(int code) const { throw Error(code); }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "library/DbError.h"
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+// One open SQLCipher database file. The handle is closed with the object.
+class DbConnection {
+public:
+    enum class Mode {
+        ExistingFile,  // fails when the file is missing; never creates one
+        InMemory,      // a private database in memory (path ignored)
+    };
+
+    DbConnection(const QString& path, Mode mode);
+
+    // Keys the connection; the first read afterwards tells whether the key fits.
+    void Key(const QString& password);
+    // Runs statements that take no values.
+    void Exec(const char* sql);
+    void SetBusyTimeout(int milliseconds);
+    // Changes committed by other connections since the last call (PRAGMA data_version).
+    int DataVersion();
+    bool InTransaction() const;
+
+    // The connection's last error as DbError with the given code; Raise throws it.
+    DbError Error(int code) const;
+    [[noreturn]] void Raise(int code) const;
+    void Check(int code) const {
+        if (code != 0) Raise(code);
+    }
+
+    sqlite3* Handle() const { return m_db.get(); }
+
+private:
+    struct Closer {
+        void operator()(sqlite3* db) const noexcept;
+    };
+    std::unique_ptr<sqlite3, Closer> m_db;
+};

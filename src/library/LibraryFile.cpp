@@ -1,0 +1,191 @@
+#include "library/LibraryFile.h"
+
+#include "library/CaseBlindCollation.h"
+#include "library/Database.h"
+#include "library/DbConnection.h"
+#include "library/DbError.h"
+#include "library/DbStatement.h"
+#include "library/DbTransaction.h"
+#include "model/TW_Error.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString Source = QStringLiteral("TW_Library");
+
+[[noreturn]] void fail(std::int32_t number, const QString& description) {
+    throw TW_Error(number, Source, description);
+}
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The tables and columns the library reads and writes. Every value is text;
+// Description holds long multi-line text, which TEXT does without a limit.
+const char* const Schema =
+    "CREATE TABLE \"Sphere Names\" (\"Sphere_Name\" TEXT);"
+    "CREATE TABLE \"Spells\" (\"Name\" TEXT, \"Lvl\" TEXT, \"Frequency\" TEXT, \"Book\" TEXT,"
+    " \"Page\" TEXT, \"Components\" TEXT, \"Range\" TEXT, \"Duration\" TEXT,"
+    " \"Area of Effect\" TEXT, \"Casting Time\" TEXT, \"Casting Time Type\" TEXT,"
+    " \"Saving Throw\" TEXT, \"Description\" TEXT, \"Author\" TEXT);"
+    "CREATE TABLE \"SpellandSphere\" (\"Name\" TEXT, \"Sphere\" TEXT);"
+    "CREATE TABLE \"SpellCasters\" (\"Spellbook\" TEXT, \"Lvl\" TEXT, \"Race\" TEXT,"
+    " \"Class\" TEXT, \"First\" TEXT, \"Second\" TEXT, \"Third\" TEXT, \"Fourth\" TEXT,"
+    " \"Fifth\" TEXT, \"Sixth\" TEXT, \"Seventh\" TEXT, \"Eighth\" TEXT, \"Ninth\" TEXT);"
+    "CREATE TABLE \"Spellbook\" (\"Caster\" TEXT, \"SpellName\" TEXT);";
+
+}  // namespace
+
+QStringList LibraryFile::StandardSchools() {
+    return {QStringLiteral("Abjuration"),
+            QStringLiteral("Alteration"),
+            QStringLiteral("Conjuration/Summoning"),
+            QStringLiteral("Divination"),
+            QStringLiteral("Enchantment/Charm"),
+            QStringLiteral("Illusion/Phantasm"),
+            QStringLiteral("Invocation/Evocation"),
+            QStringLiteral("Necromancy"),
+            QStringLiteral("All"),
+            QStringLiteral("Animal"),
+            QStringLiteral("Astral"),
+            QStringLiteral("Charm"),
+            QStringLiteral("Combat"),
+            QStringLiteral("Creation"),
+            QStringLiteral("Elemental"),
+            QStringLiteral("Guardian"),
+            QStringLiteral("Healing"),
+            QStringLiteral("Necromantic"),
+            QStringLiteral("Plant"),
+            QStringLiteral("Protection"),
+            QStringLiteral("Summoning"),
+            QStringLiteral("Sun"),
+            QStringLiteral("Weather")};
+}
+
+void LibraryFile::requirePassword(const LibrarySettings& settings) {
+    // An empty key would make the engine read and write the file unprotected.
+    if (settings.password.isEmpty()) {
+        fail(TW_Error::InvalidPropertyValue,
+             QStringLiteral("No library password is set: give Library/Password in "
+                            "tw-viewer.conf, or TW_LIBRARY_PASSWORD."));
+    }
+}
+
+void LibraryFile::Configure(DbConnection& db) {
+    CaseBlindCollation::Register(db);
+    db.SetBusyTimeout(BusyTimeoutMs);
+    // Room for a large import's pages, so they are encrypted and written once.
+    db.Exec("PRAGMA cache_size = -16384");
+}
+
+QString LibraryFile::describeUnreadable(const QString& path, int code, const QString& message) {
+    QFile file(path);
+    QByteArray head;
+    if (file.open(QIODevice::ReadOnly)) head = file.read(32);
+    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+        return QStringLiteral(
+                   "\"%1\" is an unprotected SQLite database, not a password-protected "
+                   "spell library. It was left unchanged.")
+            .arg(shown(path));
+    }
+    const QByteArray jet = head.mid(4, 15);
+    if (jet == "Standard Jet DB" || jet == "Standard ACE DB") {
+        return QStringLiteral(
+                   "\"%1\" is a Microsoft Access database, not a spell library of "
+                   "this program; create one with \"tw-library create\" and import "
+                   "the spells again. The file was left unchanged.")
+            .arg(shown(path));
+    }
+    if (code == SQLITE_NOTADB) {
+        // To the engine a wrong key and a file that is no library look alike.
+        return QStringLiteral(
+                   "The spell library \"%1\" cannot be read: either the library "
+                   "password does not fit, or the file is not a spell library (or "
+                   "is damaged). It was left unchanged.")
+            .arg(shown(path));
+    }
+    if (code == SQLITE_CORRUPT) {
+        return QStringLiteral("The spell library \"%1\" is damaged (%2). It was left unchanged.")
+            .arg(shown(path), message);
+    }
+    return QStringLiteral("The spell library \"%1\" cannot be opened: %2")
+        .arg(shown(path), message);
+}
+
+std::unique_ptr<DbConnection> LibraryFile::Open(const LibrarySettings& settings) {
+    requirePassword(settings);
+    const QString& path = settings.path;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        fail(TW_Error::FileNotFound,
+             QStringLiteral("The spell library \"%1\" does not exist. \"tw-library create\" "
+                            "makes a new library.")
+                 .arg(shown(path)));
+    }
+    if (info.isDir()) {
+        fail(TW_Error::PathFileAccess,
+             QStringLiteral("\"%1\" is a folder, not a spell library.").arg(shown(path)));
+    }
+    // The engine would take an empty file for a new database and write one into it.
+    if (info.size() == 0) {
+        fail(SQLITE_NOTADB,
+             QStringLiteral("\"%1\" is an empty file, not a spell library. It was left unchanged.")
+                 .arg(shown(path)));
+    }
+    try {
+        auto db = std::make_unique<DbConnection>(path, DbConnection::Mode::ExistingFile);
+        db->Key(settings.password);
+        try {
+            // The first read after keying tells whether the key fits.
+            DbStatement probe(*db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            probe.Step();
+        } catch (const DbError& e) {
+            fail(e.Code(), describeUnreadable(path, e.Code(), e.Message()));
+        }
+        Configure(*db);
+        return db;
+    } catch (const DbError& e) {
+        fail(e.Code(), describeUnreadable(path, e.Code(), e.Message()));
+    }
+}
+
+void LibraryFile::Create(const LibrarySettings& settings, const QStringList& schools) {
+    requirePassword(settings);
+    const QString& path = settings.path;
+    if (QFileInfo::exists(path)) {
+        fail(TW_Error::PathFileAccess,
+             QStringLiteral("\"%1\" already exists; a new library is never made over an "
+                            "existing file.")
+                 .arg(shown(path)));
+    }
+    // Claiming the name first means a file that appears meanwhile is not touched.
+    QFile claim(path);
+    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        fail(TW_Error::PathFileAccess,
+             QStringLiteral("Cannot create \"%1\": %2").arg(shown(path), claim.errorString()));
+    }
+    claim.close();
+    try {
+        DbConnection db(path, DbConnection::Mode::ExistingFile);
+        db.Key(settings.password);
+        Configure(db);
+        DbTransaction transaction(db);
+        db.Exec(Schema);
+        DbStatement insert(
+            db, QStringLiteral("INSERT INTO \"Sphere Names\" (Sphere_Name) VALUES (?1)"));
+        for (const QString& school : schools) {
+            insert.Bind(1, school);
+            insert.Step();
+            insert.Reset();
+        }
+        transaction.Commit();
+    } catch (const DbError& e) {
+        QFile::remove(path);
+        fail(e.Code(), QStringLiteral("Cannot create the spell library \"%1\": %2")
+                           .arg(shown(path), e.Message()));
+    }
+}

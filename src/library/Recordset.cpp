@@ -1,0 +1,114 @@
+#include "library/Recordset.h"
+
+#include "library/Database.h"
+#include "library/DbError.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+[[noreturn]] void misuse(const char* message) {
+    throw DbError(SQLITE_MISUSE, QString::fromLatin1(message));
+}
+
+}  // namespace
+
+Recordset::Recordset(Database& db, RecordsetType type, QString table, QStringList columns,
+                     std::vector<Row> rows)
+    : m_db(db),
+      m_type(type),
+      m_table(std::move(table)),
+      m_columns(std::move(columns)),
+      m_rows(std::move(rows)) {}
+
+void Recordset::MoveFirst() {
+    if (m_rows.empty()) misuse("No current record.");
+    m_position = 0;
+}
+
+void Recordset::MoveLast() {
+    if (m_rows.empty()) misuse("No current record.");
+    m_position = m_rows.size() - 1;
+}
+
+void Recordset::MoveNext() {
+    if (AtEOF()) misuse("No current record.");
+    ++m_position;
+}
+
+int Recordset::RecordCount() const { return static_cast<int>(m_rows.size()); }
+
+const Recordset::Row& Recordset::current() const {
+    if (AtEOF()) misuse("No current record.");
+    const Row& row = m_rows[m_position];
+    if (row.deleted) misuse("Record is deleted.");
+    return row;
+}
+
+int Recordset::columnIndex(const QString& column) const {
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].compare(column, Qt::CaseInsensitive) == 0) return i;
+    }
+    throw DbError(SQLITE_ERROR,
+                  QStringLiteral("Item not found in this collection: %1").arg(column));
+}
+
+QString Recordset::Fields(const QString& column) const {
+    const int index = columnIndex(column);
+    return current().values[index];
+}
+
+void Recordset::requireUpdatable() const {
+    if (m_type == RecordsetType::Snapshot) misuse("The cursor is read-only.");
+}
+
+void Recordset::AddNew() {
+    requireUpdatable();
+    m_pending = Pending::Adding;
+    m_setColumns.clear();
+    m_setValues.clear();
+}
+
+void Recordset::Edit() {
+    requireUpdatable();
+    if (m_type == RecordsetType::Table) misuse("A table opened to append has no current record.");
+    current();
+    m_pending = Pending::Editing;
+    m_setColumns.clear();
+    m_setValues.clear();
+}
+
+void Recordset::SetField(const QString& column, const QString& value) {
+    if (m_pending == Pending::None) misuse("Update or CancelUpdate without AddNew or Edit.");
+    const QString name = m_columns[columnIndex(column)];
+    const qsizetype already = m_setColumns.indexOf(name);
+    if (already >= 0) {
+        m_setValues[already] = value;
+    } else {
+        m_setColumns.append(name);
+        m_setValues.append(value);
+    }
+}
+
+void Recordset::Update() {
+    const Pending pending = m_pending;
+    if (pending == Pending::None) misuse("Update or CancelUpdate without AddNew or Edit.");
+    m_pending = Pending::None;
+    if (pending == Pending::Adding) {
+        m_db.InsertRow(m_table, m_setColumns, m_setValues);
+        return;
+    }
+    Row& row = m_rows[m_position];
+    m_db.UpdateRow(m_table, row.rowid, m_setColumns, m_setValues);
+    for (int i = 0; i < m_setColumns.size(); ++i) {
+        row.values[m_columns.indexOf(m_setColumns[i])] = m_setValues[i];
+    }
+}
+
+void Recordset::Delete() {
+    requireUpdatable();
+    if (m_type == RecordsetType::Table) misuse("A table opened to append has no current record.");
+    current();
+    m_db.DeleteRow(m_table, m_rows[m_position].rowid);
+    m_rows[m_position].deleted = true;
+}

@@ -1,0 +1,471 @@
+#include "library/TW_Library.h"
+
+#include "app/Declarations.h"
+#include "exchange/ListView.h"
+#include "library/Database.h"
+#include "library/DbConnection.h"
+#include "library/DbError.h"
+#include "library/DbSavepoint.h"
+#include "library/ImportTransaction.h"
+#include "library/LibraryFile.h"
+#include "library/ListRowIndex.h"
+#include "library/LookupIndex.h"
+#include "library/Recordset.h"
+#include "library/SpellEditorView.h"
+#include "library/Workspace.h"
+#include "model/TW_Spell.h"
+
+#include <array>
+#include <new>
+
+using namespace Declarations;
+
+namespace {
+
+// Every statement that selects by a value binds it as ?1. The comparison is the
+// library's case-blind one; the rowid lists come from the connection's lookup
+// index of that column and only make the search fast.
+const QString Sql_Schools =
+    QStringLiteral("Select Sphere_Name from [Sphere Names] Order by Sphere_Name Collate TW_NOCASE");
+const QString Sql_Spell_Exists = QStringLiteral(
+    "Select Name from Spells Where Name = ?1 Collate TW_NOCASE"
+    " And rowid In (Select Row from temp.Spells_Name_Keys Where Key = ?1)");
+const QString Sql_Spell_Schools = QStringLiteral(
+    "Select rowid, * from SpellandSphere where Name = ?1 Collate TW_NOCASE"
+    " And rowid In (Select Row from temp.SpellandSphere_Name_Keys Where Key = ?1)");
+const QString Sql_Spell_Row = QStringLiteral(
+    "Select rowid, * from Spells where Name = ?1 Collate TW_NOCASE"
+    " And rowid In (Select Row from temp.Spells_Name_Keys Where Key = ?1) Order by rowid");
+const QString Sql_Spellbook_Exists = QStringLiteral(
+    "Select Spellbook from SpellCasters where Spellbook = ?1 Collate TW_NOCASE"
+    " And rowid In (Select Row from temp.SpellCasters_Spellbook_Keys Where Key = ?1)");
+const QString Sql_Spellbook_List = QStringLiteral(
+    "Select rowid, * from Spellbook where Caster = ?1 Collate TW_NOCASE"
+    " And rowid In (Select Row from temp.Spellbook_Caster_Keys Where Key = ?1)");
+const QString Sql_Spellbook_Details = QStringLiteral(
+    "Select rowid, * from SpellCasters where Spellbook = ?1 Collate TW_NOCASE"
+    " And rowid In (Select Row from temp.SpellCasters_Spellbook_Keys Where Key = ?1)"
+    " Order by rowid");
+
+const std::vector<LookupIndex::Column> LookupColumns = {
+    {QStringLiteral("Spells"), QStringLiteral("Name")},
+    {QStringLiteral("SpellandSphere"), QStringLiteral("Name")},
+    {QStringLiteral("SpellCasters"), QStringLiteral("Spellbook")},
+    {QStringLiteral("Spellbook"), QStringLiteral("Caster")},
+};
+
+// SpellCasters columns in the order of the spellbook header fields.
+const std::array<QString, SpellbookFieldCount> SpellCastersColumns = {
+    QStringLiteral("Spellbook"), QStringLiteral("Lvl"),     QStringLiteral("Race"),
+    QStringLiteral("Class"),     QStringLiteral("First"),   QStringLiteral("Second"),
+    QStringLiteral("Third"),     QStringLiteral("Fourth"),  QStringLiteral("Fifth"),
+    QStringLiteral("Sixth"),     QStringLiteral("Seventh"), QStringLiteral("Eighth"),
+    QStringLiteral("Ninth")};
+
+enum class Outcome { Added, Overwritten, LeftAlone };
+
+// The public operations raise TW_Error only; an engine failure keeps its code
+// and message.
+template <class Operation>
+auto engineFailuresAsErrors(Operation&& operation) {
+    try {
+        return operation();
+    } catch (const DbError& e) {
+        throw TW_Error(e.Code(), QString(), e.Message());
+    }
+}
+
+QString describe(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const TW_Error*>(&e)) return error->Description();
+    if (const auto* error = dynamic_cast<const DbError*>(&e)) return error->Message();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return QStringLiteral("Out of memory");
+    return QString::fromUtf8(e.what());
+}
+
+TW_List schoolsOf(const TW_Spell& spell) {
+    TW_List schools = spell.Fetch_Spell_Schools_Collection();
+    return schools ? schools : std::make_shared<QStringList>();
+}
+
+// The fourteen Spells columns with the record's trimmed fields, in the order the
+// columns are set.
+void setSpellColumns(Recordset& rs, const TW_Spell& spell) {
+    rs.SetField(QStringLiteral("Name"), TrimBlanks(spell.Fetch_Spell_Name()));
+    rs.SetField(QStringLiteral("Lvl"), TrimBlanks(spell.Fetch_Spell_Level()));
+    rs.SetField(QStringLiteral("Frequency"), TrimBlanks(spell.Fetch_Spell_Frequency()));
+    rs.SetField(QStringLiteral("Book"), TrimBlanks(spell.Fetch_Spell_Book_Number()));
+    rs.SetField(QStringLiteral("Page"), TrimBlanks(spell.Fetch_Spell_Page_Number()));
+    rs.SetField(QStringLiteral("Components"), TrimBlanks(spell.Fetch_Spell_Components()));
+    rs.SetField(QStringLiteral("Range"), TrimBlanks(spell.Fetch_Spell_Range()));
+    rs.SetField(QStringLiteral("Duration"), TrimBlanks(spell.Fetch_Spell_Duration()));
+    rs.SetField(QStringLiteral("Area of Effect"), TrimBlanks(spell.Fetch_Spell_Area_of_Effect()));
+    rs.SetField(QStringLiteral("Casting Time"), TrimBlanks(spell.Fetch_Spell_Casting_Time()));
+    rs.SetField(QStringLiteral("Casting Time Type"),
+                TrimBlanks(spell.Fetch_Spell_Casting_Time_Type()));
+    rs.SetField(QStringLiteral("Saving Throw"), TrimBlanks(spell.Fetch_Spell_Saving_Throw()));
+    rs.SetField(QStringLiteral("Description"), TrimBlanks(spell.Fetch_Spell_Description()));
+    rs.SetField(QStringLiteral("Author"), TrimBlanks(spell.Fetch_Spell_Author()));
+}
+
+}  // namespace
+
+struct TW_Library::Members {
+    // Declared in the order they are built; released in reverse.
+    std::unique_ptr<Workspace> Lib_Workspace;
+    std::unique_ptr<Database> Lib_Database;
+    std::unique_ptr<LookupIndex> index;
+    std::unique_ptr<Recordset> Lib_Recordset;
+    QString Lib_SQL;
+
+    std::optional<TW_Error> failure;
+    ImportCounts counts;
+
+    Database& database();
+    void open(const QString& sql, RecordsetType type, const QString& value);
+    void openTable(const QString& table);
+    void recordOutcome(Outcome outcome);
+
+    QStringList Fetch_Schools_List();
+    void Add_New_Spell(TW_Spell& MySpell);
+    bool Spell_Exists(const QString& SpellName);
+    void Overwrite_Spell(TW_Spell& MySpell);
+    void Delete_Spellbook_Details();
+    void Delete_Spellbook_List();
+    void Add_Spellbook_Details();
+    void Add_Spellbook_Spell(const QString& BookName, const QString& SpellName);
+    bool Spellbook_Exists();
+
+    // Runs an import's steps in one transaction, begun at the first step, so
+    // that an import with nothing to do needs no database.
+    template <class Step>
+    auto step(std::optional<ImportTransaction>& transaction, Step&& body) {
+        if (!transaction) transaction.emplace(database(), *index);
+        return transaction->Run(std::forward<Step>(body));
+    }
+    [[noreturn]] void fail(std::optional<ImportTransaction>& transaction, const QString& source,
+                           const std::exception& error);
+};
+
+Database& TW_Library::Members::database() {
+    if (!Lib_Database) {
+        throw TW_Error(TW_Error::ObjectNotSet, QString(),
+                       failure ? failure->Description()
+                               : QStringLiteral("There is no connection to the spell library."));
+    }
+    return *Lib_Database;
+}
+
+void TW_Library::Members::open(const QString& sql, RecordsetType type, const QString& value) {
+    Database& db = database();
+    Lib_SQL = sql;
+    Lib_Recordset.reset();  // the cursor held before goes first
+    Lib_Recordset = db.OpenRecordset(Lib_SQL, type, {value});
+}
+
+void TW_Library::Members::openTable(const QString& table) {
+    Database& db = database();
+    Lib_Recordset.reset();
+    Lib_Recordset = db.OpenTable(table);
+}
+
+void TW_Library::Members::recordOutcome(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Added:
+            ++counts.added;
+            break;
+        case Outcome::Overwritten:
+            ++counts.overwritten;
+            break;
+        case Outcome::LeftAlone:
+            ++counts.leftAlone;
+            break;
+    }
+}
+
+void TW_Library::Members::fail(std::optional<ImportTransaction>& transaction, const QString& source,
+                               const std::exception& error) {
+    QString description = TrimBlanks(describe(error));
+    // The failed step is already rolled back to its savepoint: keep the steps before it.
+    if (transaction) {
+        try {
+            if (database().Connection().InTransaction()) transaction->Commit();
+        } catch (const std::exception& commitError) {
+            description += QStringLiteral(" Nothing of this import was kept: ") +
+                           TrimBlanks(describe(commitError));
+            counts = {};
+        }
+        transaction.reset();
+    }
+    throw TW_Error(TW_Error::ObjectError, source, description);
+}
+
+TW_Library::TW_Library() : TW_Library(LibrarySettings::Load()) {}
+
+TW_Library::TW_Library(const LibrarySettings& settings) : m(std::make_unique<Members>()) {
+    try {
+        m->Lib_Workspace =
+            std::make_unique<Workspace>(QStringLiteral("MainWorkSpace"), QStringLiteral("Admin"));
+        m->Lib_Database = std::make_unique<Database>(LibraryFile::Open(settings));
+        m->index = std::make_unique<LookupIndex>(m->Lib_Database->Connection(), LookupColumns);
+    } catch (const std::exception& e) {
+        m->Lib_Database.reset();
+        const auto* error = dynamic_cast<const TW_Error*>(&e);
+        m->failure = TW_Error(error ? error->Number() : TW_Error::ObjectError,
+                              error ? error->Source() : QStringLiteral("TW_Library"),
+                              TrimBlanks(describe(e)));
+    }
+}
+
+TW_Library::~TW_Library() {
+    m->Lib_Recordset.reset();
+    m->Lib_Workspace.reset();
+    m->index.reset();
+    m->Lib_Database.reset();
+}
+
+const std::optional<TW_Error>& TW_Library::ConnectionFailure() const { return m->failure; }
+
+const ImportCounts& TW_Library::LastImportCounts() const { return m->counts; }
+
+QStringList TW_Library::Fetch_Schools_List() {
+    return engineFailuresAsErrors([this] { return m->Fetch_Schools_List(); });
+}
+
+QStringList TW_Library::Members::Fetch_Schools_List() {
+    Database& db = database();
+    Lib_SQL = Sql_Schools;
+    Lib_Recordset.reset();
+    Lib_Recordset = db.OpenRecordset(Lib_SQL, RecordsetType::Snapshot);
+    Recordset& rs = *Lib_Recordset;
+    QStringList schools;
+    if (!rs.AtEOF()) {
+        rs.MoveLast();
+        rs.MoveFirst();
+        const int n = rs.RecordCount();
+        schools.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            schools.append(TrimBlanks(rs.Fields(QStringLiteral("Sphere_Name"))));
+            rs.MoveNext();
+        }
+    }
+    return schools;
+}
+
+void TW_Library::SaveItem(SpellEditorView& MyMainForm) {
+    ListView& list = MyMainForm.LV_Spells();
+    const int selected = list.SelectedIndex();
+    if (selected < 1) {
+        throw TW_Error(TW_Error::ObjectNotSet, QString(),
+                       QStringLiteral("No spell is selected in the list."));
+    }
+    // Rows and records meet by the trimmed name on both sides, so a row whose
+    // name has blanks around it still saves into its record.
+    const QString name = TrimBlanks(list.Text(selected));
+
+    auto schools = std::make_shared<QStringList>();
+    for (int i = 0; i < MyMainForm.lst_Schools_ListCount(); ++i) {
+        if (MyMainForm.lst_Schools_Selected(i)) schools->append(MyMainForm.lst_Schools_List(i));
+    }
+    if (!Spell_Collection) return;
+
+    const QString components = TrimBlanks(MyMainForm.cbo_Components_Text());
+    const QString duration = TrimBlanks(MyMainForm.txt_Duration_Text());
+    const QString range = TrimBlanks(MyMainForm.txt_Range_Text());
+    const QString castingTime = TrimBlanks(MyMainForm.txt_CT_Text());
+    const QString castingTimeType = TrimBlanks(MyMainForm.cbo_CT_Text());
+    const QString area = TrimBlanks(MyMainForm.txt_AOE_Text());
+    const QString savingThrow = TrimBlanks(MyMainForm.txt_ST_Text());
+    const QString description = TrimBlanks(MyMainForm.txt_Desc_Text());
+
+    for (const TW_SpellRef& spell : *Spell_Collection) {
+        if (TrimBlanks(spell->Fetch_Spell_Name()) != name) continue;
+        spell->Set_Spell_Components(components);
+        spell->Set_Spell_Duration(duration);
+        spell->Set_Spell_Range(range);
+        spell->Set_Spell_Casting_Time(castingTime);
+        spell->Set_Spell_Casting_Time_Type(castingTimeType);
+        spell->Set_Spell_Area_of_Effect(area);
+        spell->Set_Spell_Saving_Throw(savingThrow);
+        spell->Set_Spell_Description(description);
+        spell->Set_WasUpdated(true);
+        spell->Set_Spell_Schools_Collection(schools);
+    }
+}
+
+void TW_Library::ImportSpells(ListView& MyListView) {
+    m->counts = {};
+    std::optional<ImportTransaction> transaction;
+    try {
+        const int n = MyListView.Count();
+        const ListRowIndex rows(MyListView, n);
+        const TW_SpellCollection spells =
+            Spell_Collection ? *Spell_Collection : TW_SpellCollection{};
+        for (const TW_SpellRef& spell : spells) {
+            const int row = rows.First(spell->Fetch_Spell_Name());
+            if (row == 0 || !MyListView.Checked(row)) continue;
+            const Outcome outcome = m->step(transaction, [&] {
+                if (m->Spell_Exists(spell->Fetch_Spell_Name())) {
+                    m->Overwrite_Spell(*spell);
+                    return Outcome::Overwritten;
+                }
+                m->Add_New_Spell(*spell);
+                return Outcome::Added;
+            });
+            m->recordOutcome(outcome);
+        }
+        if (transaction) transaction->Commit();
+    } catch (const std::exception& e) {
+        m->fail(transaction, QStringLiteral("ImportSpells"), e);
+    }
+}
+
+void TW_Library::ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellList,
+                                 const bool& ReplaceDetails, const bool& Overwrite) {
+    m->counts = {};
+    std::optional<ImportTransaction> transaction;
+    try {
+        const bool existed = m->step(transaction, [&] { return m->Spellbook_Exists(); });
+        if (ReplaceSpellList && existed) m->step(transaction, [&] { m->Delete_Spellbook_List(); });
+
+        const int n = MyListView.Count();
+        const ListRowIndex rows(MyListView, n);
+        const TW_SpellCollection spells =
+            Spell_Collection ? *Spell_Collection : TW_SpellCollection{};
+        for (const TW_SpellRef& spell : spells) {
+            const int row = rows.First(spell->Fetch_Spell_Name());
+            if (row == 0 || !MyListView.Checked(row)) continue;
+            const Outcome outcome = m->step(transaction, [&] {
+                if (ReplaceSpellList || !existed) {
+                    m->Add_Spellbook_Spell(TrimBlanks(Spellbook_Name),
+                                           TrimBlanks(spell->Fetch_Spell_Name()));
+                }
+                if (!m->Spell_Exists(spell->Fetch_Spell_Name())) {
+                    m->Add_New_Spell(*spell);
+                    return Outcome::Added;
+                }
+                if (Overwrite) {
+                    m->Overwrite_Spell(*spell);
+                    return Outcome::Overwritten;
+                }
+                return Outcome::LeftAlone;
+            });
+            m->recordOutcome(outcome);
+        }
+
+        if (!existed) {
+            m->step(transaction, [&] { m->Add_Spellbook_Details(); });
+        } else if (ReplaceDetails) {
+            m->step(transaction, [&] {
+                m->Delete_Spellbook_Details();
+                m->Add_Spellbook_Details();
+            });
+        }
+        transaction->Commit();
+    } catch (const std::exception& e) {
+        m->fail(transaction, QStringLiteral("ImportSpellbook"), e);
+    }
+}
+
+void TW_Library::Add_New_Spell(TW_Spell& MySpell) {
+    engineFailuresAsErrors([&] { m->Add_New_Spell(MySpell); });
+}
+
+void TW_Library::Members::Add_New_Spell(TW_Spell& MySpell) {
+    TW_List schools = schoolsOf(MySpell);
+    // Whole or not at all, also when called on its own outside an import.
+    DbSavepoint savepoint(database().Connection());
+    openTable(QStringLiteral("Spells"));
+    Lib_Recordset->AddNew();
+    setSpellColumns(*Lib_Recordset, MySpell);
+    Lib_Recordset->Update();
+
+    openTable(QStringLiteral("SpellandSphere"));
+    const QString name = TrimBlanks(MySpell.Fetch_Spell_Name());
+    for (const QString& school : *schools) {
+        Lib_Recordset->AddNew();
+        Lib_Recordset->SetField(QStringLiteral("Name"), name);
+        // Trimmed, as Overwrite_Spell stores it, so a school row always matches
+        // its Sphere Names entry.
+        Lib_Recordset->SetField(QStringLiteral("Sphere"), TrimBlanks(school));
+        Lib_Recordset->Update();
+    }
+    savepoint.Release();
+}
+
+bool TW_Library::Members::Spell_Exists(const QString& SpellName) {
+    // The trimmed name is the form that is stored; testing the untrimmed one
+    // would add a spell with blanks around its name a second time.
+    open(Sql_Spell_Exists, RecordsetType::Snapshot, TrimBlanks(SpellName));
+    return !Lib_Recordset->AtEOF();
+}
+
+void TW_Library::Members::Overwrite_Spell(TW_Spell& MySpell) {
+    TW_List schools = schoolsOf(MySpell);
+    const QString name = TrimBlanks(MySpell.Fetch_Spell_Name());
+
+    open(Sql_Spell_Schools, RecordsetType::Dynaset, name);
+    Recordset& rows = *Lib_Recordset;
+    if (!rows.AtEOF()) {
+        rows.MoveLast();
+        rows.MoveFirst();
+        const int n = rows.RecordCount();
+        for (int i = 0; i < n; ++i) {
+            rows.Delete();
+            rows.MoveNext();
+        }
+    }
+    for (const QString& school : *schools) {
+        rows.AddNew();
+        rows.SetField(QStringLiteral("Name"), name);
+        rows.SetField(QStringLiteral("Sphere"), TrimBlanks(school));
+        rows.Update();
+    }
+
+    open(Sql_Spell_Row, RecordsetType::Dynaset, name);
+    if (!Lib_Recordset->AtEOF()) {
+        Lib_Recordset->Edit();
+        setSpellColumns(*Lib_Recordset, MySpell);
+        Lib_Recordset->Update();
+    }
+}
+
+bool TW_Library::Members::Spellbook_Exists() {
+    open(Sql_Spellbook_Exists, RecordsetType::Snapshot, TrimBlanks(Spellbook_Name));
+    return !Lib_Recordset->AtEOF();
+}
+
+void TW_Library::Members::Delete_Spellbook_List() {
+    open(Sql_Spellbook_List, RecordsetType::Dynaset, TrimBlanks(Spellbook_Name));
+    Recordset& rows = *Lib_Recordset;
+    if (rows.AtEOF()) return;
+    rows.MoveLast();
+    rows.MoveFirst();
+    const int n = rows.RecordCount();
+    for (int i = 0; i < n; ++i) {
+        rows.Delete();
+        rows.MoveNext();
+    }
+}
+
+void TW_Library::Members::Delete_Spellbook_Details() {
+    open(Sql_Spellbook_Details, RecordsetType::Dynaset, TrimBlanks(Spellbook_Name));
+    Lib_Recordset->Delete();  // the first row only
+}
+
+void TW_Library::Members::Add_Spellbook_Details() {
+    openTable(QStringLiteral("SpellCasters"));
+    Lib_Recordset->AddNew();
+    for (int i = 0; i < SpellbookFieldCount; ++i) {
+        Lib_Recordset->SetField(SpellCastersColumns[static_cast<std::size_t>(i)],
+                                TrimBlanks(*SpellbookField(i)));
+    }
+    Lib_Recordset->Update();
+}
+
+void TW_Library::Members::Add_Spellbook_Spell(const QString& BookName, const QString& SpellName) {
+    openTable(QStringLiteral("Spellbook"));
+    Lib_Recordset->AddNew();
+    Lib_Recordset->SetField(QStringLiteral("Caster"), TrimBlanks(BookName));
+    Lib_Recordset->SetField(QStringLiteral("SpellName"), TrimBlanks(SpellName));
+    Lib_Recordset->Update();
+}

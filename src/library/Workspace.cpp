@@ -1,0 +1,4 @@
+#include "library/Workspace.h"
+
+Workspace::Workspace(QString name, QString user)
+    : m_name(std::move(name)), m_user(std::move(user)) {}
