@@ -1,0 +1,133 @@
+#include "cli/LibraryCommands.h"
+
+#include "app/Declarations.h"
+#include "cli/ExchangeCommands.h"
+#include "cli/ExchangeFile.h"
+#include "library/LibraryFile.h"
+#include "library/TW_Library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+using namespace Declarations;
+
+namespace {
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Names one a line; blank lines are skipped and blanks around a name dropped.
+bool readSchools(const QString& path, QStringList& schools, QString& problem) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        problem = file.errorString();
+        return false;
+    }
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString name = TrimBlanks(in.readLine());
+        if (!name.isEmpty()) schools.append(name);
+    }
+    return true;
+}
+
+QString summary(const ImportCounts& counts) {
+    return QStringLiteral("%1 spells added, %2 overwritten, %3 left alone")
+        .arg(counts.added)
+        .arg(counts.overwritten)
+        .arg(counts.leftAlone);
+}
+
+// The header values as the window's spellbook panel hands them back: trimmed.
+void trimSpellbookHeader() {
+    for (int i = 0; i < SpellbookFieldCount; ++i)
+        *SpellbookField(i) = TrimBlanks(*SpellbookField(i));
+}
+
+}  // namespace
+
+namespace LibraryCommands {
+
+int create(const LibrarySettings& settings, const QString& schoolsFile, QTextStream& out,
+           QTextStream& err) {
+    QStringList schools = LibraryFile::StandardSchools();
+    if (!schoolsFile.isEmpty()) {
+        schools.clear();
+        QString problem;
+        if (!readSchools(schoolsFile, schools, problem)) {
+            err << "tw-library: cannot read " << shown(schoolsFile) << ": " << problem << Qt::endl;
+            return 1;
+        }
+    }
+    try {
+        LibraryFile::Create(settings, schools);
+    } catch (const TW_Error& e) {
+        err << "tw-library: " << e.Description() << Qt::endl;
+        return 1;
+    }
+    out << "Created the spell library " << shown(settings.path) << " with " << schools.size()
+        << " schools" << Qt::endl;
+    return 0;
+}
+
+int import(const LibrarySettings& settings, const QStringList& files, const ImportOptions& options,
+           QTextStream& out, QTextStream& err) {
+    TW_Library library(settings);
+    if (const auto& failure = library.ConnectionFailure()) {
+        err << "tw-library: " << failure->Description() << Qt::endl;
+        return 1;
+    }
+    int status = 0;
+    for (const QString& file : files) {
+        ExchangeFile exchange;
+        if (!exchange.load(file)) {
+            err << file << ": " << ExchangeCommands::InvalidTypeMessage << "; nothing imported"
+                << Qt::endl;
+            status = 1;
+            continue;
+        }
+        if (exchange.error) {
+            // Only a file read to its end is imported, never a part of one.
+            err << file << ": " << exchange.error->message() << "; nothing imported" << Qt::endl;
+            status = 1;
+            continue;
+        }
+        try {
+            if (exchange.kind == SpellFile) {
+                library.ImportSpells(exchange.rows);
+            } else {
+                trimSpellbookHeader();
+                library.ImportSpellbook(exchange.rows, options.replaceSpellList,
+                                        options.replaceDetails, options.overwrite);
+            }
+        } catch (const TW_Error& e) {
+            err << file << ": " << e.message() << "; kept " << summary(library.LastImportCounts())
+                << Qt::endl;
+            status = 1;
+            continue;
+        }
+        out << file << ": " << summary(library.LastImportCounts());
+        if (exchange.kind == SpellbookFile) out << " (spellbook \"" << Spellbook_Name << "\")";
+        out << Qt::endl;
+    }
+    return status;
+}
+
+int schools(const LibrarySettings& settings, QTextStream& out, QTextStream& err) {
+    TW_Library library(settings);
+    if (const auto& failure = library.ConnectionFailure()) {
+        err << "tw-library: " << failure->Description() << Qt::endl;
+        return 1;
+    }
+    try {
+        for (const QString& school : library.Fetch_Schools_List()) out << school << '\n';
+        out.flush();
+    } catch (const TW_Error& e) {
+        err << "tw-library: " << e.Description() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace LibraryCommands
