@@ -1,0 +1,65 @@
+#include "ui/toolkit/ModalAnswers.h"
+
+#include <deque>
+
+namespace {
+
+struct FileAnswer {
+    bool cancel;
+    QString path;
+};
+
+struct State {
+    bool armed = false;
+    std::deque<FileAnswer> fileAnswers;
+    QList<ModalAnswers::Message> messages;
+    int unexpected = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+}  // namespace
+
+void ModalAnswers::Arm() {
+    state() = State{};
+    state().armed = true;
+}
+
+void ModalAnswers::Disarm() { state() = State{}; }
+
+bool ModalAnswers::IsArmed() { return state().armed; }
+
+void ModalAnswers::QueueFileName(const QString& path) {
+    state().fileAnswers.push_back(FileAnswer{false, path});
+}
+
+void ModalAnswers::QueueCancel() { state().fileAnswers.push_back(FileAnswer{true, QString()}); }
+
+int ModalAnswers::QueuedFileAnswers() { return static_cast<int>(state().fileAnswers.size()); }
+
+QList<ModalAnswers::Message> ModalAnswers::TakeMessages() {
+    QList<Message> taken;
+    taken.swap(state().messages);
+    return taken;
+}
+
+int ModalAnswers::UnexpectedDialogs() { return state().unexpected; }
+
+void ModalAnswers::RecordMessage(const QString& title, const QString& text) {
+    state().messages.append(Message{title, text});
+}
+
+std::optional<QString> ModalAnswers::NextFileAnswer() {
+    State& s = state();
+    if (s.fileAnswers.empty()) {
+        ++s.unexpected;
+        return std::nullopt;
+    }
+    const FileAnswer answer = s.fileAnswers.front();
+    s.fileAnswers.pop_front();
+    if (answer.cancel) return std::nullopt;
+    return answer.path;
+}

@@ -1,0 +1,34 @@
+#include "ui/toolkit/MultiSelectListBox.h"
+
+#include "model/TW_Error.h"
+
+namespace {
+[[noreturn]] void outOfRange() {
+    throw TW_Error(TW_Error::InvalidPropertyValue, QString(),
+                   QStringLiteral("Invalid property array index"));
+}
+}  // namespace
+
+MultiSelectListBox::MultiSelectListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::MultiSelection);
+    setUniformItemSizes(true);
+}
+
+QString MultiSelectListBox::List(int index) const {
+    if (index < 0 || index >= count()) outOfRange();
+    return item(index)->text();
+}
+
+bool MultiSelectListBox::Selected(int index) const {
+    if (index < 0 || index >= count()) outOfRange();
+    return item(index)->isSelected();
+}
+
+void MultiSelectListBox::SetSelected(int index, bool selected) {
+    if (index < 0 || index >= count()) outOfRange();
+    item(index)->setSelected(selected);
+}
+
+int MultiSelectListBox::SelCount() const {
+    return static_cast<int>(selectionModel()->selectedIndexes().size());
+}

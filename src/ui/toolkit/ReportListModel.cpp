@@ -1,0 +1,162 @@
+#include "ui/toolkit/ReportListModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+ReportListModel::ReportListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ReportListModel::SetHeaders(const QStringList& headers) {
+    m_headers = headers;
+    emit headerDataChanged(Qt::Horizontal, 0, Columns - 1);
+}
+
+void ReportListModel::ClearRows() {
+    beginResetModel();
+    m_rows.clear();
+    m_published = 0;
+    m_dirtyFirst = m_dirtyLast = -1;
+    endResetModel();
+}
+
+int ReportListModel::AppendRow() {
+    const int row = Size();
+    if (IsSuspended()) {
+        m_rows.emplace_back();
+        return row;
+    }
+    publish();  // earlier rows first, so the views learn of rows in order
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.emplace_back();
+    m_published = row + 1;
+    endInsertRows();
+    return row;
+}
+
+void ReportListModel::SetChecked(int row, bool checked) {
+    Row& r = m_rows[static_cast<std::size_t>(row)];
+    if (r.checked == checked) return;
+    r.checked = checked;
+    changed(row, 0, 0, {Qt::CheckStateRole});
+}
+
+void ReportListModel::SetText(int row, int column, const QString& text) {
+    m_rows[static_cast<std::size_t>(row)].text[static_cast<std::size_t>(column)] = text;
+    changed(row, column, column, {Qt::DisplayRole});
+}
+
+void ReportListModel::changed(int row, int firstColumn, int lastColumn, const QList<int>& roles) {
+    if (row >= m_published) return;  // the views learn of it when it is published
+    if (IsSuspended()) {
+        m_dirtyFirst = m_dirtyFirst < 0 ? row : std::min(m_dirtyFirst, row);
+        m_dirtyLast = std::max(m_dirtyLast, row);
+        return;
+    }
+    emit dataChanged(index(row, firstColumn), index(row, lastColumn), roles);
+}
+
+void ReportListModel::Resume() {
+    if (m_suspended == 0) return;
+    if (--m_suspended == 0) publish();
+}
+
+void ReportListModel::publish() {
+    if (m_dirtyFirst >= 0) {
+        const int first = m_dirtyFirst;
+        const int last = m_dirtyLast;
+        m_dirtyFirst = m_dirtyLast = -1;
+        emit dataChanged(index(first, 0), index(last, Columns - 1));
+    }
+    if (Size() > m_published) {
+        // The rows are in place already; the views are told of them in one go.
+        beginInsertRows(QModelIndex(), m_published, Size() - 1);
+        m_published = Size();
+        endInsertRows();
+    }
+}
+
+void ReportListModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= Columns) return;
+    publish();
+    const int n = Size();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+
+    // Fold the keys once: 100,000 rows take about 1.7 million comparisons.
+    std::vector<QString> keys;
+    keys.reserve(static_cast<std::size_t>(n));
+    for (const Row& row : m_rows) {
+        keys.push_back(row.text[static_cast<std::size_t>(column)].toCaseFolded());
+    }
+    std::vector<int> byPosition(static_cast<std::size_t>(n));
+    std::iota(byPosition.begin(), byPosition.end(), 0);
+    const auto key = [&keys](int i) -> const QString& { return keys[static_cast<std::size_t>(i)]; };
+    if (order == Qt::AscendingOrder) {
+        std::stable_sort(byPosition.begin(), byPosition.end(),
+                         [&](int a, int b) { return key(a) < key(b); });
+    } else {
+        std::stable_sort(byPosition.begin(), byPosition.end(),
+                         [&](int a, int b) { return key(b) < key(a); });
+    }
+
+    std::vector<Row> sorted;
+    sorted.reserve(static_cast<std::size_t>(n));
+    std::vector<int> newPosition(static_cast<std::size_t>(n));
+    for (int to = 0; to < n; ++to) {
+        const int from = byPosition[static_cast<std::size_t>(to)];
+        newPosition[static_cast<std::size_t>(from)] = to;
+        sorted.push_back(std::move(m_rows[static_cast<std::size_t>(from)]));
+    }
+    m_rows = std::move(sorted);
+
+    // Selections and the current row follow their rows.
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) {
+        after.append(index(newPosition[static_cast<std::size_t>(i.row())], i.column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int ReportListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_published;
+}
+
+int ReportListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Columns;
+}
+
+QVariant ReportListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_published) return {};
+    const Row& row = m_rows[static_cast<std::size_t>(index.row())];
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return row.text[static_cast<std::size_t>(index.column())];
+        case Qt::CheckStateRole:
+            if (index.column() == 0) return row.checked ? Qt::Checked : Qt::Unchecked;
+            return {};
+        default:
+            return {};
+    }
+}
+
+bool ReportListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= m_published) return false;
+    if (role != Qt::CheckStateRole || index.column() != 0) return false;
+    SetChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags ReportListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section < 0 || section >= m_headers.size()) return {};
+    return m_headers[section];
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// A several-line box holding plain text. Its Text uses CR LF between lines, as
+// the spell records do, so a text read back equals the text set.
+class RichTextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit RichTextBox(QWidget* parent = nullptr);
+
+    QString Text() const;
+    void SetText(const QString& text);
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/toolkit/ModalAnswers.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+// Creates the one QApplication of a widget test program (on the platform CTest
+// chose, offscreen), and arms the modal seam around each test so that a
+// message box or file dialog never waits for a person.
+class UiTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Base of widget test fixtures: arms the modal seam and checks afterwards that
+// no file dialog went unanswered.
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Texts of the message boxes shown since the last call.
+    static QStringList TakeMessages();
+};
