@@ -2,6 +2,7 @@
 // itself uses to read it.
 #include "ProcessRun.h"
 #include "QStringPrinter.h"
+#include "app/LibrarySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,22 @@ TEST_F(Installed, ServiceFileStartsTheInstalledViewerForAutomation) {
     EXPECT_EQ(EntryValue(service, QStringLiteral("Name")), AppId);
     EXPECT_EQ(EntryValue(service, QStringLiteral("Exec")),
               Path(QStringLiteral("bin/tw-viewer")) + QStringLiteral(" -Embedding"));
+}
+
+TEST_F(Installed, SettingsPutTheLibraryInTheUsersDataFolder) {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("TW_LIBRARY");
+    qunsetenv("TW_LIBRARY_PASSWORD");
+    const LibrarySettings installed = LibrarySettings::Load(Path(QStringLiteral("bin")));
+    const LibrarySettings built = LibrarySettings::Load(QStringLiteral(TW_BIN_DIR));
+    qputenv("HOME", oldHome);
+
+    EXPECT_EQ(installed.path, home.path() + QStringLiteral("/.local/share/tw-viewer/Spells.mdb"));
+    // The same library password as the programs of the build.
+    EXPECT_FALSE(installed.password.isEmpty());
+    EXPECT_EQ(installed.password, built.password);
 }
 
 // The MIME package, compiled as the desktop compiles it, types files by name and
