@@ -28,10 +28,7 @@ Database::WriteHook Database::s_writeHook;
 Database::Database(std::unique_ptr<DbConnection> connection)
     : m_connection(std::move(connection)) {}
 
-Database::~Database() {
-    // Statements first: the connection closes only once they are finalized.
-    m_statements.clear();
-}
+Database::~Database() = default;
 
 void Database::SetWriteHook(WriteHook hook) { s_writeHook = std::move(hook); }
 
@@ -41,18 +38,47 @@ QString Database::Quote(const QString& identifier) {
     return u'"' + quoted + u'"';
 }
 
-DbStatement& Database::cached(const QString& sql) {
-    auto found = m_statements.constFind(sql);
-    if (found != m_statements.constEnd()) return **found;
-    auto statement = std::make_shared<DbStatement>(*m_connection, sql);
-    m_statements.insert(sql, statement);
-    return *statement;
+const QString& Database::writeSql(QChar kind, const QString& table, const QStringList& columns) {
+    QString key;
+    key.reserve(table.size() + 16 * columns.size() + 2);
+    key += kind;
+    key += table;
+    for (const QString& column : columns) {
+        key += u'\x1f';
+        key += column;
+    }
+    auto found = m_writeSql.constFind(key);
+    if (found != m_writeSql.constEnd()) return *found;
+
+    QString sql;
+    if (kind == u'D') {
+        sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Quote(table));
+    } else if (kind == u'I') {
+        QStringList quoted;
+        QStringList places;
+        for (int i = 0; i < columns.size(); ++i) {
+            quoted.append(Quote(columns[i]));
+            places.append(u'?' + QString::number(i + 1));
+        }
+        sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quote(table))
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(Quote(table), quoted.join(u", "), places.join(u", "));
+    } else {
+        QStringList sets;
+        for (int i = 0; i < columns.size(); ++i) {
+            sets.append(Quote(columns[i]) + QStringLiteral(" = ?") + QString::number(i + 1));
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                  .arg(Quote(table), sets.join(u", "))
+                  .arg(columns.size() + 1);
+    }
+    return *m_writeSql.insert(key, sql);
 }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, RecordsetType type,
                                                    const QStringList& values) {
     if (type == RecordsetType::Table) return OpenTable(sql);
-    StatementUse statement(cached(sql));
+    StatementUse statement(m_connection->Prepared(sql));
     for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
 
     const int count = statement->ColumnCount();
@@ -86,35 +112,27 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, Recordset
 }
 
 std::unique_ptr<Recordset> Database::OpenTable(const QString& table) {
-    // Preparing a statement over the table checks that it is there.
-    StatementUse statement(cached(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Quote(table))));
-    QStringList columns;
-    for (int c = 0; c < statement->ColumnCount(); ++c) columns.append(statement->ColumnName(c));
-    return std::make_unique<Recordset>(*this, RecordsetType::Table, table, columns,
+    auto known = m_tableColumns.constFind(table);
+    if (known == m_tableColumns.constEnd()) {
+        // Preparing a statement over the table checks that it is there.
+        DbStatement statement(*m_connection,
+                              QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Quote(table)));
+        QStringList columns;
+        for (int c = 0; c < statement.ColumnCount(); ++c) columns.append(statement.ColumnName(c));
+        known = m_tableColumns.insert(table, columns);
+    }
+    return std::make_unique<Recordset>(*this, RecordsetType::Table, table, *known,
                                        std::vector<Recordset::Row>{});
 }
 
-void Database::beforeWrite(const QString& table) {
-    if (s_writeHook) s_writeHook(table);
+void Database::beforeWrite(const QString& table, const QStringList& values) {
+    if (s_writeHook) s_writeHook(table, values);
 }
 
 qint64 Database::InsertRow(const QString& table, const QStringList& columns,
                            const QStringList& values) {
-    beforeWrite(table);
-    QString sql;
-    if (columns.isEmpty()) {
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quote(table));
-    } else {
-        QStringList quoted;
-        QStringList places;
-        for (int i = 0; i < columns.size(); ++i) {
-            quoted.append(Quote(columns[i]));
-            places.append(u'?' + QString::number(i + 1));
-        }
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(Quote(table), quoted.join(u", "), places.join(u", "));
-    }
-    StatementUse statement(cached(sql));
+    beforeWrite(table, values);
+    StatementUse statement(m_connection->Prepared(writeSql(u'I', table, columns)));
     for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
     statement->Step();
     return sqlite3_last_insert_rowid(m_connection->Handle());
@@ -123,23 +141,16 @@ qint64 Database::InsertRow(const QString& table, const QStringList& columns,
 void Database::UpdateRow(const QString& table, qint64 rowid, const QStringList& columns,
                          const QStringList& values) {
     if (columns.isEmpty()) return;
-    beforeWrite(table);
-    QStringList sets;
-    for (int i = 0; i < columns.size(); ++i) {
-        sets.append(Quote(columns[i]) + QStringLiteral(" = ?") + QString::number(i + 1));
-    }
-    StatementUse statement(cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                      .arg(Quote(table), sets.join(u", "))
-                                      .arg(columns.size() + 1)));
+    beforeWrite(table, values);
+    StatementUse statement(m_connection->Prepared(writeSql(u'U', table, columns)));
     for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
     statement->BindInt64(static_cast<int>(columns.size()) + 1, rowid);
     statement->Step();
 }
 
 void Database::DeleteRow(const QString& table, qint64 rowid) {
-    beforeWrite(table);
-    StatementUse statement(
-        cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Quote(table))));
+    beforeWrite(table, {});
+    StatementUse statement(m_connection->Prepared(writeSql(u'D', table, {})));
     statement->BindInt64(1, rowid);
     statement->Step();
 }

@@ -35,21 +35,22 @@ public:
 
     DbConnection& Connection() { return *m_connection; }
 
-    // Called before every row write with the table's name. Tests use it to fail
-    // a write, or to stop the process, at a chosen point.
-    using WriteHook = std::function<void(const QString& table)>;
+    // Called before every row write with the table's name and the values written
+    // (none for a delete). Tests use it to fail a write, or to stop the process,
+    // at a chosen point.
+    using WriteHook = std::function<void(const QString& table, const QStringList& values)>;
     static void SetWriteHook(WriteHook hook);
 
     // An identifier in double quotes, safe whatever it holds.
     static QString Quote(const QString& identifier);
 
 private:
-    // Statements are prepared once per text and reused: an import runs the same
-    // few statements for every spell.
-    DbStatement& cached(const QString& sql);
-    void beforeWrite(const QString& table);
+    void beforeWrite(const QString& table, const QStringList& values);
+    // The text of a row write, built once per table and column list.
+    const QString& writeSql(QChar kind, const QString& table, const QStringList& columns);
 
     std::unique_ptr<DbConnection> m_connection;
-    QHash<QString, std::shared_ptr<DbStatement>> m_statements;
+    QHash<QString, QStringList> m_tableColumns;
+    QHash<QString, QString> m_writeSql;
     static WriteHook s_writeHook;
 };

@@ -34,6 +34,18 @@ DbConnection::DbConnection(const QString& path, Mode mode) {
     sqlite3_extended_result_codes(db, 0);
 }
 
+DbConnection::~DbConnection() {
+    m_prepared.clear();  // finalized before the handle closes
+}
+
+DbStatement& DbConnection::Prepared(const QString& sql) {
+    auto found = m_prepared.constFind(sql);
+    if (found != m_prepared.constEnd()) return **found;
+    auto statement = std::make_shared<DbStatement>(*this, sql);
+    m_prepared.insert(sql, statement);
+    return *statement;
+}
+
 void DbConnection::Key(const QString& password) {
     QByteArray key = password.toUtf8();
     const int code = sqlite3_key(m_db.get(), key.constData(), static_cast<int>(key.size()));

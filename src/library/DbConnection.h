@@ -2,10 +2,12 @@
 
 #include "library/DbError.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
 
+class DbStatement;
 struct sqlite3;
 
 // One open SQLCipher database file. The handle is closed with the object.
@@ -17,11 +19,17 @@ public:
     };
 
     DbConnection(const QString& path, Mode mode);
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
 
     // Keys the connection; the first read afterwards tells whether the key fits.
     void Key(const QString& password);
     // Runs statements that take no values.
     void Exec(const char* sql);
+    // A statement prepared once per text and kept, ready to bind and step. An
+    // import runs the same few statements for every spell. Leave it reset.
+    DbStatement& Prepared(const QString& sql);
     void SetBusyTimeout(int milliseconds);
     // Changes committed by other connections since the last call (PRAGMA data_version).
     int DataVersion();
@@ -41,4 +49,5 @@ private:
         void operator()(sqlite3* db) const noexcept;
     };
     std::unique_ptr<sqlite3, Closer> m_db;
+    QHash<QString, std::shared_ptr<DbStatement>> m_prepared;
 };

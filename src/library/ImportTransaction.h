@@ -3,17 +3,29 @@
 #include "library/DbSavepoint.h"
 #include "library/DbTransaction.h"
 
-#include <type_traits>
+#include <functional>
+#include <optional>
+#include <vector>
 
 class Database;
 class DbConnection;
 class LookupIndex;
 
-// One import's transaction: a spell's rows are written whole or not at all, and
-// the import costs one commit. Each step runs under its own savepoint; after a
-// failed step, Commit keeps the steps completed before it.
+// One import's transaction. Each step (a spell with its rows) is kept whole or
+// not at all, the completed steps before a failure are kept, and the import
+// costs one commit.
+//
+// The engine copies every page a savepoint protects into its sub-journal, and
+// encrypts the copy, so one savepoint per spell would more than double the cost
+// of an import. Steps therefore run in groups under one savepoint. When a step
+// fails, its group is rolled back and the steps of the group before it run
+// again, each under its own savepoint: the library then holds exactly what a
+// savepoint per step would have left.
 class ImportTransaction {
 public:
+    // A step returns a value that the caller counts once the step is kept.
+    using Step = std::function<int()>;
+
     // Takes the write lock at once (waiting for another writer as the busy
     // timeout allows) and brings the lookup index up to date.
     ImportTransaction(Database& db, LookupIndex& index);
@@ -21,24 +33,30 @@ public:
     ImportTransaction(const ImportTransaction&) = delete;
     ImportTransaction& operator=(const ImportTransaction&) = delete;
 
-    template <class Step>
-    auto Run(Step&& step) {
-        DbSavepoint savepoint(m_db);
-        if constexpr (std::is_void_v<decltype(step())>) {
-            step();
-            savepoint.Release();
-        } else {
-            auto result = step();
-            savepoint.Release();
-            return result;
-        }
-    }
-
+    // Runs a step now. If it throws, the import must end with CommitCompleted.
+    int Run(Step step);
+    // Commits every step.
     void Commit();
+    // After a failed step: keeps the steps completed before it and commits them.
+    void CommitCompleted();
+
+    // The values of the steps kept, in order; complete after either commit.
+    const std::vector<int>& Kept() const { return m_kept; }
+
+    static constexpr std::size_t GroupSize = 256;
 
 private:
+    struct Done {
+        Step step;
+        int value;
+    };
+    void closeGroup();
+
     DbConnection& m_db;
     LookupIndex& m_index;
     DbTransaction m_transaction;
+    std::optional<DbSavepoint> m_group;
+    std::vector<Done> m_groupSteps;
+    std::vector<int> m_kept;
     bool m_committed = false;
 };

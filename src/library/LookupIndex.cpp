@@ -22,22 +22,25 @@ void LookupIndex::Create() {
     if (m_created) return;
     for (const Column& c : m_columns) {
         const QString keys = Database::Quote(KeyTable(c));
-        const QString table = Database::Quote(c.table);
-        const QString column = Database::Quote(c.column);
         const QString trigger = KeyTable(c);
+        // One b-tree per column, ordered by key: the triggers find a row's key by
+        // its old value, so no second index by row is needed. OR IGNORE drops a
+        // NULL key, and, unlike a statement that may abort, needs no statement
+        // journal: the engine would otherwise copy and encrypt a page of the
+        // written table for every row.
         const QString sql =
             QStringLiteral(
-                "CREATE TEMP TABLE IF NOT EXISTS %1 (Row INTEGER PRIMARY KEY, Key TEXT COLLATE %4);"
-                "CREATE INDEX IF NOT EXISTS temp.%5 ON %1 (Key);"
-                "CREATE TEMP TRIGGER IF NOT EXISTS %6 AFTER INSERT ON %2 BEGIN"
-                " INSERT OR REPLACE INTO %1 (Row, Key) VALUES (new.rowid, new.%3); END;"
-                "CREATE TEMP TRIGGER IF NOT EXISTS %7 AFTER UPDATE ON %2 BEGIN"
-                " DELETE FROM %1 WHERE Row = old.rowid;"
-                " INSERT OR REPLACE INTO %1 (Row, Key) VALUES (new.rowid, new.%3); END;"
-                "CREATE TEMP TRIGGER IF NOT EXISTS %8 AFTER DELETE ON %2 BEGIN"
-                " DELETE FROM %1 WHERE Row = old.rowid; END;")
-                .arg(keys, table, column, QString::fromLatin1(CaseBlindCollation::Name),
-                     Database::Quote(trigger + QStringLiteral("_Key")),
+                "CREATE TEMP TABLE IF NOT EXISTS %1 (Key TEXT COLLATE %4 NOT NULL,"
+                " Row INTEGER NOT NULL, PRIMARY KEY (Key, Row)) WITHOUT ROWID;"
+                "CREATE TEMP TRIGGER IF NOT EXISTS %5 AFTER INSERT ON %2 BEGIN"
+                " INSERT OR IGNORE INTO %1 (Key, Row) VALUES (new.%3, new.rowid); END;"
+                "CREATE TEMP TRIGGER IF NOT EXISTS %6 AFTER UPDATE ON %2 BEGIN"
+                " DELETE FROM %1 WHERE Key = old.%3 AND Row = old.rowid;"
+                " INSERT OR IGNORE INTO %1 (Key, Row) VALUES (new.%3, new.rowid); END;"
+                "CREATE TEMP TRIGGER IF NOT EXISTS %7 AFTER DELETE ON %2 BEGIN"
+                " DELETE FROM %1 WHERE Key = old.%3 AND Row = old.rowid; END;")
+                .arg(keys, Database::Quote(c.table), Database::Quote(c.column),
+                     QString::fromLatin1(CaseBlindCollation::Name),
                      Database::Quote(trigger + QStringLiteral("_Insert")),
                      Database::Quote(trigger + QStringLiteral("_Update")),
                      Database::Quote(trigger + QStringLiteral("_Delete")));
@@ -48,11 +51,12 @@ void LookupIndex::Create() {
 
 void LookupIndex::rebuild() {
     for (const Column& c : m_columns) {
-        const QString keys = Database::Quote(KeyTable(c));
-        const QString sql = QStringLiteral(
-                                "DELETE FROM %1; INSERT INTO %1 (Row, Key) "
-                                "SELECT rowid, %2 FROM main.%3;")
-                                .arg(keys, Database::Quote(c.column), Database::Quote(c.table));
+        const QString column = Database::Quote(c.column);
+        const QString sql =
+            QStringLiteral(
+                "DELETE FROM %1; INSERT OR IGNORE INTO %1 (Key, Row) "
+                "SELECT %2, rowid FROM main.%3;")
+                .arg(Database::Quote(KeyTable(c)), column, Database::Quote(c.table));
         m_db.Exec(sql.toUtf8().constData());
     }
 }

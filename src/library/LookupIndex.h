@@ -13,8 +13,8 @@ class DbConnection;
 // The library's comparison is not one that an index stored in the file could
 // use without naming it in the file's schema, and without an index every lookup
 // reads the whole table, so an import would grow with the square of its size.
-// For each column, temp.<Table>_<Column>_Keys holds (Row, Key): the table's
-// rowid and the column's value, ordered by the library's comparison. Triggers
+// For each column, temp.<Table>_<Column>_Keys holds (Key, Row): the column's
+// value, ordered by the library's comparison, and the row's rowid. Triggers
 // keep it in step with this connection's writes; Refresh rebuilds it when
 // another connection has changed the file.
 class LookupIndex {

@@ -47,6 +47,9 @@ const Recordset::Row& Recordset::current() const {
 
 int Recordset::columnIndex(const QString& column) const {
     for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i] == column) return i;
+    }
+    for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].compare(column, Qt::CaseInsensitive) == 0) return i;
     }
     throw DbError(SQLITE_ERROR,
@@ -80,12 +83,12 @@ void Recordset::Edit() {
 
 void Recordset::SetField(const QString& column, const QString& value) {
     if (m_pending == Pending::None) misuse("Update or CancelUpdate without AddNew or Edit.");
-    const QString name = m_columns[columnIndex(column)];
-    const qsizetype already = m_setColumns.indexOf(name);
+    const int index = columnIndex(column);
+    const qsizetype already = m_setColumns.indexOf(index);
     if (already >= 0) {
         m_setValues[already] = value;
     } else {
-        m_setColumns.append(name);
+        m_setColumns.append(index);
         m_setValues.append(value);
     }
 }
@@ -94,15 +97,16 @@ void Recordset::Update() {
     const Pending pending = m_pending;
     if (pending == Pending::None) misuse("Update or CancelUpdate without AddNew or Edit.");
     m_pending = Pending::None;
+    QStringList columns;
+    columns.reserve(m_setColumns.size());
+    for (int index : m_setColumns) columns.append(m_columns[index]);
     if (pending == Pending::Adding) {
-        m_db.InsertRow(m_table, m_setColumns, m_setValues);
+        m_db.InsertRow(m_table, columns, m_setValues);
         return;
     }
     Row& row = m_rows[m_position];
-    m_db.UpdateRow(m_table, row.rowid, m_setColumns, m_setValues);
-    for (int i = 0; i < m_setColumns.size(); ++i) {
-        row.values[m_columns.indexOf(m_setColumns[i])] = m_setValues[i];
-    }
+    m_db.UpdateRow(m_table, row.rowid, columns, m_setValues);
+    for (int i = 0; i < m_setColumns.size(); ++i) row.values[m_setColumns[i]] = m_setValues[i];
 }
 
 void Recordset::Delete() {

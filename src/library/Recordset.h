@@ -67,6 +67,6 @@ private:
     std::size_t m_position = 0;
 
     Pending m_pending = Pending::None;
-    QStringList m_setColumns;
+    QList<int> m_setColumns;  // positions in m_columns, in the order set
     QStringList m_setValues;
 };

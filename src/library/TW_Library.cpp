@@ -62,7 +62,8 @@ const std::array<QString, SpellbookFieldCount> SpellCastersColumns = {
     QStringLiteral("Sixth"),     QStringLiteral("Seventh"), QStringLiteral("Eighth"),
     QStringLiteral("Ninth")};
 
-enum class Outcome { Added, Overwritten, LeftAlone };
+// What an import step did; the counts are taken from the steps that were kept.
+enum Outcome : int { NotASpell, Added, Overwritten, LeftAlone };
 
 // The public operations raise TW_Error only; an engine failure keeps its code
 // and message.
@@ -123,7 +124,7 @@ struct TW_Library::Members {
     Database& database();
     void open(const QString& sql, RecordsetType type, const QString& value);
     void openTable(const QString& table);
-    void recordOutcome(Outcome outcome);
+    void countKept(const ImportTransaction& transaction);
 
     QStringList Fetch_Schools_List();
     void Add_New_Spell(TW_Spell& MySpell);
@@ -137,11 +138,11 @@ struct TW_Library::Members {
 
     // Runs an import's steps in one transaction, begun at the first step, so
     // that an import with nothing to do needs no database.
-    template <class Step>
-    auto step(std::optional<ImportTransaction>& transaction, Step&& body) {
+    void step(std::optional<ImportTransaction>& transaction, ImportTransaction::Step body) {
         if (!transaction) transaction.emplace(database(), *index);
-        return transaction->Run(std::forward<Step>(body));
+        transaction->Run(std::move(body));
     }
+    void commit(std::optional<ImportTransaction>& transaction);
     [[noreturn]] void fail(std::optional<ImportTransaction>& transaction, const QString& source,
                            const std::exception& error);
 };
@@ -168,35 +169,38 @@ void TW_Library::Members::openTable(const QString& table) {
     Lib_Recordset = db.OpenTable(table);
 }
 
-void TW_Library::Members::recordOutcome(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::Added:
-            ++counts.added;
-            break;
-        case Outcome::Overwritten:
-            ++counts.overwritten;
-            break;
-        case Outcome::LeftAlone:
-            ++counts.leftAlone;
-            break;
+void TW_Library::Members::countKept(const ImportTransaction& transaction) {
+    counts = {};
+    for (const int outcome : transaction.Kept()) {
+        if (outcome == Added) ++counts.added;
+        if (outcome == Overwritten) ++counts.overwritten;
+        if (outcome == LeftAlone) ++counts.leftAlone;
     }
 }
 
 void TW_Library::Members::fail(std::optional<ImportTransaction>& transaction, const QString& source,
                                const std::exception& error) {
     QString description = TrimBlanks(describe(error));
-    // The failed step is already rolled back to its savepoint: keep the steps before it.
+    counts = {};
     if (transaction) {
         try {
-            if (database().Connection().InTransaction()) transaction->Commit();
+            transaction->CommitCompleted();
+            countKept(*transaction);
         } catch (const std::exception& commitError) {
+            counts = {};
             description += QStringLiteral(" Nothing of this import was kept: ") +
                            TrimBlanks(describe(commitError));
-            counts = {};
         }
         transaction.reset();
     }
     throw TW_Error(TW_Error::ObjectError, source, description);
+}
+
+void TW_Library::Members::commit(std::optional<ImportTransaction>& transaction) {
+    if (!transaction) return;
+    transaction->Commit();
+    countKept(*transaction);
+    transaction.reset();
 }
 
 TW_Library::TW_Library() : TW_Library(LibrarySettings::Load()) {}
@@ -303,17 +307,16 @@ void TW_Library::ImportSpells(ListView& MyListView) {
         for (const TW_SpellRef& spell : spells) {
             const int row = rows.First(spell->Fetch_Spell_Name());
             if (row == 0 || !MyListView.Checked(row)) continue;
-            const Outcome outcome = m->step(transaction, [&] {
+            m->step(transaction, [this, spell]() -> int {
                 if (m->Spell_Exists(spell->Fetch_Spell_Name())) {
                     m->Overwrite_Spell(*spell);
-                    return Outcome::Overwritten;
+                    return Overwritten;
                 }
                 m->Add_New_Spell(*spell);
-                return Outcome::Added;
+                return Added;
             });
-            m->recordOutcome(outcome);
         }
-        if (transaction) transaction->Commit();
+        m->commit(transaction);
     } catch (const std::exception& e) {
         m->fail(transaction, QStringLiteral("ImportSpells"), e);
     }
@@ -322,10 +325,24 @@ void TW_Library::ImportSpells(ListView& MyListView) {
 void TW_Library::ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellList,
                                  const bool& ReplaceDetails, const bool& Overwrite) {
     m->counts = {};
+    // Copies: the steps may run again after a failure, when the caller's flags
+    // are out of reach.
+    const bool replaceList = ReplaceSpellList;
+    const bool replaceDetails = ReplaceDetails;
+    const bool overwrite = Overwrite;
     std::optional<ImportTransaction> transaction;
     try {
-        const bool existed = m->step(transaction, [&] { return m->Spellbook_Exists(); });
-        if (ReplaceSpellList && existed) m->step(transaction, [&] { m->Delete_Spellbook_List(); });
+        bool existed = false;
+        m->step(transaction, [this, &existed]() -> int {
+            existed = m->Spellbook_Exists();
+            return NotASpell;
+        });
+        if (replaceList && existed) {
+            m->step(transaction, [this]() -> int {
+                m->Delete_Spellbook_List();
+                return NotASpell;
+            });
+        }
 
         const int n = MyListView.Count();
         const ListRowIndex rows(MyListView, n);
@@ -334,33 +351,31 @@ void TW_Library::ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellL
         for (const TW_SpellRef& spell : spells) {
             const int row = rows.First(spell->Fetch_Spell_Name());
             if (row == 0 || !MyListView.Checked(row)) continue;
-            const Outcome outcome = m->step(transaction, [&] {
-                if (ReplaceSpellList || !existed) {
+            m->step(transaction, [this, spell, replaceList, existed, overwrite]() -> int {
+                if (replaceList || !existed) {
                     m->Add_Spellbook_Spell(TrimBlanks(Spellbook_Name),
                                            TrimBlanks(spell->Fetch_Spell_Name()));
                 }
                 if (!m->Spell_Exists(spell->Fetch_Spell_Name())) {
                     m->Add_New_Spell(*spell);
-                    return Outcome::Added;
+                    return Added;
                 }
-                if (Overwrite) {
+                if (overwrite) {
                     m->Overwrite_Spell(*spell);
-                    return Outcome::Overwritten;
+                    return Overwritten;
                 }
-                return Outcome::LeftAlone;
+                return LeftAlone;
             });
-            m->recordOutcome(outcome);
         }
 
-        if (!existed) {
-            m->step(transaction, [&] { m->Add_Spellbook_Details(); });
-        } else if (ReplaceDetails) {
-            m->step(transaction, [&] {
-                m->Delete_Spellbook_Details();
+        if (!existed || replaceDetails) {
+            m->step(transaction, [this, existed]() -> int {
+                if (existed) m->Delete_Spellbook_Details();
                 m->Add_Spellbook_Details();
+                return NotASpell;
             });
         }
-        transaction->Commit();
+        m->commit(transaction);
     } catch (const std::exception& e) {
         m->fail(transaction, QStringLiteral("ImportSpellbook"), e);
     }
@@ -372,8 +387,10 @@ void TW_Library::Add_New_Spell(TW_Spell& MySpell) {
 
 void TW_Library::Members::Add_New_Spell(TW_Spell& MySpell) {
     TW_List schools = schoolsOf(MySpell);
-    // Whole or not at all, also when called on its own outside an import.
-    DbSavepoint savepoint(database().Connection());
+    // Whole or not at all. Inside an import its transaction sees to that.
+    DbConnection& connection = database().Connection();
+    std::optional<DbSavepoint> savepoint;
+    if (!connection.InTransaction()) savepoint.emplace(connection);
     openTable(QStringLiteral("Spells"));
     Lib_Recordset->AddNew();
     setSpellColumns(*Lib_Recordset, MySpell);
@@ -389,7 +406,7 @@ void TW_Library::Members::Add_New_Spell(TW_Spell& MySpell) {
         Lib_Recordset->SetField(QStringLiteral("Sphere"), TrimBlanks(school));
         Lib_Recordset->Update();
     }
-    savepoint.Release();
+    if (savepoint) savepoint->Release();
 }
 
 bool TW_Library::Members::Spell_Exists(const QString& SpellName) {
