@@ -4,11 +4,7 @@
 
 #include <QLabel>
 
-StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
-    setSizeGripEnabled(false);
-    // The panels draw their own frames; the bar's item frames would double them.
-    setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
-}
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) { setSizeGripEnabled(false); }
 
 void StatusBar::AddPanel(int width, int minimumWidth, const QString& accessibleName) {
     auto* label = new QLabel(this);

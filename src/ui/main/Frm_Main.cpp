@@ -1,0 +1,706 @@
+#include "ui/main/Frm_Main.h"
+
+#include "app/Declarations.h"
+#include "exchange/CViewer.h"
+#include "exchange/FileType.h"
+#include "library/TW_Library.h"
+#include "model/TW_Error.h"
+#include "ui/main/CastingTimeUnit.h"
+#include "ui/main/SpellbookPanel.h"
+#include "ui/toolkit/BusyPointer.h"
+#include "ui/toolkit/ChooseOnlyComboBox.h"
+#include "ui/toolkit/ImageToolbar.h"
+#include "ui/toolkit/MessageBox.h"
+#include "ui/toolkit/MultiSelectListBox.h"
+#include "ui/toolkit/Pointers.h"
+#include "ui/toolkit/ReportListView.h"
+#include "ui/toolkit/RichTextBox.h"
+#include "ui/toolkit/StatusBar.h"
+#include "ui/toolkit/TextBox.h"
+#include "ui/toolkit/Twips.h"
+#include "ui/toolkit/WindowUpdateLock.h"
+
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+
+#include <new>
+
+using namespace Declarations;
+
+namespace {
+
+const QString CaptionAtCreation = QStringLiteral(" Tomewright Viewer");
+const QString OpenFilter = QStringLiteral("Tomewright Files (*.spel;*.sbok)|*.spel;*.sbok");
+
+constexpr int ClientWidth = 7800;
+constexpr int ClientHeightAtCreation = 7800;
+// The stored window heights are outer heights of a window with a caption, a
+// menu bar and a thin border; 660 twips of them are that frame. Here the
+// window system draws the frame, so the client area gets the rest.
+constexpr int FrameHeight = 660;
+constexpr int HeightWithPanel = 8460;
+constexpr int HeightWithoutPanel = 6720;
+constexpr int SchoolsHeightWithPanel = 3885;
+constexpr int SchoolsHeightWithoutPanel = 2085;
+constexpr int StatusBarHeight = 375;
+// Details-panel text boxes bound typing to these lengths.
+constexpr int TextLimit = 45;
+constexpr int CastingTimeLimit = 5;
+
+QString captionFor(const QString& path) {
+    return QStringLiteral("Tomewright Viewer (") + path + u')';
+}
+
+// The description of a failure that is not one of the program's own.
+QString describe(const std::exception& failure) {
+    if (const auto* error = dynamic_cast<const TW_Error*>(&failure)) return error->Description();
+    if (dynamic_cast<const std::bad_alloc*>(&failure)) return QStringLiteral("Out of memory");
+    return QString::fromLocal8Bit(failure.what());
+}
+
+TW_Error asError(const std::exception& failure) {
+    if (const auto* error = dynamic_cast<const TW_Error*>(&failure)) return *error;
+    return TW_Error(TW_Error::ObjectError, QString(), describe(failure));
+}
+
+// The one local exchange file a drag carries, if its name has an exchange
+// file's extension as the Open command reads it; empty otherwise.
+QString exchangeFileIn(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls()) return {};
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return {};
+    const QString path = urls.constFirst().toLocalFile();
+    const FileKind kind = KindOfFileTitle(TrimBlanks(QFileInfo(path).fileName()));
+    return kind == SpellFile || kind == SpellbookFile ? path : QString();
+}
+
+}  // namespace
+
+// Resources of a static library are registered by name.
+static void registerResources() { Q_INIT_RESOURCE(frm_main); }
+
+Frm_Main::Frm_Main(QWidget* parent) : QMainWindow(parent) {
+    registerResources();
+    setObjectName(QStringLiteral("Frm_Main"));
+    setWindowTitle(CaptionAtCreation);
+    // A fixed single border: a caption with the system menu, minimize and close.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(grey);
+    setAutoFillBackground(true);
+    // The stored layout was drawn for 8.25-point type.
+    QFont type = font();
+    type.setPointSizeF(8.25);
+    setFont(type);
+
+    Pointers::InstallScreenHook();
+    buildMenus();
+    buildClientArea();
+    setClientHeight(ClientHeightAtCreation);
+
+    // Files dropped anywhere on the window open as with File, Open; the text
+    // boxes would otherwise take them as text.
+    setAcceptDrops(true);
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+
+    txt_Duration->setFocus();
+}
+
+Frm_Main::~Frm_Main() = default;
+
+void Frm_Main::buildMenus() {
+    const auto action = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        return item;
+    };
+    const auto separator = [](QMenu* menu, const char* name) {
+        QAction* item = menu->addSeparator();
+        item->setObjectName(QString::fromLatin1(name));
+        item->setText(QStringLiteral("-"));
+        return item;
+    };
+    const auto checkItem = [&action](QMenu* menu, const char* name, const QString& caption) {
+        // A check item toggles its own mark on a click; the mark is the option's
+        // only storage.
+        QAction* item = action(menu, name, caption);
+        item->setCheckable(true);
+        item->setChecked(true);
+        return item;
+    };
+
+    Menu_File = menuBar()->addMenu(QStringLiteral("&File"));
+    Menu_File->setObjectName(QStringLiteral("Menu_File"));
+    Menu_File_Open = action(Menu_File, "Menu_File_Open", QStringLiteral("&Open"));
+    File_Menu_Divider1 = separator(Menu_File, "File_Menu_Divider1");
+    Menu_File_Exit = action(Menu_File, "Menu_File_Exit", QStringLiteral("&Exit"));
+    connect(Menu_File_Open, &QAction::triggered, this, &Frm_Main::Menu_File_Open_Click);
+    connect(Menu_File_Exit, &QAction::triggered, this, &Frm_Main::Menu_File_Exit_Click);
+
+    Menu_Spellbook = menuBar()->addMenu(QStringLiteral("&Spellbook Options"));
+    Menu_Spellbook->setObjectName(QStringLiteral("Menu_Spellbook"));
+    Menu_Spellbook_Replace = checkItem(Menu_Spellbook, "Menu_Spellbook_Replace",
+                                       QStringLiteral("&Replace Existing Spellbook List"));
+    Menu_Spellbook_Replace_Details =
+        checkItem(Menu_Spellbook, "Menu_Spellbook_Replace_Details",
+                  QStringLiteral("Replace Existing Spellbook &Details"));
+    Divider_Options_1 = separator(Menu_Spellbook, "Divider_Options_1");
+    Menu_Spellbook_Overwrite = checkItem(Menu_Spellbook, "Menu_Spellbook_Overwrite",
+                                         QStringLiteral("&Overwrite Existing Spell Details"));
+
+    Menu_Help = menuBar()->addMenu(QStringLiteral("&About"));
+    Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
+    Menu_Help_About = action(Menu_Help, "Menu_Help_About", QStringLiteral("&About"));
+    connect(Menu_Help_About, &QAction::triggered, this, &Frm_Main::Menu_Help_About_Click);
+
+    // Never in the menu bar: the spell list's context menu.
+    Menu_PopUp = new QMenu(QStringLiteral("Menu_PopUp"), this);
+    Menu_PopUp->setObjectName(QStringLiteral("Menu_PopUp"));
+    PopUp_Check = action(Menu_PopUp, "PopUp_Check", QStringLiteral("&Check All Spells"));
+    PopUp_Divide_1 = separator(Menu_PopUp, "PopUp_Divide_1");
+    PopUp_UnCheck = action(Menu_PopUp, "PopUp_UnCheck", QStringLiteral("&Uncheck All Spells"));
+    connect(PopUp_Check, &QAction::triggered, this, &Frm_Main::PopUp_Check_Click);
+    connect(PopUp_UnCheck, &QAction::triggered, this, &Frm_Main::PopUp_UnCheck_Click);
+}
+
+void Frm_Main::buildClientArea() {
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(m_client);
+
+    Toolbar1 = new ImageToolbar(m_client);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setAccessibleName(QStringLiteral("Toolbar"));
+    Toolbar1->setGeometry(TwipsRect(0, 0, ClientWidth, 360));
+    Toolbar1->AddButton({QStringLiteral("Save "), QStringLiteral("Save"),
+                         QStringLiteral("Update Spell For Import")},
+                        QIcon(QStringLiteral(":/tw-viewer/toolbar/save.svg")));
+    Toolbar1->AddButton({QStringLiteral("Import"), QStringLiteral("Import"),
+                         QStringLiteral("Import Checked Spells")},
+                        QIcon(QStringLiteral(":/tw-viewer/toolbar/import.svg")));
+    connect(Toolbar1, &ImageToolbar::ButtonClick, this, &Frm_Main::Toolbar1_ButtonClick);
+
+    m_LV_Spells = new ReportListView(m_client);
+    m_LV_Spells->setObjectName(QStringLiteral("LV_Spells"));
+    m_LV_Spells->setAccessibleName(QStringLiteral("Spells"));
+    m_LV_Spells->setGeometry(TwipsRect(120, 480, 7575, 1575));
+    m_LV_Spells->SetColumns(
+        {QStringLiteral("Spell Name"), QStringLiteral("Level"), QStringLiteral("Caster")},
+        {TwipsToPixels(3800), TwipsToPixels(700), TwipsToPixels(2750)});
+    connect(m_LV_Spells, &ReportListView::ColumnClick, this, &Frm_Main::LV_Spells_ColumnClick);
+    connect(m_LV_Spells, &ReportListView::ItemClick, this, &Frm_Main::LV_Spells_ItemClick);
+    connect(m_LV_Spells, &ReportListView::MouseDown, this, &Frm_Main::LV_Spells_MouseDown);
+    connect(m_LV_Spells, &ReportListView::ContextMenuKey, this, [this](const QPoint& position) {
+        Menu_PopUp->popup(m_LV_Spells->viewport()->mapToGlobal(position));
+    });
+
+    // The details panel. Each caption label is 255 twips high.
+    const auto label = [this](const char* name, const QString& caption, int left, int top,
+                              int width, QWidget* buddy) {
+        auto* l = new QLabel(caption, m_client);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(TwipsRect(left, top, width, 255));
+        l->setBuddy(buddy);
+        return l;
+    };
+    const auto textBox = [this](const char* name, const QString& accessible, int left, int top,
+                                int width, int limit) {
+        auto* box = new TextBox(m_client);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setAccessibleName(accessible);
+        box->setGeometry(TwipsRect(left, top, width, 285));
+        box->SetTypingLimit(limit);
+        return box;
+    };
+    const auto dropDown = [this](const char* name, const QString& accessible, int left, int top,
+                                 int width) {
+        auto* box = new ChooseOnlyComboBox(m_client);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setAccessibleName(accessible);
+        box->setGeometry(TwipsRect(left, top, width, 315));
+        return box;
+    };
+
+    txt_Duration = textBox("txt_Duration", QStringLiteral("Duration"), 840, 2160, 3015, TextLimit);
+    label("Label3", QStringLiteral("Duration:"), 120, 2160, 855, txt_Duration);
+    cbo_Components = dropDown("cbo_Components", QStringLiteral("Components"), 5040, 2160, 2655);
+    label("Label8", QStringLiteral("Components:"), 3960, 2160, 1095, cbo_Components);
+    txt_Range = textBox("txt_Range", QStringLiteral("Range"), 840, 2520, 3015, TextLimit);
+    label("Label2", QStringLiteral("Range:"), 120, 2520, 615, txt_Range);
+    txt_CT = textBox("txt_CT", QStringLiteral("Casting Time"), 5040, 2520, 615, CastingTimeLimit);
+    label("Label6", QStringLiteral("Casting Time:"), 3960, 2520, 1095, txt_CT);
+    cbo_CT = dropDown("cbo_CT", QStringLiteral("Casting Time unit"), 5760, 2520, 1935);
+    txt_AOE = textBox("txt_AOE", QStringLiteral("AoE"), 840, 2880, 3015, TextLimit);
+    label("Label4", QStringLiteral("AoE:"), 120, 2880, 495, txt_AOE);
+    txt_ST = textBox("txt_ST", QStringLiteral("Saving Throw"), 5040, 2880, 2655, TextLimit);
+    label("Label7", QStringLiteral("Saving Throw:"), 3960, 2880, 1095, txt_ST);
+
+    txt_Desc = new RichTextBox(m_client);
+    txt_Desc->setObjectName(QStringLiteral("txt_Desc"));
+    txt_Desc->setAccessibleName(QStringLiteral("Description"));
+    txt_Desc->setGeometry(TwipsRect(120, 3480, 5535, 2115));
+    label("Label5", QStringLiteral("Description:"), 120, 3240, 975, txt_Desc);
+
+    lst_Schools = new MultiSelectListBox(m_client);
+    lst_Schools->setObjectName(QStringLiteral("lst_Schools"));
+    lst_Schools->setAccessibleName(QStringLiteral("Schools"));
+    lst_Schools->setGeometry(TwipsRect(5760, 3480, 1935, SchoolsHeightWithPanel));
+
+    fra_Spellbook = new SpellbookPanel(m_client);
+    fra_Spellbook->setGeometry(TwipsRect(120, 5640, 5535, 1695));
+
+    SB = new StatusBar(m_client);
+    SB->setObjectName(QStringLiteral("SB"));
+    SB->setAccessibleName(QStringLiteral("Status bar"));
+    QFont bold = font();
+    bold.setPointSizeF(8.25);
+    bold.setBold(true);
+    SB->setFont(bold);
+    SB->AddPanel(TwipsToPixels(1200), TwipsToPixels(1200), QStringLiteral("Position"));
+    SB->AddPanel(0, TwipsToPixels(1440), QStringLiteral("Status"));
+
+    // Keyboard order: the details panel, the list, the schools, the spellbook boxes.
+    const QList<QWidget*> order = {txt_Duration,
+                                   cbo_Components,
+                                   txt_Range,
+                                   txt_CT,
+                                   cbo_CT,
+                                   txt_AOE,
+                                   txt_ST,
+                                   txt_Desc,
+                                   m_LV_Spells,
+                                   lst_Schools,
+                                   fra_Spellbook->TabOrder()[0]};
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    Toolbar1->setFocusPolicy(Qt::NoFocus);
+    SB->setFocusPolicy(Qt::NoFocus);
+}
+
+// ---------------------------------------------------------------- Public API
+
+void Frm_Main::Load() {
+    if (m_loaded) return;
+    m_loaded = true;
+    Form_Load();
+}
+
+void Frm_Main::Show() {
+    Load();
+    show();
+    raise();
+    activateWindow();
+}
+
+int Frm_Main::Height() const { return PixelsToTwips(m_client->height()) + FrameHeight; }
+
+void Frm_Main::SetHeight(int twips) { setClientHeight(twips - FrameHeight); }
+
+void Frm_Main::setClientHeight(int twips) {
+    const int client = TwipsToPixels(twips);
+    const int width = TwipsToPixels(ClientWidth);
+    setFixedSize(width, menuBar()->sizeHint().height() + client);
+    m_client->setFixedSize(width, client);
+    // The status bar stays on the bottom edge, the toolbar on the top.
+    const int bar = TwipsToPixels(StatusBarHeight);
+    SB->setGeometry(0, client - bar, width, bar);
+}
+
+ReportListView& Frm_Main::LV_Spells() { return *m_LV_Spells; }
+
+QString Frm_Main::cbo_Components_Text() const { return cbo_Components->Text(); }
+QString Frm_Main::txt_Duration_Text() const { return txt_Duration->Text(); }
+QString Frm_Main::txt_Range_Text() const { return txt_Range->Text(); }
+QString Frm_Main::txt_CT_Text() const { return txt_CT->Text(); }
+QString Frm_Main::cbo_CT_Text() const { return CastingTimeUnit::UnitForEntry(cbo_CT->Text()); }
+QString Frm_Main::txt_AOE_Text() const { return txt_AOE->Text(); }
+QString Frm_Main::txt_ST_Text() const { return txt_ST->Text(); }
+QString Frm_Main::txt_Desc_Text() const { return txt_Desc->Text(); }
+int Frm_Main::lst_Schools_ListCount() const { return lst_Schools->ListCount(); }
+QString Frm_Main::lst_Schools_List(int index) const { return lst_Schools->List(index); }
+bool Frm_Main::lst_Schools_Selected(int index) const { return lst_Schools->Selected(index); }
+
+TW_Library& Frm_Main::Library() const {
+    if (!Spell_Library) {
+        throw TW_Error(TW_Error::ObjectNotSet, QString(),
+                       QStringLiteral("The spell library has not been opened"));
+    }
+    return *Spell_Library;
+}
+
+void Frm_Main::Show_Failure(const QString& description) {
+    MessageBox::Show(this, TrimBlanks(description));
+}
+
+// ---------------------------------------------------------------- Details panel
+
+void Frm_Main::Refresh_Lst_CastingTimeTypes() {
+    cbo_CT->Clear();
+    for (const QString& entry : CastingTimeUnit::Entries()) cbo_CT->AddItem(entry);
+    cbo_CT->SetListIndex(-1);
+}
+
+void Frm_Main::Refresh_Lst_Components() {
+    cbo_Components->Clear();
+    for (const char* entry : {"V", "S", "M", "V,S", "S,M", "V,M", "V,S,M"}) {
+        cbo_Components->AddItem(QString::fromLatin1(entry));
+    }
+    cbo_Components->SetListIndex(-1);
+}
+
+void Frm_Main::Refresh_Lst_Schools() {
+    // Drawn once at the end, and drawn again also when the library fails.
+    WindowUpdateLock suspended(*lst_Schools);
+    lst_Schools->Clear();
+    const QStringList schools = Library().Fetch_Schools_List();
+    for (const QString& school : schools) lst_Schools->AddItem(school);
+}
+
+void Frm_Main::Clear_Spell_Details() {
+    cbo_Components->SetListIndex(-1);
+    txt_Range->SetText(QString());
+    txt_Duration->SetText(QString());
+    txt_AOE->SetText(QString());
+    txt_CT->SetText(QString());
+    cbo_CT->SetListIndex(-1);
+    txt_ST->SetText(QString());
+    txt_Desc->SetText(QString());
+    const int n = lst_Schools->ListCount();
+    for (int i = 0; i < n; ++i) lst_Schools->SetSelected(i, false);
+}
+
+void Frm_Main::Display_Spell_Details() {
+    try {
+        const std::shared_ptr<TW_SpellCollection> collection = Spell_Collection;
+        const int selected = m_LV_Spells->SelectedIndex();
+        if (selected == 0) {
+            // No row to show (an empty list): an empty panel, not a failure.
+            Clear_Spell_Details();
+            SB->SetPanelText(1, QString());
+            SB->SetPanelText(2, QString());
+            return;
+        }
+        const QString name = TrimBlanks(m_LV_Spells->Text(selected));
+
+        // Rows and records meet by the trimmed name on both sides, so a row
+        // whose name has blanks around it still finds its spell.
+        TW_SpellRef spell;
+        if (collection) {
+            for (const TW_SpellRef& candidate : *collection) {
+                if (TrimBlanks(candidate->Fetch_Spell_Name()) == name) {
+                    spell = candidate;
+                    break;
+                }
+            }
+        }
+        if (!spell) return;
+
+        Clear_Spell_Details();
+        const QString components = spell->Fetch_Spell_Components();
+        if (!components.isEmpty()) cbo_Components->SetText(components);
+        txt_Range->SetText(spell->Fetch_Spell_Range());
+        txt_Duration->SetText(spell->Fetch_Spell_Duration());
+        txt_AOE->SetText(spell->Fetch_Spell_Area_of_Effect());
+        txt_CT->SetText(spell->Fetch_Spell_Casting_Time());
+        const QString unit = spell->Fetch_Spell_Casting_Time_Type();
+        if (!unit.isEmpty()) cbo_CT->SetText(CastingTimeUnit::EntryForUnit(unit));
+        txt_ST->SetText(spell->Fetch_Spell_Saving_Throw());
+        txt_Desc->SetText(spell->Fetch_Spell_Description());
+
+        const int entries = lst_Schools->ListCount();
+        if (entries > 0) {
+            const TW_List schools = spell->Fetch_Spell_Schools_Collection();
+            const qsizetype count = schools ? schools->size() : 0;
+            for (qsizetype s = 0; s < count; ++s) {
+                const QString& school = schools->at(s);
+                for (int i = 0; i < entries; ++i) {
+                    if (lst_Schools->List(i) == school) {
+                        lst_Schools->SetSelected(i, true);
+                        break;
+                    }
+                }
+            }
+        }
+
+        QString status = QStringLiteral("Displaying details for ") + name;
+        if (spell->WasUpdated()) status += QStringLiteral(" - UPDATED");
+        SB->SetPanelText(2, status);
+        Show_Position();
+    } catch (const std::exception& failure) {
+        SB->SetPanelText(2, QString());
+        Show_Failure(describe(failure));
+    }
+}
+
+void Frm_Main::Show_Position() {
+    const int selected = m_LV_Spells->SelectedIndex();
+    SB->SetPanelText(1, selected == 0
+                            ? QString()
+                            : QStringLiteral("%1 of %2").arg(selected).arg(m_LV_Spells->Count()));
+}
+
+// ---------------------------------------------------------------- Spellbook panel
+
+void Frm_Main::Show_Spellbook_Panel() {
+    SetHeight(HeightWithPanel);
+    lst_Schools->resize(lst_Schools->width(), TwipsToPixels(SchoolsHeightWithPanel));
+    Menu_Spellbook->menuAction()->setVisible(true);
+    fra_Spellbook->setVisible(true);
+    for (int field = 0; field < SpellbookPanel::Fields; ++field) {
+        fra_Spellbook->Box(field)->SetText(TrimBlanks(*SpellbookField(field)));
+    }
+}
+
+void Frm_Main::Hide_Spellbook_Panel() {
+    SetHeight(HeightWithoutPanel);
+    lst_Schools->resize(lst_Schools->width(), TwipsToPixels(SchoolsHeightWithoutPanel));
+    Menu_Spellbook->menuAction()->setVisible(false);
+    fra_Spellbook->setVisible(false);
+}
+
+void Frm_Main::Read_Spellbook_Panel() {
+    for (int field = 0; field < SpellbookPanel::Fields; ++field) {
+        *SpellbookField(field) = TrimBlanks(fra_Spellbook->Box(field)->Text());
+    }
+}
+
+// ---------------------------------------------------------------- Commands
+
+void Frm_Main::Form_Load() {
+    // The reader may leave the busy pointer on; whoever showed the window set
+    // the pointer it had before, and gets it back.
+    const MousePointer::Shape pointerBefore = Pointers::Screen();
+    try {
+        Spell_Library = std::make_unique<TW_Library>();
+        if (const auto& failure = Spell_Library->ConnectionFailure()) {
+            Show_Failure(failure->Description());
+        } else {
+            // Without a connection the school list cannot be read, and the failure
+            // has just been reported; the rest of the load still runs, so that
+            // the file is shown and the fixed pick lists are there.
+            Refresh_Lst_Schools();
+        }
+        Refresh_Lst_CastingTimeTypes();
+        Refresh_Lst_Components();
+
+        const QString file = TrimBlanks(Command_File);
+        if (file.isEmpty()) return;
+        const QString extension = file.right(4);
+        if (extension == u"spel") {
+            Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
+            File_Type = SpellFile;
+            Spell_Viewer->OpenSpellFile(Command_File);
+            Hide_Spellbook_Panel();
+        } else if (extension == u"sbok") {
+            Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
+            File_Type = SpellbookFile;
+            Spell_Viewer->OpenSpellbookFile(Command_File);
+            Show_Spellbook_Panel();
+        }
+        Display_Spell_Details();
+        setWindowTitle(captionFor(Command_File));
+        Pointers::SetScreen(pointerBefore);
+    } catch (const std::exception& failure) {
+        Pointers::SetScreen(MousePointer::Default);
+        Show_Failure(describe(failure));
+    }
+}
+
+void Frm_Main::Menu_File_Open_Click() {
+    try {
+        CD.SetFilter(OpenFilter);
+        CD.SetCancelError(true);
+        CD.ShowOpen(this);
+    } catch (const std::exception& failure) {
+        Open_Failed(asError(failure));
+        return;
+    }
+    Open_Exchange_File(CD.FileName(), CD.FileTitle());
+}
+
+void Frm_Main::Open_Exchange_File(const QString& FileName, const QString& FileTitle) {
+    try {
+        BusyPointer busy;
+        const QString title = TrimBlanks(FileTitle);
+        SB->SetPanelText(2, QStringLiteral("Loading Spells from ") + title + QStringLiteral("..."));
+        SB->repaint();  // the load holds the event loop; show the text now
+        Check_File_Type(title);
+        switch (File_Type) {
+            case SpellFile:
+                // The reader is made only for a file it can read, so a refused
+                // request leaves the list and its records as they were.
+                Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
+                Spell_Viewer->OpenSpellFile(TrimBlanks(FileName));
+                Hide_Spellbook_Panel();
+                break;
+            case SpellbookFile:
+                Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
+                Spell_Viewer->OpenSpellbookFile(TrimBlanks(FileName));
+                Show_Spellbook_Panel();
+                break;
+            default:
+                busy.Restore();
+                Show_Failure(
+                    QStringLiteral("A file of an invalid type was requested to be opened"));
+                return;
+        }
+        Spell_Viewer.reset();
+        SB->SetPanelText(2, QString());
+        setWindowTitle(captionFor(FileName));
+        busy.Restore();  // before the display, which may have to show a message
+        Display_Spell_Details();
+    } catch (const std::exception& failure) {
+        Open_Failed(asError(failure));
+    }
+}
+
+void Frm_Main::Open_Failed(const TW_Error& failure) {
+    Spell_Viewer.reset();
+    SB->SetPanelText(2, QString());
+    Pointers::SetScreen(MousePointer::Default);
+    if (failure.Number() != TW_Error::CancelError) Show_Failure(failure.Description());
+}
+
+void Frm_Main::Check_File_Type(const QString& FileName) { File_Type = KindOfFileTitle(FileName); }
+
+void Frm_Main::LV_Spells_ColumnClick(int ColumnHeader) {
+    try {
+        BusyPointer busy(*this);
+        Qt::SortOrder order;
+        if (Sort_Descending) {
+            order = Qt::AscendingOrder;
+            Sort_Descending = false;
+        } else {
+            order = Qt::DescendingOrder;
+            Sort_Descending = true;
+        }
+        m_LV_Spells->SetSortKey(ColumnHeader - 1);
+        m_LV_Spells->SetSortOrder(order);
+        m_LV_Spells->SetSorted(true);
+        // An empty list has no position to show, which is no failure.
+        Show_Position();
+    } catch (const std::exception& failure) {
+        Pointers::SetWindow(*this, MousePointer::Default);
+        Show_Failure(describe(failure));
+    }
+}
+
+void Frm_Main::LV_Spells_ItemClick(int /*Item*/) { Display_Spell_Details(); }
+
+void Frm_Main::LV_Spells_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers /*Shift*/,
+                                   const QPoint& position) {
+    if (Button != Qt::RightButton) return;
+    Menu_PopUp->popup(m_LV_Spells->viewport()->mapToGlobal(position));
+}
+
+void Frm_Main::PopUp_Check_Click() { Set_All_Checks(true); }
+
+void Frm_Main::PopUp_UnCheck_Click() { Set_All_Checks(false); }
+
+void Frm_Main::Set_All_Checks(bool checked) {
+    try {
+        m_LV_Spells->LockWindowUpdate();
+        const int n = m_LV_Spells->Count();
+        for (int i = 1; i <= n; ++i) m_LV_Spells->SetChecked(i, checked);
+        m_LV_Spells->UnlockWindowUpdate();
+    } catch (const std::exception& failure) {
+        m_LV_Spells->UnlockWindowUpdate();
+        Show_Failure(describe(failure));
+    }
+}
+
+void Frm_Main::Menu_File_Exit_Click() {
+    Spell_Collection.reset();
+    close();
+}
+
+void Frm_Main::Menu_Help_About_Click() {
+    try {
+        BusyPointer busy(*this);
+        emit aboutRequested();
+    } catch (const std::exception& failure) {
+        Show_Failure(describe(failure));
+    }
+}
+
+void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
+    try {
+        const QString tag = TrimBlanks(Button.Tag);
+        if (tag == u"Save") {
+            if (lst_Schools->SelCount() > 0) {
+                BusyPointer busy(*this);
+                Library().SaveItem(*this);
+                SB->SetPanelText(2, m_LV_Spells->SelectedItemText() +
+                                        QStringLiteral(" has been updated for Import"));
+            } else {
+                SB->SetPanelText(2, QString());
+                Show_Failure(QStringLiteral("You must select at least one School"));
+            }
+        } else if (tag == u"Import") {
+            if (m_LV_Spells->Count() == 0) return;
+            if (File_Type == SpellFile) {
+                BusyPointer busy;
+                SB->SetPanelText(2, QStringLiteral("Importing Checked Spells..."));
+                SB->repaint();
+                Library().ImportSpells(*m_LV_Spells);
+                SB->SetPanelText(2, QStringLiteral("Checked Spells Imported"));
+            } else if (File_Type == SpellbookFile) {
+                BusyPointer busy;
+                SB->SetPanelText(2, QStringLiteral("Importing Spellbook..."));
+                SB->repaint();
+                Read_Spellbook_Panel();
+                const bool replaceSpellList = Menu_Spellbook_Replace->isChecked();
+                const bool replaceDetails = Menu_Spellbook_Replace_Details->isChecked();
+                const bool overwrite = Menu_Spellbook_Overwrite->isChecked();
+                Library().ImportSpellbook(*m_LV_Spells, replaceSpellList, replaceDetails,
+                                          overwrite);
+                SB->SetPanelText(2, QStringLiteral("Spellbook Imported"));
+            }
+        }
+    } catch (const std::exception& failure) {
+        SB->SetPanelText(2, QString());
+        Pointers::SetScreen(MousePointer::Default);
+        Pointers::SetWindow(*this, MousePointer::Default);
+        Show_Failure(describe(failure));
+    }
+}
+
+// ---------------------------------------------------------------- Window events
+
+void Frm_Main::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit unloaded();
+}
+
+bool Frm_Main::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (handleFileDrop(event)) return true;
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool Frm_Main::handleFileDrop(QEvent* event) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString path = exchangeFileIn(drop->mimeData());
+    if (path.isEmpty()) return false;
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() == QEvent::Drop) Open_Exchange_File(path, QFileInfo(path).fileName());
+    return true;
+}

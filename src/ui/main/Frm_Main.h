@@ -1,0 +1,162 @@
+#pragma once
+
+#include "library/SpellEditorView.h"
+#include "ui/toolkit/FileOpenDialog.h"
+#include "ui/toolkit/ReportListView.h"
+#include "ui/toolkit/ToolbarButton.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class CViewer;
+class ChooseOnlyComboBox;
+class ImageToolbar;
+class MultiSelectListBox;
+class QAction;
+class QLabel;
+class QMenu;
+class RichTextBox;
+class SpellbookPanel;
+class StatusBar;
+class TW_Error;
+class TW_Library;
+class TextBox;
+
+// The program's main window: the spell list of the open exchange file, the
+// selected spell's details, the spellbook header of a spellbook file, and the
+// commands that open files and import spells into the library.
+//
+// Controls carry their names as object names (LV_Spells, txt_Range, cbo_CT,
+// lst_Schools, SB, Menu_File_Open, PopUp_Check, ...). Positions are the stored
+// twips at 15 to a device-independent pixel. Handlers catch every failure and
+// report it in a message box; nothing is thrown out of an event.
+class Frm_Main : public QMainWindow, public SpellEditorView {
+    Q_OBJECT
+public:
+    explicit Frm_Main(QWidget* parent = nullptr);
+    ~Frm_Main() override;
+
+    // Runs Form_Load the first time; later calls do nothing.
+    void Load();
+    bool IsLoaded() const { return m_loaded; }
+    // Shows the window without an owner (modeless), loading it first if need be.
+    void Show();
+
+    // The window's outer height in twips, as the stored layout counts it
+    // (caption, menu bar and border included).
+    int Height() const;
+    void SetHeight(int twips);
+
+    // Window-wide state.
+    int Fetch_File_Type() const { return File_Type; }
+    bool Fetch_Sort_Descending() const { return Sort_Descending; }
+    TW_Library* Fetch_Spell_Library() const { return Spell_Library.get(); }
+    const CViewer* Fetch_Spell_Viewer() const { return Spell_Viewer.get(); }
+
+    // Pick lists.
+    void Refresh_Lst_CastingTimeTypes();
+    void Refresh_Lst_Components();
+    void Refresh_Lst_Schools();
+
+    // Spellbook panel.
+    void Show_Spellbook_Panel();
+    void Hide_Spellbook_Panel();
+    void Read_Spellbook_Panel();
+
+    // SpellEditorView: what the library's SaveItem reads of the window.
+    ReportListView& LV_Spells() override;
+    QString cbo_Components_Text() const override;
+    QString txt_Duration_Text() const override;
+    QString txt_Range_Text() const override;
+    QString txt_CT_Text() const override;
+    QString cbo_CT_Text() const override;
+    QString txt_AOE_Text() const override;
+    QString txt_ST_Text() const override;
+    QString txt_Desc_Text() const override;
+    int lst_Schools_ListCount() const override;
+    QString lst_Schools_List(int index) const override;
+    bool lst_Schools_Selected(int index) const override;
+
+signals:
+    // Menu_Help_About was chosen; the About box connects here. Emitted with the
+    // window's own pointer at the hourglass.
+    void aboutRequested();
+    // The window was unloaded (File, Exit or its close box).
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Handlers.
+    void Form_Load();
+    void Menu_File_Open_Click();
+    void Menu_File_Exit_Click();
+    void Menu_Help_About_Click();
+    void LV_Spells_ColumnClick(int ColumnHeader);
+    void LV_Spells_ItemClick(int Item);
+    void LV_Spells_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                             const QPoint& position);
+    void PopUp_Check_Click();
+    void PopUp_UnCheck_Click();
+    void Toolbar1_ButtonClick(const ToolbarButton& Button);
+
+    // Operations.
+    void Clear_Spell_Details();
+    void Display_Spell_Details();
+    void Check_File_Type(const QString& FileName);
+    // Steps of the Open command after the dialog; also what a dropped file does.
+    void Open_Exchange_File(const QString& FileName, const QString& FileTitle);
+    void Open_Failed(const TW_Error& failure);
+    void Set_All_Checks(bool checked);
+    void Show_Position();
+    void Show_Failure(const QString& description);
+    TW_Library& Library() const;
+
+    void buildMenus();
+    void buildClientArea();
+    void setClientHeight(int twips);
+    bool handleFileDrop(QEvent* event);
+
+    // Window-wide state.
+    int File_Type = 0;
+    std::unique_ptr<TW_Library> Spell_Library;
+    std::unique_ptr<CViewer> Spell_Viewer;
+    bool Sort_Descending = false;
+    bool m_loaded = false;
+
+    // Controls.
+    QWidget* m_client = nullptr;
+    ImageToolbar* Toolbar1 = nullptr;
+    ReportListView* m_LV_Spells = nullptr;
+    TextBox* txt_Duration = nullptr;
+    ChooseOnlyComboBox* cbo_Components = nullptr;
+    TextBox* txt_Range = nullptr;
+    TextBox* txt_CT = nullptr;
+    ChooseOnlyComboBox* cbo_CT = nullptr;
+    TextBox* txt_AOE = nullptr;
+    TextBox* txt_ST = nullptr;
+    RichTextBox* txt_Desc = nullptr;
+    MultiSelectListBox* lst_Schools = nullptr;
+    SpellbookPanel* fra_Spellbook = nullptr;
+    StatusBar* SB = nullptr;
+    FileOpenDialog CD;
+
+    QMenu* Menu_File = nullptr;
+    QAction* Menu_File_Open = nullptr;
+    QAction* File_Menu_Divider1 = nullptr;
+    QAction* Menu_File_Exit = nullptr;
+    QMenu* Menu_Spellbook = nullptr;
+    QAction* Menu_Spellbook_Replace = nullptr;
+    QAction* Menu_Spellbook_Replace_Details = nullptr;
+    QAction* Divider_Options_1 = nullptr;
+    QAction* Menu_Spellbook_Overwrite = nullptr;
+    QMenu* Menu_Help = nullptr;
+    QAction* Menu_Help_About = nullptr;
+    QMenu* Menu_PopUp = nullptr;
+    QAction* PopUp_Check = nullptr;
+    QAction* PopUp_Divide_1 = nullptr;
+    QAction* PopUp_UnCheck = nullptr;
+};

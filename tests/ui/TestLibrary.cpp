@@ -1,0 +1,34 @@
+#include "TestLibrary.h"
+
+#include "library/DbConnection.h"
+#include "library/DbStatement.h"
+#include "library/LibraryFile.h"
+
+TestLibrary::TestLibrary() {
+    m_settings.path = m_folder.filePath(QStringLiteral("Spells.mdb"));
+    m_settings.password = QStringLiteral("test-key");
+    LibraryFile::Create(m_settings, LibraryFile::StandardSchools());
+    qputenv("TW_LIBRARY", m_settings.path.toLocal8Bit());
+    qputenv("TW_LIBRARY_PASSWORD", m_settings.password.toLocal8Bit());
+}
+
+TestLibrary::~TestLibrary() {
+    qunsetenv("TW_LIBRARY");
+    qunsetenv("TW_LIBRARY_PASSWORD");
+}
+
+void TestLibrary::MakeMissing() {
+    qputenv("TW_LIBRARY", m_folder.filePath(QStringLiteral("Missing.mdb")).toLocal8Bit());
+}
+
+QStringList TestLibrary::Rows(const QString& sql) const {
+    const std::unique_ptr<DbConnection> db = LibraryFile::Open(m_settings);
+    DbStatement statement(*db, sql);
+    QStringList rows;
+    while (statement.Step()) {
+        QStringList columns;
+        for (int c = 0; c < statement.ColumnCount(); ++c) columns.append(statement.ColumnText(c));
+        rows.append(columns.join(u'|'));
+    }
+    return rows;
+}

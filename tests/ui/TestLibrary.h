@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/LibrarySettings.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A new spell library with the standard schools in a folder of its own, which
+// the window's TW_Library finds through TW_LIBRARY and TW_LIBRARY_PASSWORD.
+class TestLibrary {
+public:
+    TestLibrary();
+    ~TestLibrary();
+
+    const LibrarySettings& Settings() const { return m_settings; }
+    // Points the window at a library file that does not exist.
+    void MakeMissing();
+    // The rows of a query, each row's columns joined with "|", in the query's order.
+    QStringList Rows(const QString& sql) const;
+
+private:
+    QTemporaryDir m_folder;
+    LibrarySettings m_settings;
+};
