@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/LibrarySettings.h"
+#include "exchange/HeadlessListView.h"
+#include "library/DbConnection.h"
+#include "library/TW_Library.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+// A spell as loaded from a file, for the scenarios.
+struct LoadedSpell {
+    QString name;
+    QStringList schools;
+    QString level = QStringLiteral("1");
+    bool checked = true;
+    bool listed = true;  // has a list row with exactly its name
+};
+
+// A fresh library in a temporary folder with a password of its own, fresh
+// program-wide values, and a headless spell list for every test.
+class LibraryFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The library object the program would make with these settings.
+    std::unique_ptr<TW_Library> library();
+
+    // Straight access to the file, beside the library object.
+    DbConnection& db();
+    void closeDb();
+    void exec(const QString& sql, const QStringList& values = {});
+    // All rows of a query, each as its column values.
+    std::vector<QStringList> rows(const QString& sql, const QStringList& values = {});
+    int count(const QString& table);
+
+    // Spells and school rows as the library holds them, in row order.
+    std::vector<QStringList> spells();   // Name, Lvl
+    std::vector<QStringList> schools();  // Name, Sphere
+    void storeSpell(const QString& name, const QString& level, const QStringList& spheres = {});
+
+    // Fills Spell_Collection and the list as a reader does.
+    void load(const std::vector<LoadedSpell>& spells);
+    void setSpellbookHeader(const QStringList& fields);
+
+    QTemporaryDir dir;
+    LibrarySettings settings;
+    HeadlessListView list;
+
+private:
+    std::unique_ptr<DbConnection> m_db;
+};

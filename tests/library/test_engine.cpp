@@ -1,0 +1,180 @@
+// The thin layer over the engine: comparison, transactions, cursors, errors.
+#include "library/CaseBlindCollation.h"
+#include "library/Database.h"
+#include "library/DbConnection.h"
+#include "library/DbError.h"
+#include "library/DbSavepoint.h"
+#include "library/DbStatement.h"
+#include "library/DbTransaction.h"
+#include "library/Recordset.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Comparison {
+    const char* a;
+    const char* b;
+    int expected;  // -1, 0, 1
+};
+
+void PrintTo(const Comparison& c, std::ostream* os) { *os << c.a << " vs " << c.b; }
+
+class CaseBlind : public ::testing::TestWithParam<Comparison> {};
+
+TEST_P(CaseBlind, ComparesIgnoringCaseForEveryLetter) {
+    const Comparison& c = GetParam();
+    const QByteArray a(c.a);
+    const QByteArray b(c.b);
+    EXPECT_EQ(
+        CaseBlindCollation::CompareUtf8(a.constData(), int(a.size()), b.constData(), int(b.size())),
+        c.expected);
+    EXPECT_EQ(
+        CaseBlindCollation::CompareUtf8(b.constData(), int(b.size()), a.constData(), int(a.size())),
+        -c.expected);
+    // The fast path on bytes and the full comparison agree.
+    EXPECT_EQ(CaseBlindCollation::Compare(QString::fromUtf8(a), QString::fromUtf8(b)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, CaseBlind,
+    ::testing::Values(Comparison{"Gloom Ward", "gLOOM wARD", 0}, Comparison{"Éclair", "éCLAIR", 0},
+                      Comparison{"GRIMOIRE DE MAËLLE", "Grimoire de Maëlle", 0},
+                      Comparison{"ΣΟΦΊΑ", "σοφία", 0}, Comparison{"apple", "Banana", -1},
+                      Comparison{"Zebra", "apple", 1}, Comparison{"Ward", "Ward ", -1},
+                      Comparison{"", "a", -1}, Comparison{"a_b", "aB", -1},
+                      Comparison{"Éa", "éb", -1}, Comparison{"ab", "aé", -1},
+                      Comparison{"E", "É", -1}));
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CaseBlindCollation::Register(db->Connection());
+        db->Connection().Exec(
+            "CREATE TABLE T (Name TEXT, Value TEXT);"
+            "INSERT INTO T VALUES ('one', '1'), ('Two', '2'), ('three', '3'), ('TWO', '22');");
+    }
+    int count() {
+        DbStatement s(db->Connection(), "SELECT count(*) FROM T");
+        s.Step();
+        return int(s.ColumnInt64(0));
+    }
+    std::unique_ptr<Database> db = std::make_unique<Database>(
+        std::make_unique<DbConnection>(QString(), DbConnection::Mode::InMemory));
+};
+
+TEST_F(Engine, SnapshotReadsTheRowsInOrderAndIsReadOnly) {
+    auto rs = db->OpenRecordset("SELECT Name, Value FROM T WHERE Name = ?1 COLLATE TW_NOCASE",
+                                RecordsetType::Snapshot, {"two"});
+    ASSERT_FALSE(rs->AtEOF());
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->Fields("value"), "2");  // column names ignore case
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields("Value"), "22");
+    rs->MoveNext();
+    EXPECT_TRUE(rs->AtEOF());
+    EXPECT_THROW(rs->Fields("Value"), DbError);
+    EXPECT_THROW(rs->Edit(), DbError);
+
+    auto empty =
+        db->OpenRecordset("SELECT Name FROM T WHERE Name = ?1", RecordsetType::Snapshot, {"none"});
+    EXPECT_TRUE(empty->AtEOF());
+    EXPECT_EQ(empty->RecordCount(), 0);
+}
+
+TEST_F(Engine, DynasetDeletesEditsAndAppendsTableRows) {
+    auto rs = db->OpenRecordset("SELECT rowid, * FROM T WHERE Name = ?1 COLLATE TW_NOCASE",
+                                RecordsetType::Dynaset, {"TWO"});
+    EXPECT_EQ(rs->Table(), "T");
+    rs->MoveLast();
+    rs->MoveFirst();
+    rs->Delete();
+    EXPECT_THROW(rs->Fields("Name"), DbError);  // the deleted row is gone
+    rs->MoveNext();
+    rs->Edit();
+    rs->SetField("Value", "twenty-two");
+    rs->Update();
+    EXPECT_EQ(rs->Fields("Value"), "twenty-two");
+    rs->AddNew();
+    rs->SetField("Name", "four");
+    rs->Update();
+    auto all =
+        db->OpenRecordset("SELECT Name, Value FROM T ORDER BY rowid", RecordsetType::Snapshot);
+    QStringList seen;
+    for (; !all->AtEOF(); all->MoveNext()) seen << all->Fields("Name") + "=" + all->Fields("Value");
+    EXPECT_EQ(seen, QStringList({"one=1", "three=3", "TWO=twenty-two", "four="}));
+}
+
+TEST_F(Engine, DynasetNeedsARowidOverOneTable) {
+    EXPECT_THROW(db->OpenRecordset("SELECT * FROM T", RecordsetType::Dynaset), DbError);
+    EXPECT_THROW(db->OpenRecordset("SELECT rowid, count(*) FROM T", RecordsetType::Dynaset),
+                 DbError);
+}
+
+TEST_F(Engine, TableCursorAppendsAndChecksItsColumns) {
+    auto rs = db->OpenTable("T");
+    EXPECT_TRUE(rs->AtEOF());
+    EXPECT_THROW(rs->Update(), DbError);  // Update without AddNew
+    rs->AddNew();
+    EXPECT_THROW(rs->SetField("Missing", "x"), DbError);
+    rs->SetField("Name", "it's \"quoted\"");
+    rs->Update();
+    EXPECT_EQ(count(), 5);
+    EXPECT_THROW(db->OpenTable("No Such Table"), DbError);
+}
+
+TEST_F(Engine, ErrorsCarryTheEnginesCodeAndMessage) {
+    try {
+        db->Connection().Exec("SELEC nothing");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.Code(), SQLITE_ERROR);
+        EXPECT_TRUE(e.Message().contains("syntax error")) << e.what();
+    }
+}
+
+TEST_F(Engine, TransactionRollsBackUnlessCommittedAndSavepointsNest) {
+    {
+        DbTransaction t(db->Connection());
+        db->Connection().Exec("DELETE FROM T");
+    }
+    EXPECT_EQ(count(), 4);
+    {
+        DbTransaction t(db->Connection());
+        db->Connection().Exec("DELETE FROM T WHERE Name = 'one'");
+        {
+            DbSavepoint kept(db->Connection());
+            db->Connection().Exec("DELETE FROM T WHERE Name = 'three'");
+            kept.Release();
+        }
+        {
+            DbSavepoint dropped(db->Connection());
+            db->Connection().Exec("DELETE FROM T");
+        }
+        t.Commit();
+    }
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(Engine, WriteHookSeesEveryRowWrite) {
+    QStringList seen;
+    Database::SetWriteHook([&](const QString& table, const QStringList& values) {
+        seen << table + ":" + values.join(',');
+    });
+    auto rs = db->OpenTable("T");
+    rs->AddNew();
+    rs->SetField("Name", "five");
+    rs->SetField("Value", "5");
+    rs->Update();
+    auto dyn =
+        db->OpenRecordset("SELECT rowid, * FROM T WHERE Name = 'one'", RecordsetType::Dynaset);
+    dyn->Delete();
+    Database::SetWriteHook(nullptr);
+    EXPECT_EQ(seen, QStringList({"T:five,5", "T:"}));
+}
+
+}  // namespace

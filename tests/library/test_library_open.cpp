@@ -1,0 +1,178 @@
+// Opening the library: every kind of file that is not one is described, and
+// none of them is ever created or changed; making a new library.
+#include "LibraryFixture.h"
+
+#include "library/DbConnection.h"
+#include "library/DbStatement.h"
+#include "library/LibraryFile.h"
+#include "model/TW_Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray accessHeader(const char* kind) {
+    QByteArray bytes(4096, '\0');
+    bytes.replace(0, 4, QByteArray("\x00\x01\x00\x00", 4));
+    bytes.replace(4, 15, kind);
+    return bytes;
+}
+
+enum class Make { Nothing, Empty, PlainSqlite, Jet, Ace, OtherPassword, Noise };
+
+struct BadFile {
+    const char* title;
+    Make make;
+    const char* described;  // a part of the description
+};
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.title; }
+
+class UnusableLibrary : public LibraryFixture, public ::testing::WithParamInterface<BadFile> {
+protected:
+    void makeFile(Make make) {
+        const QString path = settings.path;
+        QFile::remove(path);
+        switch (make) {
+            case Make::Nothing:
+                break;
+            case Make::Empty:
+                writeFile(path, {});
+                break;
+            case Make::PlainSqlite: {
+                writeFile(path, {});
+                DbConnection plain(path, DbConnection::Mode::ExistingFile);
+                plain.Exec("CREATE TABLE Spells (Name TEXT); INSERT INTO Spells VALUES ('x')");
+                break;
+            }
+            case Make::Jet:
+                writeFile(path, accessHeader("Standard Jet DB"));
+                break;
+            case Make::Ace:
+                writeFile(path, accessHeader("Standard ACE DB"));
+                break;
+            case Make::OtherPassword: {
+                LibrarySettings other = settings;
+                other.password = QUuid::createUuid().toString();
+                LibraryFile::Create(other, {"Abjuration"});
+                break;
+            }
+            case Make::Noise: {
+                QByteArray noise(8192, '\0');
+                for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) % 251);
+                writeFile(path, noise);
+                break;
+            }
+        }
+    }
+};
+
+TEST_P(UnusableLibrary, IsDescribedAndLeftAsItWas) {
+    const BadFile& c = GetParam();
+    makeFile(c.make);
+    const bool existed = QFileInfo::exists(settings.path);
+    const QByteArray before = readAll(settings.path);
+
+    auto lib = library();
+    ASSERT_TRUE(lib->ConnectionFailure()) << c.title;
+    const QString description = lib->ConnectionFailure()->Description();
+    EXPECT_TRUE(description.contains(QString::fromUtf8(c.described)))
+        << c.title << ": " << description.toStdString();
+    EXPECT_TRUE(description.contains(settings.path)) << description.toStdString();
+    EXPECT_FALSE(description.contains(settings.password));
+    EXPECT_THROW(lib->Fetch_Schools_List(), TW_Error);
+    lib.reset();
+
+    EXPECT_EQ(QFileInfo::exists(settings.path), existed);
+    EXPECT_EQ(readAll(settings.path), before);
+    EXPECT_FALSE(QFileInfo::exists(settings.path + "-journal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableLibrary,
+    ::testing::Values(BadFile{"missing", Make::Nothing, "tw-library create"},
+                      BadFile{"empty", Make::Empty, "is an empty file"},
+                      BadFile{"plain SQLite", Make::PlainSqlite, "unprotected SQLite database"},
+                      BadFile{"Jet", Make::Jet, "Microsoft Access database"},
+                      BadFile{"ACE", Make::Ace, "Microsoft Access database"},
+                      BadFile{"wrong password", Make::OtherPassword, "password does not fit"},
+                      BadFile{"not a database", Make::Noise, "not a spell library"}));
+
+TEST_F(LibraryFixture, NoPasswordIsRefusedRatherThanOpeningUnprotected) {
+    settings.password.clear();
+    auto lib = library();
+    ASSERT_TRUE(lib->ConnectionFailure());
+    EXPECT_TRUE(lib->ConnectionFailure()->Description().contains("No library password"));
+    LibrarySettings fresh = settings;
+    fresh.path = dir.filePath("New.mdb");
+    EXPECT_THROW(LibraryFile::Create(fresh, {}), TW_Error);
+    EXPECT_FALSE(QFileInfo::exists(fresh.path));
+}
+
+TEST_F(LibraryFixture, CreateRefusesAnExistingFile) {
+    const QByteArray before = readAll(settings.path);
+    try {
+        LibraryFile::Create(settings, LibraryFile::StandardSchools());
+        FAIL();
+    } catch (const TW_Error& e) {
+        EXPECT_TRUE(e.Description().contains("already exists"));
+    }
+    EXPECT_EQ(readAll(settings.path), before);
+}
+
+TEST_F(LibraryFixture, NewLibraryIsProtectedAndHoldsTheFiveTablesAndTheSchools) {
+    LibrarySettings fresh = settings;
+    fresh.path = dir.filePath("New.mdb");
+    LibraryFile::Create(fresh, LibraryFile::StandardSchools());
+    // Encrypted from the first byte: no plain header, no readable names.
+    const QByteArray bytes = readAll(fresh.path);
+    EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
+    EXPECT_FALSE(bytes.contains("Conjuration"));
+
+    settings = fresh;
+    std::vector<QStringList> tables =
+        rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    EXPECT_EQ(
+        tables,
+        std::vector<QStringList>(
+            {{"SpellCasters"}, {"SpellandSphere"}, {"Spellbook"}, {"Spells"}, {"Sphere Names"}}));
+    QStringList columns;
+    for (const QStringList& c : rows("PRAGMA table_info(Spells)")) columns << c[1] + " " + c[2];
+    EXPECT_EQ(columns,
+              QStringList({"Name TEXT", "Lvl TEXT", "Frequency TEXT", "Book TEXT", "Page TEXT",
+                           "Components TEXT", "Range TEXT", "Duration TEXT", "Area of Effect TEXT",
+                           "Casting Time TEXT", "Casting Time Type TEXT", "Saving Throw TEXT",
+                           "Description TEXT", "Author TEXT"}));
+    // No collation or index of this program's in the file, so other tools read it.
+    EXPECT_TRUE(rows("SELECT sql FROM sqlite_master WHERE sql LIKE '%TW_NOCASE%' OR type = 'index'")
+                    .empty());
+    EXPECT_EQ(count("Sphere Names"), 23);
+}
+
+// Ordered by the stored names, letter case ignored; then trimmed.
+TEST_F(LibraryFixture, SchoolsComeBackTrimmedInCaseBlindOrder) {
+    exec("DELETE FROM [Sphere Names]");
+    for (const char* name :
+         {"  necromancy ", "Abjuration", "élan", "Zeal", "ÉCOLE", "alteration"}) {
+        exec("INSERT INTO [Sphere Names] (Sphere_Name) VALUES (?1)", {QString::fromUtf8(name)});
+    }
+    EXPECT_EQ(library()->Fetch_Schools_List(),
+              QStringList({"necromancy", "Abjuration", "alteration", "Zeal", "ÉCOLE", "élan"}));
+    exec("DELETE FROM [Sphere Names]");
+    EXPECT_TRUE(library()->Fetch_Schools_List().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// ImportSpells and Add_New_Spell against a real library file.
+#include "LibraryFixture.h"
+
+#include "app/Declarations.h"
+#include "library/Database.h"
+#include "library/DbConnection.h"
+#include "library/DbTransaction.h"
+#include "library/ImportTransaction.h"
+#include "model/TW_Error.h"
+
+#include <unistd.h>
+
+using namespace Declarations;
+
+namespace {
+
+using Rows = std::vector<QStringList>;
+
+struct StoredSpell {
+    QString name;
+    QString level;
+    QStringList spheres;
+};
+
+struct ImportScenario {
+    const char* title;
+    std::vector<StoredSpell> before;
+    std::vector<LoadedSpell> loaded;
+    Rows spells;   // Name, Lvl afterwards
+    Rows schools;  // Name, Sphere afterwards
+    int added;
+    int overwritten;
+};
+
+void PrintTo(const ImportScenario& s, std::ostream* os) { *os << s.title; }
+
+const QString Boom = QStringLiteral("Boom");
+
+std::vector<ImportScenario> importScenarios() {
+    return {
+        {"new spells get their rows and their schools in order; no schools, no rows",
+         {},
+         {{"Ember Lattice", {"Invocation/Evocation", "Alteration"}, "3"},
+          {"Stone Lantern", {}, "1"}},
+         {{"Ember Lattice", "3"}, {"Stone Lantern", "1"}},
+         {{"Ember Lattice", "Invocation/Evocation"}, {"Ember Lattice", "Alteration"}},
+         2,
+         0},
+        {"an unchecked spell, and one without a row of exactly its name, stay out",
+         {},
+         {{"Kept", {"Abjuration"}},
+          {"Unchecked", {"Abjuration"}, "1", false},
+          {"Unlisted", {"Abjuration"}, "1", true, false}},
+         {{"Kept", "1"}},
+         {{"Kept", "Abjuration"}},
+         1,
+         0},
+        {"an existing spell is rewritten and its schools replaced; no schools now, none kept",
+         {{"Gloom Ward", "2", {"Abjuration", "Illusion/Phantasm"}},
+          {"Whisper", "1", {"Divination"}}},
+         {{"Gloom Ward", {"Alteration"}, "5"}, {"Whisper", {}, "4"}},
+         {{"Gloom Ward", "5"}, {"Whisper", "4"}},
+         {{"Gloom Ward", "Alteration"}},
+         0,
+         2},
+        {"letter case is ignored for every letter; the stored name takes the file's case",
+         {{"éclair de givre", "1", {"Alteration"}}, {"STONE lantern", "1", {"Abjuration"}}},
+         {{"ÉCLAIR DE GIVRE", {"Divination"}, "6"}, {"Stone Lantern", {"Necromancy"}, "2"}},
+         {{"ÉCLAIR DE GIVRE", "6"}, {"Stone Lantern", "2"}},
+         {{"ÉCLAIR DE GIVRE", "Divination"}, {"Stone Lantern", "Necromancy"}},
+         0,
+         2},
+        {"two records of one name: the first is added, the later one wins",
+         {},
+         {{"Twin", {"Abjuration"}, "1"}, {"Twin", {"Alteration", "Divination"}, "2"}},
+         {{"Twin", "2"}},
+         {{"Twin", "Alteration"}, {"Twin", "Divination"}},
+         1,
+         1},
+        {"a name with blanks around it overwrites the stored trimmed name",
+         {{"Gloom Ward", "2", {"Abjuration"}}},
+         {{"  Gloom Ward ", {"Alteration"}, "7"}},
+         {{"Gloom Ward", "7"}},
+         {{"Gloom Ward", "Alteration"}},
+         0,
+         1},
+        {"school names are stored trimmed by both writers: adding and overwriting",
+         {{"Glow", "1", {"Abjuration"}}},
+         {{"Spark", {" Alteration ", "  Abjuration"}}, {"Glow", {" Divination "}, "2"}},
+         {{"Glow", "2"}, {"Spark", "1"}},
+         {{"Spark", "Alteration"}, {"Spark", "Abjuration"}, {"Glow", "Divination"}},
+         1,
+         1},
+        {"names with quotes or shaped like SQL are plain data",
+         {{"Say \"Hi\"", "1", {"Abjuration"}}},
+         {{"Say \"Hi\"", {"Alteration"}, "2"},
+          {"x\" OR \"1\"=\"1", {"Divination"}, "3"},
+          {"'); DROP TABLE Spells; --", {}, "4"}},
+         {{"Say \"Hi\"", "2"}, {"x\" OR \"1\"=\"1", "3"}, {"'); DROP TABLE Spells; --", "4"}},
+         {{"Say \"Hi\"", "Alteration"}, {"x\" OR \"1\"=\"1", "Divination"}},
+         2,
+         1},
+        {"an empty school name is written as an empty Sphere",
+         {},
+         {{"Odd", {"Abjuration", ""}}},
+         {{"Odd", "1"}},
+         {{"Odd", "Abjuration"}, {"Odd", ""}},
+         1,
+         0},
+    };
+}
+
+class SpellImport : public LibraryFixture, public ::testing::WithParamInterface<ImportScenario> {};
+
+TEST_P(SpellImport, LeavesTheLibraryAsThePartsSay) {
+    const ImportScenario& s = GetParam();
+    for (const StoredSpell& stored : s.before)
+        storeSpell(stored.name, stored.level, stored.spheres);
+    load(s.loaded);
+
+    auto lib = library();
+    ASSERT_FALSE(lib->ConnectionFailure()) << lib->ConnectionFailure()->Description().toStdString();
+    lib->ImportSpells(list);
+
+    EXPECT_EQ(spells(), s.spells);
+    EXPECT_EQ(schools(), s.schools);
+    EXPECT_EQ(lib->LastImportCounts().added, s.added);
+    EXPECT_EQ(lib->LastImportCounts().overwritten, s.overwritten);
+    EXPECT_EQ(lib->LastImportCounts().leftAlone, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, SpellImport, ::testing::ValuesIn(importScenarios()),
+                         [](const auto& p) { return "Scenario" + std::to_string(p.index); });
+
+TEST_F(LibraryFixture, ImportedSpellKeepsEveryTrimmedField) {
+    load({{"  Ember Lattice  ", {"Alteration"}, " 3 "}});
+    TW_Spell& spell = *(*Spell_Collection)[0];
+    spell.Set_Spell_Frequency(QStringLiteral(" Rare "));
+    spell.Set_Spell_Area_of_Effect(QStringLiteral("20-foot cube "));
+    spell.Set_Spell_Casting_Time_Type(QStringLiteral("Segment(s)"));
+    spell.Set_Spell_Description(QStringLiteral("  Line one\r\nLine two\r\n  "));
+    spell.Set_Spell_Author(QStringLiteral(" Aldric Venn"));
+    library()->ImportSpells(list);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Lvl, Frequency, \"Area of Effect\", "
+                                  "\"Casting Time Type\", Description, Author FROM Spells")),
+              Rows({{"Ember Lattice", "3", "Rare", "20-foot cube", "Segment(s)",
+                     "Line one\r\nLine two\r\n", "Aldric Venn"}}));
+}
+
+// A failure part way: the spells before it stay whole, the failing spell leaves
+// no row at all, nothing after it is written, and one error is raised. The
+// positions cross the boundaries of the groups that share a savepoint.
+class FailurePartWay : public LibraryFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FailurePartWay, KeepsTheSpellsBeforeTheFailureWhole) {
+    const int failing = GetParam();
+    std::vector<LoadedSpell> loaded;
+    for (int i = 1; i <= failing + 3; ++i) {
+        loaded.push_back(
+            {QStringLiteral("Spell %1").arg(i),
+             {QStringLiteral("Abjuration"), i == failing ? Boom : QStringLiteral("Alteration")}});
+    }
+    load(loaded);
+    int failures = 0;
+    Database::SetWriteHook([&](const QString& table, const QStringList& values) {
+        if (table == u"SpellandSphere" && values.contains(Boom)) {
+            ++failures;
+            throw TW_Error(TW_Error::ObjectError, QString(), QStringLiteral("  Disk on fire  "));
+        }
+    });
+
+    auto lib = library();
+    try {
+        lib->ImportSpells(list);
+        FAIL() << "the import did not fail";
+    } catch (const TW_Error& e) {
+        EXPECT_EQ(e.Number(), TW_Error::ObjectError);
+        EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
+        EXPECT_EQ(e.Description(), QStringLiteral("Disk on fire"));
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(count(QStringLiteral("Spells")), failing - 1);
+    EXPECT_EQ(count(QStringLiteral("SpellandSphere")), 2 * (failing - 1));
+    EXPECT_TRUE(rows(QStringLiteral("SELECT 1 FROM Spells WHERE Name = ?1"),
+                     {QStringLiteral("Spell %1").arg(failing)})
+                    .empty());
+    EXPECT_EQ(lib->LastImportCounts().added, failing - 1);
+
+    // The library is usable afterwards, and the kept spells are found again.
+    Database::SetWriteHook(nullptr);
+    lib->ImportSpells(list);
+    EXPECT_EQ(lib->LastImportCounts().overwritten, failing - 1);
+    EXPECT_EQ(lib->LastImportCounts().added, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, FailurePartWay,
+                         ::testing::Values(1, 3, int(ImportTransaction::GroupSize),
+                                           int(ImportTransaction::GroupSize) + 1, 300));
+
+TEST_F(LibraryFixture, EngineFailureInAnOverwriteRestoresTheSpellsOldSchools) {
+    storeSpell(QStringLiteral("Gloom Ward"), QStringLiteral("2"), {QStringLiteral("Abjuration")});
+    // The engine itself refuses the rewrite of the spell's row, after its
+    // school rows were already replaced.
+    exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Spells WHEN new.Lvl = '9' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused by the library'); END"));
+    load({{"First", {"Alteration"}}, {"Gloom Ward", {"Divination"}, "9"}});
+    auto lib = library();
+    try {
+        lib->ImportSpells(list);
+        FAIL() << "the import did not fail";
+    } catch (const TW_Error& e) {
+        EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
+        EXPECT_EQ(e.Description(), QStringLiteral("refused by the library"));
+    }
+    EXPECT_EQ(spells(), Rows({{"Gloom Ward", "2"}, {"First", "1"}}));
+    EXPECT_EQ(schools(), Rows({{"Gloom Ward", "Abjuration"}, {"First", "Alteration"}}));
+}
+
+TEST_F(LibraryFixture, KilledImportLeavesTheLibraryAsItWas) {
+    storeSpell(QStringLiteral("Before"), QStringLiteral("1"), {QStringLiteral("Abjuration")});
+    std::vector<LoadedSpell> loaded;
+    for (int i = 0; i < 600; ++i)
+        loaded.push_back({QStringLiteral("Spell %1").arg(i), {"Alteration"}});
+    load(loaded);
+    closeDb();  // no connection of the parent's is carried into the child
+    EXPECT_EXIT(
+        {
+            int writes = 0;
+            Database::SetWriteHook([&](const QString&, const QStringList&) {
+                if (++writes == 1000) _exit(7);
+            });
+            library()->ImportSpells(list);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(spells(), Rows({{"Before", "1"}}));
+    EXPECT_EQ(schools(), Rows({{"Before", "Abjuration"}}));
+}
+
+TEST_F(LibraryFixture, WithoutADatabaseOnlyAnImportWithWorkFails) {
+    settings.password = QStringLiteral("not the password");
+    auto lib = library();
+    ASSERT_TRUE(lib->ConnectionFailure());
+
+    load({{"Unchecked", {}, "1", false}});
+    EXPECT_NO_THROW(lib->ImportSpells(list));
+
+    load({{"Checked", {}}});
+    try {
+        lib->ImportSpells(list);
+        FAIL() << "the import did not fail";
+    } catch (const TW_Error& e) {
+        EXPECT_EQ(e.Number(), TW_Error::ObjectError);
+        EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
+        EXPECT_EQ(e.Description(), lib->ConnectionFailure()->Description());
+    }
+    EXPECT_THROW(lib->Fetch_Schools_List(), TW_Error);
+}
+
+TEST_F(LibraryFixture, AnotherWriterMakesTheImportWaitThenFailWithoutWriting) {
+    load({{"Blocked", {"Abjuration"}}});
+    auto lib = library();
+    {
+        DbTransaction otherWriter(db());
+        try {
+            lib->ImportSpells(list);
+            FAIL() << "the import did not fail";
+        } catch (const TW_Error& e) {
+            EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
+            EXPECT_TRUE(e.Description().contains(QStringLiteral("in use by another program")))
+                << e.Description().toStdString();
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("Spells")), 0);
+    lib->ImportSpells(list);  // and once the other writer is done, it goes through
+    EXPECT_EQ(spells(), Rows({{"Blocked", "1"}}));
+}
+
+TEST_F(LibraryFixture, ChangesByOtherProgramsBetweenImportsAreSeen) {
+    load({{"Shared", {"Abjuration"}}});
+    auto lib = library();
+    lib->ImportSpells(list);
+    // Another program renames the spell and stores one of its own.
+    exec(QStringLiteral("UPDATE Spells SET Name = 'Renamed'"));
+    exec(QStringLiteral("DELETE FROM SpellandSphere"));
+    storeSpell(QStringLiteral("SHARED"), QStringLiteral("8"), {QStringLiteral("Divination")});
+
+    lib->ImportSpells(list);
+    EXPECT_EQ(lib->LastImportCounts().overwritten, 1);
+    EXPECT_EQ(spells(), Rows({{"Renamed", "1"}, {"Shared", "1"}}));
+    EXPECT_EQ(schools(), Rows({{"Shared", "Abjuration"}}));
+}
+
+TEST_F(LibraryFixture, AddNewSpellOnItsOwnIsWholeOrNothing) {
+    load({{"Alone", {"Abjuration", Boom}}});
+    auto lib = library();
+    Database::SetWriteHook([](const QString&, const QStringList& values) {
+        if (values.contains(Boom)) throw TW_Error(0, QString(), QStringLiteral("no room"));
+    });
+    EXPECT_THROW(lib->Add_New_Spell(*(*Spell_Collection)[0]), TW_Error);
+    EXPECT_EQ(count(QStringLiteral("Spells")), 0);
+    EXPECT_EQ(count(QStringLiteral("SpellandSphere")), 0);
+
+    Database::SetWriteHook(nullptr);
+    lib->Add_New_Spell(*(*Spell_Collection)[0]);
+    EXPECT_EQ(schools(), Rows({{"Alone", "Abjuration"}, {"Alone", "Boom"}}));
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// ImportSpellbook with its three options against a real library file.
+#include "LibraryFixture.h"
+
+#include "app/Declarations.h"
+#include "library/Database.h"
+#include "model/TW_Error.h"
+
+using namespace Declarations;
+
+namespace {
+
+using Rows = std::vector<QStringList>;
+
+QStringList header(const QString& name, const QString& level) {
+    return {name, level, "Half-elf", "Illusionist", "4", "3", "2", "1", "", "", "", "", ""};
+}
+
+class SpellbookFixture : public LibraryFixture {
+protected:
+    // Shared is in the library and in the file; Fresh only in the file; Other
+    // only in the library's list of the book.
+    void prepare(bool bookExists) {
+        storeSpell("Shared", "1", {"Abjuration"});
+        storeSpell("Other", "1");
+        if (bookExists) {
+            storeBook("Grimoire", "5");
+            exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Grimoire', 'Other')");
+        }
+        load({{"Shared", {"Alteration"}, "9"}, {"Fresh", {}, "2"}, {"Skipped", {}, "3", false}});
+        setSpellbookHeader(header("Grimoire", "7"));
+    }
+    void storeBook(const QString& name, const QString& level) {
+        exec("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES (?1, ?2)", {name, level});
+    }
+    QStringList column(const QString& sql) {
+        QStringList values;
+        for (const QStringList& row : rows(sql)) values.append(row.join(u'|'));
+        return values;
+    }
+    QStringList bookList() {
+        return column("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid");
+    }
+    QStringList bookRows() {
+        return column("SELECT Spellbook, Lvl FROM SpellCasters ORDER BY rowid");
+    }
+    QString level(const QString& spell) {
+        return rows("SELECT Lvl FROM Spells WHERE Name = ?1", {spell}).at(0).at(0);
+    }
+};
+
+struct OptionScenario {
+    bool bookExists;
+    bool replaceList;
+    bool replaceDetails;
+    bool overwrite;
+    QStringList list;     // Caster|SpellName afterwards
+    QStringList details;  // Spellbook|Lvl afterwards
+    QString sharedLevel;
+};
+
+void PrintTo(const OptionScenario& s, std::ostream* os) {
+    *os << (s.bookExists ? "stored" : "new") << " book, options " << s.replaceList
+        << s.replaceDetails << s.overwrite;
+}
+
+const QStringList NewList = {"Grimoire|Shared", "Grimoire|Fresh"};
+const QStringList OldList = {"Grimoire|Other"};
+const QStringList NewDetails = {"Grimoire|7"};
+const QStringList OldDetails = {"Grimoire|5"};
+
+// Every combination of the options, on a book the library holds and on a new one.
+const OptionScenario OptionScenarios[] = {
+    {false, false, false, false, NewList, NewDetails, "1"},
+    {false, false, false, true, NewList, NewDetails, "9"},
+    {false, false, true, false, NewList, NewDetails, "1"},
+    {false, false, true, true, NewList, NewDetails, "9"},
+    {false, true, false, false, NewList, NewDetails, "1"},
+    {false, true, false, true, NewList, NewDetails, "9"},
+    {false, true, true, false, NewList, NewDetails, "1"},
+    {false, true, true, true, NewList, NewDetails, "9"},
+    {true, false, false, false, OldList, OldDetails, "1"},
+    {true, false, false, true, OldList, OldDetails, "9"},
+    {true, false, true, false, OldList, NewDetails, "1"},
+    {true, false, true, true, OldList, NewDetails, "9"},
+    {true, true, false, false, NewList, OldDetails, "1"},
+    {true, true, false, true, NewList, OldDetails, "9"},
+    {true, true, true, false, NewList, NewDetails, "1"},
+    {true, true, true, true, NewList, NewDetails, "9"},
+};
+
+class SpellbookOptions : public SpellbookFixture,
+                         public ::testing::WithParamInterface<OptionScenario> {};
+
+TEST_P(SpellbookOptions, DecideWhatHappensToStoredBooksAndSpells) {
+    const OptionScenario& s = GetParam();
+    prepare(s.bookExists);
+    auto lib = library();
+    lib->ImportSpellbook(list, s.replaceList, s.replaceDetails, s.overwrite);
+
+    EXPECT_EQ(bookList(), s.list);
+    EXPECT_EQ(bookRows(), s.details);
+    EXPECT_EQ(level("Shared"), s.sharedLevel);
+    EXPECT_EQ(level("Fresh"), "2");  // a spell the library lacks is always added
+    EXPECT_EQ(count("Spells"), 3);   // and the unchecked one never
+    EXPECT_EQ(column("SELECT Sphere FROM SpellandSphere WHERE Name = 'Shared'"),
+              QStringList{s.overwrite ? "Alteration" : "Abjuration"});
+    const ImportCounts& counts = lib->LastImportCounts();
+    EXPECT_EQ(counts.added, 1);
+    EXPECT_EQ(counts.overwritten, s.overwrite ? 1 : 0);
+    EXPECT_EQ(counts.leftAlone, s.overwrite ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Combinations, SpellbookOptions, ::testing::ValuesIn(OptionScenarios),
+                         [](const auto& p) {
+                             const OptionScenario& s = p.param;
+                             return std::string(s.bookExists ? "Stored" : "New") +
+                                    (s.replaceList ? "_List" : "") +
+                                    (s.replaceDetails ? "_Details" : "") +
+                                    (s.overwrite ? "_Overwrite" : "");
+                         });
+
+TEST_F(SpellbookFixture, HeaderIsWrittenLastWithEveryValueTrimmed) {
+    load({{"Spell", {}}});
+    setSpellbookHeader(
+        {"  Grimoire ", " 7", "Elf ", " Mage ", " 1", "2 ", "3", "4", "5", "6", "7", "8", " 9 "});
+    int writes = 0;
+    int headerWrite = 0;
+    Database::SetWriteHook([&](const QString& table, const QStringList&) {
+        ++writes;
+        if (table == u"SpellCasters") headerWrite = writes;
+    });
+    library()->ImportSpellbook(list, true, true, true);
+    EXPECT_EQ(headerWrite, writes);
+    EXPECT_EQ(
+        rows("SELECT * FROM SpellCasters"),
+        Rows({{"Grimoire", "7", "Elf", "Mage", "1", "2", "3", "4", "5", "6", "7", "8", "9"}}));
+    EXPECT_EQ(bookList(), QStringList{"Grimoire|Spell"});
+}
+
+TEST_F(SpellbookFixture, BookNamesMatchWhateverTheirLetterCase) {
+    storeBook("GRIMOIRE DE MAËLLE", "5");
+    exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('GRIMOIRE DE MAËLLE', 'Old')");
+    load({{"New", {}}});
+    setSpellbookHeader(header("Grimoire de Maëlle", "7"));
+    library()->ImportSpellbook(list, true, true, true);
+    EXPECT_EQ(bookList(), QStringList{"Grimoire de Maëlle|New"});
+    EXPECT_EQ(bookRows(), QStringList{"Grimoire de Maëlle|7"});
+}
+
+TEST_F(SpellbookFixture, ReplacingDetailsDeletesOnlyTheFirstOfTwoStoredRows) {
+    storeBook("Grimoire", "5");
+    storeBook("grimoire", "6");
+    load({{"Spell", {}}});
+    setSpellbookHeader(header("Grimoire", "7"));
+    library()->ImportSpellbook(list, false, true, false);
+    EXPECT_EQ(bookRows(), QStringList({"grimoire|6", "Grimoire|7"}));
+}
+
+TEST_F(SpellbookFixture, TwiceLoadedSpellIsListedTwiceAndOverwrittenOnlyWhenAsked) {
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        exec("DELETE FROM Spells");
+        exec("DELETE FROM Spellbook");
+        exec("DELETE FROM SpellCasters");
+        load({{"Twin", {}, "1"}, {"Twin", {}, "2"}});
+        setSpellbookHeader(header("Grimoire", "7"));
+        auto lib = library();
+        lib->ImportSpellbook(list, true, true, overwrite);
+        EXPECT_EQ(bookList(), QStringList({"Grimoire|Twin", "Grimoire|Twin"}));
+        EXPECT_EQ(level("Twin"), overwrite ? "2" : "1");
+        EXPECT_EQ(lib->LastImportCounts().leftAlone, overwrite ? 0 : 1);
+    }
+}
+
+TEST_F(SpellbookFixture, FailureInTheSpellsKeepsWhatCameBeforeAndNoNewHeader) {
+    prepare(true);
+    load({{"Fresh", {}, "2"}, {"Broken", {"Boom"}}, {"Late", {}}});
+    Database::SetWriteHook([](const QString&, const QStringList& values) {
+        if (values.contains("Boom")) throw TW_Error(0, QString(), "no space left");
+    });
+    auto lib = library();
+    try {
+        lib->ImportSpellbook(list, true, true, true);
+        FAIL() << "the import did not fail";
+    } catch (const TW_Error& e) {
+        EXPECT_EQ(e.Number(), TW_Error::ObjectError);
+        EXPECT_EQ(e.Source(), "ImportSpellbook");
+        EXPECT_EQ(e.Description(), "no space left");
+    }
+    // The old list was deleted before the spells and stays deleted; Fresh is
+    // listed and stored; Broken left nothing, not even its list row.
+    EXPECT_EQ(bookList(), QStringList{"Grimoire|Fresh"});
+    EXPECT_EQ(bookRows(), OldDetails);
+    EXPECT_EQ(column("SELECT Name FROM Spells ORDER BY rowid"),
+              QStringList({"Shared", "Other", "Fresh"}));
+    EXPECT_EQ(lib->LastImportCounts().added, 1);
+}
+
+TEST_F(SpellbookFixture, WithoutADatabaseItFailsAtOnce) {
+    settings.path = dir.filePath("Missing.mdb");
+    auto lib = library();
+    load({{"Unchecked", {}, "1", false}});
+    try {
+        lib->ImportSpellbook(list, true, true, true);
+        FAIL() << "the import did not fail";
+    } catch (const TW_Error& e) {
+        EXPECT_EQ(e.Source(), "ImportSpellbook");
+        EXPECT_TRUE(e.Description().contains("tw-library create"));
+    }
+}
+
+}  // namespace
