@@ -13,6 +13,7 @@ TestLibrary::TestLibrary() {
 }
 
 TestLibrary::~TestLibrary() {
+    m_reader.reset();
     qunsetenv("TW_LIBRARY");
     qunsetenv("TW_LIBRARY_PASSWORD");
 }
@@ -22,8 +23,8 @@ void TestLibrary::MakeMissing() {
 }
 
 QStringList TestLibrary::Rows(const QString& sql) const {
-    const std::unique_ptr<DbConnection> db = LibraryFile::Open(m_settings);
-    DbStatement statement(*db, sql);
+    if (!m_reader) m_reader = LibraryFile::Open(m_settings);
+    DbStatement statement(*m_reader, sql);
     QStringList rows;
     while (statement.Step()) {
         QStringList columns;

@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
+class DbConnection;
+
 // A new spell library with the standard schools in a folder of its own, which
 // the window's TW_Library finds through TW_LIBRARY and TW_LIBRARY_PASSWORD.
 class TestLibrary {
@@ -21,4 +25,6 @@ public:
 private:
     QTemporaryDir m_folder;
     LibrarySettings m_settings;
+    // Keying a connection is slow on purpose; one reader serves every query.
+    mutable std::unique_ptr<DbConnection> m_reader;
 };

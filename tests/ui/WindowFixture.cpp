@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
@@ -49,8 +50,10 @@ void WindowFixture::Open(const QString& path) {
 
 void WindowFixture::ClickRow(int index) {
     ReportListView& list = List();
+    list.scrollTo(list.Model().index(index - 1, 1));  // as a person scrolls to it
     const QRect row = list.visualRect(list.Model().index(index - 1, 1));
-    ASSERT_TRUE(row.isValid()) << "row " << index << " is not on screen";
+    ASSERT_TRUE(list.viewport()->rect().contains(row.center()))
+        << "row " << index << " is not on screen";
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row.center());
 }
 
@@ -62,8 +65,22 @@ void WindowFixture::ClickHeader(int column) {
 
 void WindowFixture::RightClickRow(int index) {
     ReportListView& list = List();
+    list.scrollTo(list.Model().index(index - 1, 1));
     const QRect row = list.visualRect(list.Model().index(index - 1, 1));
     QTest::mouseClick(list.viewport(), Qt::RightButton, {}, row.center());
+}
+
+void WindowFixture::ClickCheckBox(int index) {
+    ReportListView& list = List();
+    const QModelIndex cell = list.Model().index(index - 1, 0);
+    list.scrollTo(cell);
+    QStyleOptionViewItem option;
+    option.initFrom(list.viewport());
+    option.rect = list.visualRect(cell);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box =
+        list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center());
 }
 
 void WindowFixture::ClickToolbar(const QString& tag) {

@@ -28,6 +28,7 @@ protected:
     void ClickRow(int index);                                 // from 1
     void ClickHeader(int column);                             // from 1
     void RightClickRow(int index);                            // from 1
+    void ClickCheckBox(int index);                            // from 1
     void ClickToolbar(const QString& tag);                    // "Save" or "Import"
     void Choose(const char* actionName);                      // a menu item by object name
     void SelectSchools(const QStringList& schools);           // clicks each, from none selected

@@ -1,0 +1,181 @@
+// Save and Import end to end, into a new library: what a new user does with
+// each example file, and the spellbook options in every combination.
+#include "WindowFixture.h"
+
+#include "app/Declarations.h"
+#include "ui/toolkit/ChooseOnlyComboBox.h"
+#include "ui/toolkit/MultiSelectListBox.h"
+
+using namespace Declarations;
+
+namespace {
+
+class ImportTest : public WindowFixture {
+protected:
+    QStringList Spells() const { return library->Rows("Select Name from Spells Order by rowid"); }
+    QString SpellColumn(const QString& name, const QString& column) const {
+        const QStringList rows = library->Rows(
+            QStringLiteral("Select \"%1\" from Spells where Name = '%2'").arg(column, name));
+        return rows.size() == 1 ? rows.first() : QStringLiteral("<%1 rows>").arg(rows.size());
+    }
+    QStringList Schools(const QString& name) const {
+        return library->Rows(
+            QStringLiteral("Select Sphere from SpellandSphere where Name = '%1' Order by rowid")
+                .arg(name));
+    }
+};
+
+TEST_F(ImportTest, ReadCorrectAndImportASpellFile) {
+    StartWindow();
+    Open(Example("Arcane.spel"));
+    ASSERT_EQ(List().Count(), 5);
+    EXPECT_EQ(Panel(2), QStringLiteral("Displaying details for Ember Lattice"));
+
+    // Correct a spell: its range, and one more school.
+    ClickRow(2);
+    EXPECT_EQ(SelectedSchools(), QStringList{"Divination"});
+    TypeInto("txt_Range", "Ten feet");
+    SelectSchools({"Abjuration"});
+    ClickToolbar("Save");
+    EXPECT_EQ(Panel(2), QStringLiteral("Whisper of Thorns has been updated for Import"));
+
+    // Leave one spell out, and import.
+    ClickCheckBox(3);
+    EXPECT_FALSE(List().Checked(3));
+    ClickToolbar("Import");
+    EXPECT_EQ(Panel(2), QStringLiteral("Checked Spells Imported"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_TRUE(PointersAtDefault(*window));
+
+    EXPECT_EQ(Spells(), QStringList({"Ember Lattice", "Whisper of Thorns", "Chorus of Bees",
+                                     "Stone Lantern"}));
+    EXPECT_EQ(SpellColumn("Whisper of Thorns", "Range"), QStringLiteral("Ten feet"));
+    EXPECT_EQ(Schools("Whisper of Thorns"), QStringList({"Abjuration", "Divination"}));
+    EXPECT_EQ(SpellColumn("Stone Lantern", "Casting Time Type"), QStringLiteral("Hours(s)"));
+    EXPECT_EQ(Schools("Ember Lattice"), QStringList({"Invocation/Evocation", "Alteration"}));
+
+    // Importing again overwrites, and adds nothing twice.
+    ClickRow(1);
+    TypeInto("txt_Range", "Forty yards");
+    ClickToolbar("Save");
+    ClickToolbar("Import");
+    EXPECT_EQ(Spells().size(), 4);
+    EXPECT_EQ(SpellColumn("Ember Lattice", "Range"), QStringLiteral("Forty yards"));
+}
+
+struct Options {
+    bool replaceList;
+    bool replaceDetails;
+    bool overwrite;
+};
+
+TEST_F(ImportTest, SpellbookOptionsInEveryCombination) {
+    for (int bits = 0; bits < 8; ++bits) {
+        const Options o{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+        SCOPED_TRACE(testing::Message() << "replace list " << o.replaceList << ", details "
+                                        << o.replaceDetails << ", overwrite " << o.overwrite);
+        window.reset();
+        library.reset();  // first: it takes its settings out of the environment
+        library = std::make_unique<TestLibrary>();
+        StartWindow(Data("Padded.sbok"));
+
+        // A first import with the options as they start: all three checked.
+        ClickToolbar("Import");
+        ASSERT_EQ(Panel(2), QStringLiteral("Spellbook Imported"))
+            << TakeMessages().join(";").toStdString();
+        ASSERT_EQ(library->Rows("Select Spellbook, Lvl, Race, Class, Fourth from SpellCasters"),
+                  QStringList{"Grimoire of Ash|7|Elf|Mage|1"});
+        ASSERT_EQ(library->Rows("Select SpellName from Spellbook Order by rowid").size(), 3);
+        EXPECT_EQ(Spellbook_Name, QStringLiteral("Grimoire of Ash")) << "the panel's trimmed name";
+
+        // Then: a new level and an emptied 4th entry, one spell left out, one corrected.
+        TypeInto("txt_Level", "8");
+        TypeInto("txt_4", "");
+        ClickCheckBox(3);
+        ClickRow(1);
+        TypeInto("txt_Range", "Edited");
+        ClickToolbar("Save");
+        if (!o.replaceList) Choose("Menu_Spellbook_Replace");
+        if (!o.replaceDetails) Choose("Menu_Spellbook_Replace_Details");
+        if (!o.overwrite) Choose("Menu_Spellbook_Overwrite");
+        EXPECT_EQ(Action("Menu_Spellbook_Replace")->isChecked(), o.replaceList);
+        EXPECT_EQ(Action("Menu_Spellbook_Replace_Details")->isChecked(), o.replaceDetails);
+        EXPECT_EQ(Action("Menu_Spellbook_Overwrite")->isChecked(), o.overwrite);
+
+        ClickToolbar("Import");
+        EXPECT_EQ(Panel(2), QStringLiteral("Spellbook Imported"));
+        EXPECT_TRUE(TakeMessages().isEmpty());
+        EXPECT_EQ(library->Rows("Select SpellName from Spellbook Order by rowid"),
+                  o.replaceList ? QStringList({"Shield Of Ash", "Wind Ward"})
+                                : QStringList({"Shield Of Ash", "Wind Ward", "Mist Step"}));
+        EXPECT_EQ(library->Rows("Select Lvl, Fourth from SpellCasters"),
+                  QStringList{o.replaceDetails ? "8|" : "7|1"});
+        EXPECT_EQ(SpellColumn("Shield Of Ash", "Range"),
+                  o.overwrite ? QStringLiteral("Edited") : QStringLiteral("10 yards"));
+        EXPECT_EQ(Spells().size(), 3);
+        EXPECT_TRUE(PointersAtDefault(*window));
+
+        // A second click gives the option back.
+        Choose("Menu_Spellbook_Replace");
+        EXPECT_EQ(Action("Menu_Spellbook_Replace")->isChecked(), !o.replaceList);
+    }
+}
+
+TEST_F(ImportTest, ImportDoesNothingWithoutSpellsToImport) {
+    struct Case {
+        const char* label;
+        QString open;  // empty: no file opened
+    };
+    const std::vector<Case> cases = {
+        {"no file yet", ""},
+        {"a file without spells", Data("Empty.spel")},
+        // Refused: the list still shows the spells opened before.
+        {"after a refused type", Data("Notes.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StartWindow(QString(c.label) == "after a refused type" ? Example("Arcane.spel")
+                                                               : QString());
+        if (!c.open.isEmpty()) Open(c.open);
+        TakeMessages();
+        const QString status = Panel(2);
+        ClickToolbar("Import");
+        EXPECT_TRUE(TakeMessages().isEmpty());
+        EXPECT_EQ(Panel(2), status);
+        EXPECT_TRUE(Spells().isEmpty());
+    }
+
+    // With every row cleared the import runs and imports nothing.
+    StartWindow(Example("Arcane.spel"));
+    Choose("PopUp_UnCheck");
+    ClickToolbar("Import");
+    EXPECT_EQ(Panel(2), QStringLiteral("Checked Spells Imported"));
+    EXPECT_TRUE(Spells().isEmpty());
+}
+
+TEST_F(ImportTest, WithoutALibraryTheFileIsStillShownAndImportFails) {
+    library->MakeMissing();
+    for (const QString& file : {Example("Arcane.spel"), Example("Maelle.sbok")}) {
+        SCOPED_TRACE(file.toStdString());
+        StartWindow(file);
+        const QStringList atLoad = TakeMessages();
+        ASSERT_EQ(atLoad.size(), 1) << "the failed connection, once";
+        EXPECT_TRUE(atLoad.first().contains("Missing.mdb")) << atLoad.first().toStdString();
+        EXPECT_EQ(Control<MultiSelectListBox>("lst_Schools")->ListCount(), 0);
+        EXPECT_EQ(Control<ChooseOnlyComboBox>("cbo_CT")->ListCount(), 6);
+        EXPECT_EQ(Control<ChooseOnlyComboBox>("cbo_Components")->ListCount(), 7);
+        EXPECT_EQ(List().Count(), file.endsWith("spel") ? 5 : 3);
+        EXPECT_EQ(DropDownText("cbo_Components"),
+                  QString::fromLatin1(file.endsWith("spel") ? "V,S,M" : "V,S"));
+
+        ClickToolbar("Import");
+        EXPECT_EQ(TakeMessages().size(), 1);
+        EXPECT_EQ(Panel(2), QString());
+        EXPECT_TRUE(PointersAtDefault(*window));
+
+        ClickToolbar("Save");  // no school can be selected
+        EXPECT_EQ(TakeMessages(), QStringList{"You must select at least one School"});
+    }
+}
+
+}  // namespace
