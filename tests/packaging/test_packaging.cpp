@@ -80,7 +80,8 @@ TEST_P(InstalledFiles, AreInPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Prefix, InstalledFiles,
     ::testing::Values(
-        InstalledFile{"bin/tw-library", true}, InstalledFile{"bin/tw-viewer.conf", false},
+        InstalledFile{"bin/tw-viewer", true}, InstalledFile{"bin/tw-library", true},
+        InstalledFile{"bin/tw-viewer.conf", false},
         InstalledFile{"share/applications/org.tomewright.TW_Viewer.desktop", false},
         InstalledFile{"share/metainfo/org.tomewright.TW_Viewer.metainfo.xml", false},
         InstalledFile{"share/mime/packages/org.tomewright.TW_Viewer.xml", false},

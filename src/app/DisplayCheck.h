@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// Whether the window system Qt is about to use can be reached, judged before
+// Qt tries: without one Qt aborts with a page of plug-in diagnostics.
+class DisplayCheck {
+public:
+    // The one line to print when there is no display to show the window on;
+    // empty when there is one, or when a platform without a display is chosen.
+    static QString Problem(const QStringList& arguments, const QProcessEnvironment& environment);
+};

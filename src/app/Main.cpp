@@ -1,0 +1,24 @@
+#include "app/Main.h"
+
+#include "app/Declarations.h"
+#include "app/MainWindow.h"
+#include "exchange/MousePointer.h"
+#include "model/TW_Error.h"
+#include "ui/main/Frm_Main.h"
+
+using namespace Declarations;
+
+QString Command(const QStringList& arguments) { return arguments.mid(1).join(QLatin1Char(' ')); }
+
+void Main(const QString& CommandLine) {
+    const QString trimmed = TrimBlanks(CommandLine);
+    MousePointer::SetScreen(MousePointer::Hourglass);
+    if (!trimmed.isEmpty() && trimmed != u"-Embedding") {
+        // Kept as given: the window's load decides by the trimmed text's end.
+        Command_File = CommandLine;
+    } else {
+        Command_File = QString();
+    }
+    MainWindow::Instance().Show();
+    MousePointer::SetScreen(MousePointer::Default);
+}

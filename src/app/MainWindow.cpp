@@ -1,0 +1,35 @@
+#include "app/MainWindow.h"
+
+#include "ui/about/Frm_About.h"
+#include "ui/main/Frm_Main.h"
+
+#include <QPointer>
+
+namespace {
+
+QPointer<Frm_Main> s_window;
+
+}  // namespace
+
+Frm_Main& MainWindow::Instance() {
+    if (s_window.isNull()) {
+        // Known before it loads, so that a call arriving while the load waits
+        // on a message box finds this window instead of making a second one.
+        s_window = new Frm_Main();
+        QObject::connect(s_window.data(), &Frm_Main::aboutRequested, [] { Frm_About::Open(); });
+        QObject::connect(s_window.data(), &Frm_Main::unloaded, s_window.data(), [] {
+            if (s_window) s_window->deleteLater();
+            s_window = nullptr;
+        });
+        s_window->Load();
+    }
+    return *s_window;
+}
+
+Frm_Main* MainWindow::Existing() { return s_window.data(); }
+
+void MainWindow::Release() {
+    Frm_Main* window = s_window.data();
+    s_window = nullptr;
+    delete window;
+}

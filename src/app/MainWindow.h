@@ -1,0 +1,15 @@
+#pragma once
+
+class Frm_Main;
+
+// The program's one main window. Referring to it when it does not exist
+// creates and loads it without showing it; once it is unloaded, the next
+// reference makes a new one. Its About request opens the About box.
+class MainWindow {
+public:
+    static Frm_Main& Instance();
+    // The window if one exists; never creates one.
+    static Frm_Main* Existing();
+    // Destroys the window now, if there is one (the end of the program, tests).
+    static void Release();
+};

@@ -1,0 +1,42 @@
+#include "app/StartupOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+struct Parser {
+    QCommandLineParser parser;
+    QCommandLineOption help;
+    QCommandLineOption version;
+
+    Parser() : help(parser.addHelpOption()), version(parser.addVersionOption()) {
+        // "-Embedding" is one word, not the letters E, m, b...
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.setApplicationDescription(
+            QStringLiteral("Views Tomewright spell (.spel) and spellbook (.sbok) files and imports "
+                           "them into the spell library.\n"
+                           "The arguments, joined with single blanks, name the file to open.\n"
+                           "On the session bus it serves org.tomewright.TW_Viewer."));
+        parser.addPositionalArgument(QStringLiteral("file"),
+                                     QStringLiteral("The exchange file to open."),
+                                     QStringLiteral("[FILE]"));
+    }
+};
+
+}  // namespace
+
+StartupOptions::Request StartupOptions::Parse(const QStringList& arguments) {
+    Parser p;
+    p.parser.parse(arguments);  // unknown options belong to the file's name
+    if (p.parser.isSet(p.version)) return Request::Version;
+    if (p.parser.isSet(p.help) || p.parser.isSet(QStringLiteral("help-all"))) return Request::Help;
+    return Request::Run;
+}
+
+QString StartupOptions::HelpText() { return Parser().parser.helpText(); }
+
+QString StartupOptions::VersionText() {
+    return QCoreApplication::applicationName() + QLatin1Char(' ') +
+           QCoreApplication::applicationVersion() + QLatin1Char('\n');
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A new spell library with the standard schools in a folder of the test's own,
+// named by TW_LIBRARY for as long as this object lives, so that the window's
+// load connects without a message.
+class TestLibrary {
+public:
+    TestLibrary();
+    ~TestLibrary();
+    TestLibrary(const TestLibrary&) = delete;
+    TestLibrary& operator=(const TestLibrary&) = delete;
+
+    QString Path() const { return m_dir.filePath(QStringLiteral("Spells.mdb")); }
+    // The folder, for files the test writes beside the library.
+    QString Folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldLibrary;
+    bool m_hadLibrary;
+};

@@ -1,0 +1,108 @@
+// Start-up: what the command line makes of the main window.
+#include "TestLibrary.h"
+#include "UiTestEnvironment.h"
+#include "app/Declarations.h"
+#include "app/Main.h"
+#include "app/MainWindow.h"
+#include "exchange/MousePointer.h"
+#include "model/TW_Error.h"
+#include "ui/main/Frm_Main.h"
+#include "ui/toolkit/ReportListView.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+
+using namespace Declarations;
+
+namespace {
+
+struct StartCase {
+    const char* name;
+    // The program's arguments after its name; "@" stands for the examples'
+    // folder, "%" for a folder with blanks in its name holding a copy of them.
+    QStringList arguments;
+    bool splitAtBlanks;   // each argument reaches the program as its words, as a shell splits it
+    QString commandFile;  // as stored, with the same stand-ins
+    int fileType;
+    int rows;
+    friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StartUp : public UiTest, public ::testing::WithParamInterface<StartCase> {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        m_library = std::make_unique<TestLibrary>();
+        m_blanks = m_library->Folder() + QStringLiteral("/My Spell Books");
+        ASSERT_TRUE(QDir().mkpath(m_blanks));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TW_EXAMPLES "/Arcane.spel"),
+                                m_blanks + QStringLiteral("/Arcane Lore.spel")));
+    }
+    void TearDown() override {
+        MainWindow::Release();
+        Spell_Collection.reset();
+        Command_File.clear();
+        m_library.reset();
+        UiTest::TearDown();
+    }
+
+    QString Expand(QString text) const {
+        text.replace(u'@', QStringLiteral(TW_EXAMPLES));
+        text.replace(u'%', m_blanks);
+        return text;
+    }
+
+    std::unique_ptr<TestLibrary> m_library;
+    QString m_blanks;
+};
+
+TEST_P(StartUp, ShowsTheWindowAndOpensOnlyAFileTheCommandLineNames) {
+    const StartCase& c = GetParam();
+    QStringList arguments{QStringLiteral("tw-viewer")};
+    for (const QString& a : c.arguments) {
+        if (c.splitAtBlanks) {
+            arguments << Expand(a).split(u' ');
+        } else {
+            arguments << Expand(a);
+        }
+    }
+
+    Main(Command(arguments));
+
+    Frm_Main* window = MainWindow::Existing();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->IsLoaded());
+    EXPECT_EQ(Command_File, Expand(c.commandFile));
+    EXPECT_EQ(window->Fetch_File_Type(), c.fileType);
+    EXPECT_EQ(window->LV_Spells().Count(), c.rows);
+    EXPECT_EQ(window->windowTitle(),
+              TrimBlanks(Command_File).isEmpty()
+                  ? QStringLiteral(" Tomewright Viewer")
+                  : QStringLiteral("Tomewright Viewer (") + Command_File + QStringLiteral(")"));
+    // Main puts the pointer back, also after a spellbook.
+    EXPECT_EQ(MousePointer::Screen(), MousePointer::Default);
+    EXPECT_EQ(TakeMessages(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, StartUp,
+    ::testing::Values(
+        StartCase{"NoArgument", {}, false, "", 0, 0},
+        StartCase{"OnlyBlanks", {"  ", " "}, false, "", 0, 0},
+        StartCase{"Embedding", {"-Embedding"}, false, "", 0, 0},
+        StartCase{"EmbeddingWithBlanks", {" ", "-Embedding", " "}, false, "", 0, 0},
+        // Not the automation word: taken as a path, which names no reader.
+        StartCase{"EmbeddingWithASlash", {"/Embedding"}, false, "/Embedding", 0, 0},
+        StartCase{"EmbeddingInOtherCase", {"-embedding"}, false, "-embedding", 0, 0},
+        // The quotes stay, so the path ends in a quote and names no reader.
+        StartCase{"PathInQuotes", {"\"@/Arcane.spel\""}, false, "\"@/Arcane.spel\"", 0, 0},
+        StartCase{"SpellFile", {"@/Arcane.spel"}, false, "@/Arcane.spel", 1, 5},
+        StartCase{"SpellbookFile", {"@/Maelle.sbok"}, false, "@/Maelle.sbok", 2, 3},
+        // A path with blanks given unquoted arrives whole.
+        StartCase{"PathWithBlanks", {"%/Arcane Lore.spel"}, true, "%/Arcane Lore.spel", 1, 5}),
+    [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
