@@ -162,6 +162,8 @@ void LibraryFile::Create(const LibrarySettings& settings, const QStringList& sch
                             "existing file.")
                  .arg(shown(path)));
     }
+    // A library named in the user's data folder may be the first thing there.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     // Claiming the name first means a file that appears meanwhile is not touched.
     QFile claim(path);
     if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -185,6 +187,7 @@ void LibraryFile::Create(const LibrarySettings& settings, const QStringList& sch
         transaction.Commit();
     } catch (const DbError& e) {
         QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
         fail(e.Code(), QStringLiteral("Cannot create the spell library \"%1\": %2")
                            .arg(shown(path), e.Message()));
     }

@@ -139,7 +139,10 @@ struct TW_Library::Members {
     // Runs an import's steps in one transaction, begun at the first step, so
     // that an import with nothing to do needs no database.
     void step(std::optional<ImportTransaction>& transaction, ImportTransaction::Step body) {
-        if (!transaction) transaction.emplace(database(), *index);
+        if (!transaction) {
+            Database& db = database();  // fails first when there is no database
+            transaction.emplace(db, *index);
+        }
         transaction->Run(std::move(body));
     }
     void commit(std::optional<ImportTransaction>& transaction);

@@ -120,8 +120,9 @@ TEST_F(LibraryCli, CreateMakesALibraryOnceAndNeverTouchesAnExistingFile) {
 
 TEST_F(LibraryCli, CreateTakesTheSchoolsOfAFile) {
     const QString names = write("schools.txt", "Zeal\r\n  Frost  \n\nÉther\n");
-    EXPECT_EQ(run({"--library", "Mine.mdb", "create", "--schools", names}).exitCode, 0);
-    library = dir.filePath("Mine.mdb");  // a relative --library is taken from the current folder
+    // A relative --library is taken from the current folder; missing folders are made.
+    EXPECT_EQ(run({"--library", "new/Mine.mdb", "create", "--schools", names}).exitCode, 0);
+    library = dir.filePath("new/Mine.mdb");
     EXPECT_EQ(withLibrary({"schools"}).out, "Frost\nZeal\nÉther\n");
     EXPECT_EQ(run({"--library", dir.filePath("Other.mdb"), "create", "--schools", "missing.txt"})
                   .exitCode,
