@@ -6,7 +6,8 @@ keyed libraries; the target is a ratio of at most 2.
 
     python3 bench/bench_import.py [--build BUILD_DIR] [--count N] [--runs R]
 
-run(build_dir) returns the figures as a dict for bench/run_all.py.
+run(build_dir, work) gives bench/run_all.py its table rows; measure(build_dir)
+returns the figures as a dict.
 """
 import argparse
 import os
@@ -82,7 +83,7 @@ def _count_rows(library, password, env):
     return [int(x) for x in out if x.isdigit()]
 
 
-def run(build_dir, count=10000, runs=3):
+def measure(build_dir, count=10000, runs=3):
     tool = os.path.join(build_dir, "bin", "tw-library")
     shell = shutil.which("sqlcipher")
     if not shell:
@@ -126,6 +127,14 @@ def run(build_dir, count=10000, runs=3):
     }
 
 
+def run(build_dir, work=None):
+    """Rows of (benchmark, measured, ratio, target) for bench/run_all.py."""
+    r = measure(build_dir)
+    return [("tw-library import vs sqlcipher shell, %d spells" % r["spells"],
+             "%.3f s vs %.3f s" % (r["tw_library_import_s"], r["sqlcipher_shell_s"]),
+             r["ratio"], "<= %g" % TARGET_RATIO)]
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -133,7 +142,7 @@ def main(argv=None):
     parser.add_argument("--count", type=int, default=10000)
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args(argv)
-    r = run(args.build, args.count, args.runs)
+    r = measure(args.build, args.count, args.runs)
     print("%s: tw-library %.3f s, sqlcipher shell %.3f s, ratio %.2f (target <= %.1f) %s"
           % (r["name"], r["tw_library_import_s"], r["sqlcipher_shell_s"], r["ratio"],
              r["target_ratio"], "ok" if r["ok"] else "MISSED"))
