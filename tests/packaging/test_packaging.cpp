@@ -1,7 +1,9 @@
 // What `cmake --install` puts into a prefix, checked with the tools the desktop
 // itself uses to read it.
+#include "PrivateBus.h"
 #include "ProcessRun.h"
 #include "QStringPrinter.h"
+#include "TestLibrary.h"
 #include "app/LibrarySettings.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <sys/types.h>
+#include <csignal>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -191,6 +195,30 @@ TEST_F(Installed, ServiceFileStartsTheInstalledViewerForAutomation) {
     EXPECT_EQ(EntryValue(service, QStringLiteral("Name")), AppId);
     EXPECT_EQ(EntryValue(service, QStringLiteral("Exec")),
               Path(QStringLiteral("bin/tw-viewer")) + QStringLiteral(" -Embedding"));
+}
+
+TEST_F(Installed, ServiceFileLetsAClientStartTheInstalledViewer) {
+    const TestLibrary library;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TW_LIBRARY"), library.Path());
+    PrivateBus bus(Path(QStringLiteral("share/dbus-1/services")), env);
+    ASSERT_TRUE(bus.IsRunning());
+
+    const ProcessRun show =
+        ProcessRun::Run(QStringLiteral("gdbus"),
+                        {QStringLiteral("call"), QStringLiteral("--address"), bus.Address(),
+                         QStringLiteral("--dest"), AppId, QStringLiteral("--object-path"),
+                         QStringLiteral("/Application"), QStringLiteral("--method"),
+                         QStringLiteral("org.tomewright.TW_Viewer._Application.Show")});
+    const qint64 pid = bus.OwnerPid(AppId);
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    // The viewer the bus started is this test's to end.
+    if (pid != 0) ::kill(static_cast<pid_t>(pid), SIGTERM);
+
+    EXPECT_EQ(show.exitCode, 0) << Text(show.err);
+    EXPECT_EQ(show.out.trimmed(), QByteArray("()"));
+    EXPECT_EQ(program, QFileInfo(Path(QStringLiteral("bin/tw-viewer"))).canonicalFilePath());
 }
 
 TEST_F(Installed, SettingsPutTheLibraryInTheUsersDataFolder) {
