@@ -86,8 +86,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, Recordset
     QString table;
     if (type == RecordsetType::Dynaset) {
         table = count > 0 ? statement->ColumnTableName(0) : QString();
-        bool oneTable = !table.isEmpty() &&
-                        statement->ColumnName(0).compare(u"rowid", Qt::CaseInsensitive) == 0;
+        bool oneTable =
+            !table.isEmpty() && m_connection->IsRowid(table, statement->ColumnOriginName(0));
         for (int c = 1; oneTable && c < count; ++c) {
             oneTable = statement->ColumnTableName(c) == table;
         }

@@ -72,6 +72,16 @@ int DbConnection::DataVersion() {
 
 bool DbConnection::InTransaction() const { return sqlite3_get_autocommit(m_db.get()) == 0; }
 
+bool DbConnection::IsRowid(const QString& table, const QString& column) const {
+    if (column.compare(u"rowid", Qt::CaseInsensitive) == 0) return true;
+    const char* type = nullptr;
+    int primaryKey = 0;
+    const int code = sqlite3_table_column_metadata(m_db.get(), nullptr, table.toUtf8().constData(),
+                                                   column.toUtf8().constData(), &type, nullptr,
+                                                   nullptr, &primaryKey, nullptr);
+    return code == SQLITE_OK && primaryKey && type && qstricmp(type, "INTEGER") == 0;
+}
+
 DbError DbConnection::Error(int code) const {
     const int primary = code & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return DbError(primary, busyMessage());

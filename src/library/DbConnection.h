@@ -34,6 +34,9 @@ public:
     // Changes committed by other connections since the last call (PRAGMA data_version).
     int DataVersion();
     bool InTransaction() const;
+    // Whether a column of a table is its rowid: the rowid itself, or the
+    // INTEGER PRIMARY KEY that stands for it.
+    bool IsRowid(const QString& table, const QString& column) const;
 
     // The connection's last error as DbError with the given code; Raise throws it.
     DbError Error(int code) const;

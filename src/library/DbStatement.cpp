@@ -59,6 +59,10 @@ QString DbStatement::ColumnTableName(int column) const {
     return QString::fromUtf8(sqlite3_column_table_name(m_statement.get(), column));
 }
 
+QString DbStatement::ColumnOriginName(int column) const {
+    return QString::fromUtf8(sqlite3_column_origin_name(m_statement.get(), column));
+}
+
 QString DbStatement::ColumnText(int column) const {
     const auto* text =
         reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));

@@ -25,6 +25,8 @@ public:
     int ColumnCount() const;
     QString ColumnName(int column) const;
     QString ColumnTableName(int column) const;
+    // The table column a result column comes from; "rowid" for the rowid itself.
+    QString ColumnOriginName(int column) const;
     QString ColumnText(int column) const;
     qint64 ColumnInt64(int column) const;
     bool ColumnIsNull(int column) const;

@@ -111,6 +111,16 @@ TEST_F(Engine, DynasetDeletesEditsAndAppendsTableRows) {
 
 TEST_F(Engine, DynasetNeedsARowidOverOneTable) {
     EXPECT_THROW(db->OpenRecordset("SELECT * FROM T", RecordsetType::Dynaset), DbError);
+    EXPECT_THROW(db->OpenRecordset("SELECT Value, * FROM T", RecordsetType::Dynaset), DbError);
+    // A table whose INTEGER PRIMARY KEY stands for the rowid.
+    db->Connection().Exec(
+        "CREATE TABLE K (id INTEGER PRIMARY KEY, Name TEXT);"
+        "INSERT INTO K (Name) VALUES ('a'), ('b');");
+    auto rs = db->OpenRecordset("SELECT rowid, * FROM K WHERE Name = 'b'", RecordsetType::Dynaset);
+    rs->Delete();
+    auto left = db->OpenRecordset("SELECT Name FROM K", RecordsetType::Snapshot);
+    EXPECT_EQ(left->RecordCount(), 1);
+    EXPECT_EQ(left->Fields("Name"), "a");
     EXPECT_THROW(db->OpenRecordset("SELECT rowid, count(*) FROM T", RecordsetType::Dynaset),
                  DbError);
 }

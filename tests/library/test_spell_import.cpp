@@ -132,6 +132,26 @@ TEST_P(SpellImport, LeavesTheLibraryAsThePartsSay) {
 INSTANTIATE_TEST_SUITE_P(Scenarios, SpellImport, ::testing::ValuesIn(importScenarios()),
                          [](const auto& p) { return "Scenario" + std::to_string(p.index); });
 
+// Made by hand with other tools: other letter case in names, declared types,
+// keys, an index and an extra column.
+TEST_F(LibraryFixture, WorksOnALibraryShapedByAnotherTool) {
+    exec("DROP TABLE Spells");
+    exec("DROP TABLE SpellandSphere");
+    exec(
+        "CREATE TABLE spells (id INTEGER PRIMARY KEY, name VARCHAR(100), lvl INT, frequency,"
+        " book, page, components, range, duration, [area of effect], [casting time],"
+        " [casting time type], [saving throw], description MEMO, author, extra DEFAULT 'x')");
+    exec("CREATE INDEX spells_name ON spells (name COLLATE NOCASE)");
+    exec("CREATE TABLE spellandsphere (id INTEGER PRIMARY KEY AUTOINCREMENT, name, sphere)");
+    storeSpell("GLOOM WARD", "1", {"Abjuration"});
+    load({{"Gloom Ward", {"Alteration"}, "2"}, {"Fresh", {"Divination"}, "3"}});
+    library()->ImportSpells(list);
+    EXPECT_EQ(rows("SELECT id, name, lvl, extra FROM spells ORDER BY id"),
+              Rows({{"1", "Gloom Ward", "2", "x"}, {"2", "Fresh", "3", "x"}}));
+    EXPECT_EQ(schools(), Rows({{"Gloom Ward", "Alteration"}, {"Fresh", "Divination"}}));
+    EXPECT_EQ(rows("PRAGMA integrity_check"), Rows({{"ok"}}));
+}
+
 TEST_F(LibraryFixture, ImportedSpellKeepsEveryTrimmedField) {
     load({{"  Ember Lattice  ", {"Alteration"}, " 3 "}});
     TW_Spell& spell = *(*Spell_Collection)[0];
