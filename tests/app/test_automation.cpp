@@ -12,8 +12,10 @@
 #include "ui/main/Frm_Main.h"
 #include "ui/toolkit/ReportListView.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QFile>
+#include <QPointer>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -176,6 +178,26 @@ TEST_F(Automation, ShowFileOfASpellbookShowsItsHeaderInTheWindow) {
     EXPECT_EQ(window->windowTitle(),
               QStringLiteral("Tomewright Viewer (") + Expand(QStringLiteral("@/Maelle.sbok)")));
     EXPECT_EQ(Spellbook_Level, QStringLiteral("7"));
+}
+
+TEST_F(Automation, AfterTheWindowIsUnloadedAReaderMakesANewOneWithoutShowingIt) {
+    Main(Expand(QStringLiteral("@/Arcane.spel")));
+    QPointer<Frm_Main> first = MainWindow::Existing();
+    ASSERT_FALSE(first.isNull());
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(MainWindow::Existing(), nullptr);
+
+    const ProcessRun run =
+        Call(QStringLiteral("/CViewer"), QStringLiteral("_CViewer.OpenSpellbookFile"),
+             QStringLiteral("@/Maelle.sbok"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    Frm_Main* second = MainWindow::Existing();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->IsLoaded());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(second->LV_Spells().Count(), 3);
 }
 
 // --- The interfaces are those of the files -----------------------------------------

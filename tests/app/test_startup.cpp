@@ -6,9 +6,13 @@
 #include "app/MainWindow.h"
 #include "exchange/MousePointer.h"
 #include "model/TW_Error.h"
+#include "ui/about/Frm_About.h"
 #include "ui/main/Frm_Main.h"
+#include "ui/toolkit/Pointers.h"
 #include "ui/toolkit/ReportListView.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -30,7 +34,7 @@ struct StartCase {
     friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class StartUp : public UiTest, public ::testing::WithParamInterface<StartCase> {
+class StartUpTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
@@ -57,6 +61,9 @@ protected:
     std::unique_ptr<TestLibrary> m_library;
     QString m_blanks;
 };
+
+class StartUp : public StartUpTest, public ::testing::WithParamInterface<StartCase> {};
+class WindowOfMain : public StartUpTest {};
 
 TEST_P(StartUp, ShowsTheWindowAndOpensOnlyAFileTheCommandLineNames) {
     const StartCase& c = GetParam();
@@ -104,5 +111,38 @@ INSTANTIATE_TEST_SUITE_P(
         // A path with blanks given unquoted arrives whole.
         StartCase{"PathWithBlanks", {"%/Arcane Lore.spel"}, true, "%/Arcane Lore.spel", 1, 5}),
     [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
+
+// The window Main shows opens the About box from its menu: one box, not modal,
+// with the hourglass on the window only while the box opens.
+TEST_F(WindowOfMain, AboutItemOpensTheOneAboutBox) {
+    Main(QString());
+    Frm_Main* window = MainWindow::Existing();
+    ASSERT_NE(window, nullptr);
+    auto* item = window->findChild<QAction*>(QStringLiteral("Menu_Help_About"));
+    ASSERT_NE(item, nullptr);
+    MousePointer::Shape whileOpening = MousePointer::Default;
+    bool openedBefore = false;
+    // Connected after the box's own connection, so it sees the box already open.
+    QObject::connect(window, &Frm_Main::aboutRequested, window, [&] {
+        whileOpening = Pointers::Window(*window);
+        openedBefore = Frm_About::Instance() != nullptr;
+    });
+
+    item->trigger();
+    item->trigger();
+
+    ASSERT_NE(Frm_About::Instance(), nullptr);
+    EXPECT_TRUE(Frm_About::Instance()->isVisible());
+    EXPECT_TRUE(openedBefore);
+    EXPECT_EQ(whileOpening, MousePointer::Hourglass);
+    EXPECT_EQ(Pointers::Window(*window), MousePointer::Default);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    int boxes = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Frm_About*>(w) != nullptr) ++boxes;
+    }
+    EXPECT_EQ(boxes, 1);
+    Frm_About::Instance()->close();
+}
 
 }  // namespace
