@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Window benchmark, on Qt's offscreen platform: File, Open of a 100,000-spell
+file (list filled, first spell shown, window drawn) against the reader alone on
+the same file, in one process, best of several runs; a sort by each column;
+checking and clearing every row; and the peak resident memory of the window
+with the file open against the empty window, each in a process of its own.
+
+    python3 bench/bench_window.py [--build BUILD_DIR] [--count N] [--runs R]
+
+run(build_dir, work) gives bench/run_all.py its table rows; measure(build_dir)
+returns the figures as a dict.
+"""
+import argparse
+import json
+import os
+import secrets
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import generate_exchange  # noqa: E402
+
+SPELLS = 100_000
+TARGET_OPEN_RATIO = 2.0
+TARGET_SORT_S = 0.3
+TARGET_CHECK_S = 0.1
+
+
+def _program(build_dir):
+    return os.path.join(build_dir, "bench", "bench_window")
+
+
+def _figures(args, env):
+    # The offscreen platform warns about what it cannot do (raise a window...);
+    # its stderr is shown only when the program fails.
+    result = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if result.returncode != 0:
+        raise RuntimeError("%s failed: %s" % (os.path.basename(args[0]),
+                                              result.stderr.decode(errors="replace")))
+    return json.loads(result.stdout.decode().strip().splitlines()[-1])
+
+
+def measure(build_dir, count=SPELLS, runs=3, work=None):
+    program = _program(build_dir)
+    tool = os.path.join(build_dir, "bin", "tw-library")
+    own_work = work is None
+    work = work or tempfile.mkdtemp(prefix="tw-bench-window-")
+    path = os.path.join(work, "bench-%d.spel" % count)
+    if not os.path.exists(path):
+        generate_exchange.write(count, path)
+    file_mb = round(os.path.getsize(path) / 1e6, 1)
+
+    # A library of the benchmark's own, so the window loads as it would for a user.
+    password = secrets.token_hex(16)
+    library = os.path.join(work, "bench-window-%s.mdb" % secrets.token_hex(4))
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TW_LIBRARY=library,
+               TW_LIBRARY_PASSWORD=password)
+    subprocess.run([tool, "--library", library, "create"], env=env, check=True,
+                   stdout=subprocess.DEVNULL)
+    try:
+        timing = _figures([program, path, str(runs)], env)
+        empty = _figures([program, path, "--rss-empty"], env)
+        opened = _figures([program, path, "--rss-open"], env)
+    finally:
+        os.remove(library)
+        if own_work:
+            os.remove(path)
+            os.rmdir(work)
+
+    return {
+        "spells": timing["spells"],
+        "file_mb": file_mb,
+        "reader_s": timing["reader_s"],
+        "window_open_s": timing["window_open_s"],
+        "open_ratio": timing["open_ratio"],
+        "sort_s": timing["sort_s"],
+        "check_all_s": timing["check_all_s"],
+        "rss_empty_mb": round(empty["peak_rss_kb"] / 1024, 1),
+        "rss_open_mb": round(opened["peak_rss_kb"] / 1024, 1),
+        "ok": (timing["open_ratio"] <= TARGET_OPEN_RATIO and timing["sort_s"] < TARGET_SORT_S
+               and timing["check_all_s"] < TARGET_CHECK_S),
+    }
+
+
+def run(build_dir, work=None):
+    """Rows of (benchmark, measured, ratio, target) for bench/run_all.py."""
+    r = measure(build_dir, work=work)
+    n = r["spells"]
+    return [
+        ("window open vs reader, %d spells (%.0f MB)" % (n, r["file_mb"]),
+         "%.3f s vs %.3f s" % (r["window_open_s"], r["reader_s"]), r["open_ratio"],
+         "<= %g" % TARGET_OPEN_RATIO),
+        ("window sort by a column, %d rows (slowest)" % n, "%.3f s" % r["sort_s"], None,
+         "< %g s" % TARGET_SORT_S),
+        ("window check all, %d rows" % n, "%.3f s" % r["check_all_s"], None,
+         "< %g s" % TARGET_CHECK_S),
+        ("window peak memory, file open vs empty",
+         "%.0f MB vs %.0f MB" % (r["rss_open_mb"], r["rss_empty_mb"]),
+         r["rss_open_mb"] / r["rss_empty_mb"], "(reported)"),
+    ]
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build", help="build folder (default: build)")
+    parser.add_argument("--count", type=int, default=SPELLS)
+    parser.add_argument("--runs", type=int, default=3)
+    args = parser.parse_args(argv)
+    r = measure(os.path.abspath(args.build), args.count, args.runs)
+    print(json.dumps(r, indent=2))
+    return 0 if r["ok"] else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
