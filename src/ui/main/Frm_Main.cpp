@@ -98,9 +98,11 @@ Frm_Main::Frm_Main(QWidget* parent) : QMainWindow(parent) {
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(grey);
     setAutoFillBackground(true);
-    // The stored layout was drawn for 8.25-point type.
+    // The stored layout was drawn for 8.25-point type of a narrow face; a
+    // semi-condensed face keeps the captions within their labels.
     QFont type = font();
     type.setPointSizeF(8.25);
+    type.setStretch(QFont::SemiCondensed);
     setFont(type);
 
     Pointers::InstallScreenHook();
@@ -212,6 +214,7 @@ void Frm_Main::buildClientArea() {
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(TwipsRect(left, top, width, 255));
         l->setBuddy(buddy);
+        l->lower();  // a caption running under its box stays behind it
         return l;
     };
     const auto textBox = [this](const char* name, const QString& accessible, int left, int top,
