@@ -38,22 +38,17 @@ QString Database::Quote(const QString& identifier) {
     return u'"' + quoted + u'"';
 }
 
-const QString& Database::writeSql(QChar kind, const QString& table, const QStringList& columns) {
-    QString key;
-    key.reserve(table.size() + 16 * columns.size() + 2);
-    key += kind;
-    key += table;
-    for (const QString& column : columns) {
-        key += u'\x1f';
-        key += column;
+DbStatement& Database::writeStatement(Write kind, const QString& table,
+                                      const QStringList& columns) {
+    for (const WriteStatement& known : m_writeStatements) {
+        if (known.kind == kind && known.table == table && known.columns == columns) {
+            return *known.statement;
+        }
     }
-    auto found = m_writeSql.constFind(key);
-    if (found != m_writeSql.constEnd()) return *found;
-
     QString sql;
-    if (kind == u'D') {
+    if (kind == Write::Delete) {
         sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Quote(table));
-    } else if (kind == u'I') {
+    } else if (kind == Write::Insert) {
         QStringList quoted;
         QStringList places;
         for (int i = 0; i < columns.size(); ++i) {
@@ -72,7 +67,9 @@ const QString& Database::writeSql(QChar kind, const QString& table, const QStrin
                   .arg(Quote(table), sets.join(u", "))
                   .arg(columns.size() + 1);
     }
-    return *m_writeSql.insert(key, sql);
+    DbStatement& statement = m_connection->Prepared(sql);
+    m_writeStatements.push_back({kind, table, columns, &statement});
+    return statement;
 }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, RecordsetType type,
@@ -132,7 +129,7 @@ void Database::beforeWrite(const QString& table, const QStringList& values) {
 qint64 Database::InsertRow(const QString& table, const QStringList& columns,
                            const QStringList& values) {
     beforeWrite(table, values);
-    StatementUse statement(m_connection->Prepared(writeSql(u'I', table, columns)));
+    StatementUse statement(writeStatement(Write::Insert, table, columns));
     for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
     statement->Step();
     return sqlite3_last_insert_rowid(m_connection->Handle());
@@ -142,7 +139,7 @@ void Database::UpdateRow(const QString& table, qint64 rowid, const QStringList& 
                          const QStringList& values) {
     if (columns.isEmpty()) return;
     beforeWrite(table, values);
-    StatementUse statement(m_connection->Prepared(writeSql(u'U', table, columns)));
+    StatementUse statement(writeStatement(Write::Update, table, columns));
     for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
     statement->BindInt64(static_cast<int>(columns.size()) + 1, rowid);
     statement->Step();
@@ -150,7 +147,7 @@ void Database::UpdateRow(const QString& table, qint64 rowid, const QStringList& 
 
 void Database::DeleteRow(const QString& table, qint64 rowid) {
     beforeWrite(table, {});
-    StatementUse statement(m_connection->Prepared(writeSql(u'D', table, {})));
+    StatementUse statement(writeStatement(Write::Delete, table, {}));
     statement->BindInt64(1, rowid);
     statement->Step();
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DbConnection;
 class DbStatement;
@@ -45,12 +46,20 @@ public:
     static QString Quote(const QString& identifier);
 
 private:
+    enum class Write { Insert, Update, Delete };
     void beforeWrite(const QString& table, const QStringList& values);
-    // The text of a row write, built once per table and column list.
-    const QString& writeSql(QChar kind, const QString& table, const QStringList& columns);
+    // The prepared statement of a row write, found by table and columns: an
+    // import alternates between a few, so a short list beats building a key.
+    DbStatement& writeStatement(Write kind, const QString& table, const QStringList& columns);
 
+    struct WriteStatement {
+        Write kind;
+        QString table;
+        QStringList columns;
+        DbStatement* statement;
+    };
     std::unique_ptr<DbConnection> m_connection;
     QHash<QString, QStringList> m_tableColumns;
-    QHash<QString, QString> m_writeSql;
+    std::vector<WriteStatement> m_writeStatements;
     static WriteHook s_writeHook;
 };
