@@ -51,7 +51,9 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tomewright.TW_Viewer"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/about/org.tomewright.TW_Viewer.svg")));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("org.tomewright.TW_Viewer"),
+                         QIcon(QStringLiteral(":/about/org.tomewright.TW_Viewer.svg"))));
     Pointers::InstallScreenHook();
 
     // Before the window loads, so that a client's call waits for the load

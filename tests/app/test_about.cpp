@@ -136,13 +136,17 @@ TEST_P(AboutClosing, DiscardsTheBoxAndTheNextOpeningLoadsANewOne) {
         QTest::mouseClick(cmdOK, Qt::LeftButton);
     }
     EXPECT_FALSE(about->isVisible());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(about.isNull());
     EXPECT_EQ(Frm_About::Instance(), nullptr);
 
+    // Opened again before the old box is deleted: a new box, loaded afresh.
     Frm_About& next = Frm_About::Open();
+    EXPECT_NE(&next, about.data());
     EXPECT_TRUE(next.isVisible());
     EXPECT_EQ(Control<QLabel>(next, "lblVersion")->text(), QStringLiteral("Version 1.2"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.isNull());
+    EXPECT_EQ(Frm_About::Instance(), &next);
+    EXPECT_EQ(VisibleAboutBoxes(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AboutClosing,

@@ -7,6 +7,7 @@
 #include "ui/toolkit/MessageBox.h"
 #include "ui/toolkit/Twips.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -151,6 +152,13 @@ void Frm_About::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void Frm_About::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+    // Discarded now, though deleted later: the next opening makes a new box
+    // rather than showing one that is about to go.
+    if (event->isAccepted() && s_instance == this) s_instance = nullptr;
 }
 
 void Frm_About::cmdOK_Click() { close(); }
