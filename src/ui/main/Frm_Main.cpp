@@ -312,7 +312,9 @@ void Frm_Main::SetHeight(int twips) { setClientHeight(twips - FrameHeight); }
 void Frm_Main::setClientHeight(int twips) {
     const int client = TwipsToPixels(twips);
     const int width = TwipsToPixels(ClientWidth);
-    setFixedSize(width, menuBar()->sizeHint().height() + client);
+    // A desktop that shows menus in its own bar gives the window none to hold.
+    const int menus = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+    setFixedSize(width, menus + client);
     m_client->setFixedSize(width, client);
     // The status bar stays on the bottom edge, the toolbar on the top.
     const int bar = TwipsToPixels(StatusBarHeight);
@@ -485,12 +487,12 @@ void Frm_Main::Form_Load() {
     const MousePointer::Shape pointerBefore = Pointers::Screen();
     try {
         Spell_Library = std::make_unique<TW_Library>();
+        // Without a connection the school list cannot be read, and the failure
+        // is reported once, here; the rest of the load still runs, so the file
+        // is shown and the fixed pick lists are there.
         if (const auto& failure = Spell_Library->ConnectionFailure()) {
             Show_Failure(failure->Description());
         } else {
-            // Without a connection the school list cannot be read, and the failure
-            // has just been reported; the rest of the load still runs, so that
-            // the file is shown and the fixed pick lists are there.
             Refresh_Lst_Schools();
         }
         Refresh_Lst_CastingTimeTypes();
