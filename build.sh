@@ -13,7 +13,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libqt6svg6
   libsqlcipher-dev sqlcipher libgtest-dev libgmock-dev
   dbus dbus-bin dbus-daemon xauth xvfb
-  desktop-file-utils appstream libxml2-utils shared-mime-info
+  desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin man-db groff-base
   clang-14 libclang-rt-14-dev python3"
 
 as_root() {
