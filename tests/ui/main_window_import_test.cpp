@@ -89,7 +89,7 @@ TEST_F(ImportTest, SpellbookOptionsInEveryCombination) {
         EXPECT_EQ(Spellbook_Name, QStringLiteral("Grimoire of Ash")) << "the panel's trimmed name";
 
         // Then: a new level and an emptied 4th entry, one spell left out, one corrected.
-        TypeInto("txt_Level", "8");
+        TypeInto("txt_Level", " 8 ");  // reaches the library trimmed
         TypeInto("txt_4", "");
         ClickCheckBox(3);
         ClickRow(1);
