@@ -153,28 +153,26 @@ TEST_F(ImportTest, ImportDoesNothingWithoutSpellsToImport) {
     EXPECT_TRUE(Spells().isEmpty());
 }
 
-TEST_F(ImportTest, WithoutALibraryTheFileIsStillShownAndImportFails) {
+// A missing library is reported as the connection fails; reading the schools
+// then fails too and ends the load: no pick list is filled and no file is read.
+TEST_F(ImportTest, WithoutALibraryTheLoadStopsAtTheSchools) {
     library->MakeMissing();
     for (const QString& file : {Example("Arcane.spel"), Example("Maelle.sbok")}) {
         SCOPED_TRACE(file.toStdString());
         StartWindow(file);
         const QStringList atLoad = TakeMessages();
-        ASSERT_EQ(atLoad.size(), 1) << "the failed connection, once";
+        ASSERT_EQ(atLoad.size(), 2) << "the failed connection, then the school list";
         EXPECT_TRUE(atLoad.first().contains("Missing.mdb")) << atLoad.first().toStdString();
         EXPECT_EQ(Control<MultiSelectListBox>("lst_Schools")->ListCount(), 0);
-        EXPECT_EQ(Control<ChooseOnlyComboBox>("cbo_CT")->ListCount(), 6);
-        EXPECT_EQ(Control<ChooseOnlyComboBox>("cbo_Components")->ListCount(), 7);
-        EXPECT_EQ(List().Count(), file.endsWith("spel") ? 5 : 3);
-        EXPECT_EQ(DropDownText("cbo_Components"),
-                  QString::fromLatin1(file.endsWith("spel") ? "V,S,M" : "V,S"));
-
-        ClickToolbar("Import");
-        EXPECT_EQ(TakeMessages().size(), 1);
-        EXPECT_EQ(Panel(2), QString());
+        EXPECT_EQ(Control<ChooseOnlyComboBox>("cbo_CT")->ListCount(), 0);
+        EXPECT_EQ(Control<ChooseOnlyComboBox>("cbo_Components")->ListCount(), 0);
+        EXPECT_EQ(List().Count(), 0);
+        EXPECT_EQ(window->windowTitle(), QString(" Tomewright Viewer"));
         EXPECT_TRUE(PointersAtDefault(*window));
 
-        ClickToolbar("Save");  // no school can be selected
-        EXPECT_EQ(TakeMessages(), QStringList{"You must select at least one School"});
+        ClickToolbar("Import");
+        EXPECT_TRUE(PointersAtDefault(*window));
+        TakeMessages();
     }
 }
 

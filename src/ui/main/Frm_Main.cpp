@@ -487,14 +487,12 @@ void Frm_Main::Form_Load() {
     const MousePointer::Shape pointerBefore = Pointers::Screen();
     try {
         Spell_Library = std::make_unique<TW_Library>();
-        // Without a connection the school list cannot be read, and the failure
-        // is reported once, here; the rest of the load still runs, so the file
-        // is shown and the fixed pick lists are there.
+        // The library reports a failed connection as it is made and carries on
+        // without a database; reading the schools then fails and ends the load.
         if (const auto& failure = Spell_Library->ConnectionFailure()) {
             Show_Failure(failure->Description());
-        } else {
-            Refresh_Lst_Schools();
         }
+        Refresh_Lst_Schools();
         Refresh_Lst_CastingTimeTypes();
         Refresh_Lst_Components();
 
