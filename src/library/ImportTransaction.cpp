@@ -2,7 +2,10 @@
 
 #include "library/Database.h"
 #include "library/DbConnection.h"
+#include "library/DbError.h"
 #include "library/LookupIndex.h"
+
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 DbConnection& prepared(Database& db, LookupIndex& index) {
@@ -12,19 +15,24 @@ DbConnection& prepared(Database& db, LookupIndex& index) {
 }  // namespace
 
 ImportTransaction::ImportTransaction(Database& db, LookupIndex& index)
-    : m_db(prepared(db, index)), m_index(index), m_transaction(m_db) {
-    try {
-        m_index.Refresh();
-    } catch (...) {
-        m_index.Invalidate();
-        throw;
-    }
+    : m_db(prepared(db, index)), m_index(index) {
+    begin();
 }
 
 ImportTransaction::~ImportTransaction() {
     m_group.reset();
     // Rolled back: the index may hold keys of rows that are gone again.
     if (!m_committed) m_index.Invalidate();
+}
+
+void ImportTransaction::begin() {
+    m_transaction.emplace(m_db);
+    try {
+        m_index.Refresh();
+    } catch (...) {
+        m_index.Invalidate();
+        throw;
+    }
 }
 
 int ImportTransaction::Run(Step step) {
@@ -35,27 +43,50 @@ int ImportTransaction::Run(Step step) {
     return value;
 }
 
+void ImportTransaction::keep(Done&& done) {
+    m_kept.push_back(done.value);
+    m_keptSteps.push_back(std::move(done.step));
+}
+
 void ImportTransaction::closeGroup() {
     if (m_group) m_group->Release();
     m_group.reset();
-    for (const Done& done : m_groupSteps) m_kept.push_back(done.value);
+    for (Done& done : m_groupSteps) keep(std::move(done));
     m_groupSteps.clear();
 }
 
 void ImportTransaction::Commit() {
     closeGroup();
-    m_transaction.Commit();
+    m_transaction->Commit();
     m_committed = true;
 }
 
 void ImportTransaction::CommitCompleted() {
+    const bool inStep = m_group.has_value();
     m_group.reset();  // rolls the group back, the failed step's rows with it
     std::vector<Done> again = std::move(m_groupSteps);
     m_groupSteps.clear();
     if (!m_db.InTransaction()) {
-        // The engine ended the transaction itself: nothing of the import stays.
+        // The engine ended the transaction itself and nothing of the import is
+        // written. Steps that completed before a failing step fitted then and
+        // run again; a failed commit would only fail again.
+        if (!inStep) {
+            m_kept.clear();
+            throw DbError(SQLITE_ABORT,
+                          QStringLiteral("the commit failed and the engine undid it all."));
+        }
+        std::vector<Done> all;
+        all.reserve(m_kept.size() + again.size());
+        for (std::size_t i = 0; i < m_kept.size(); ++i) {
+            all.push_back({std::move(m_keptSteps[i]), m_kept[i]});
+        }
+        for (Done& done : again) all.push_back(std::move(done));
+        again = std::move(all);
         m_kept.clear();
-        return;
+        m_keptSteps.clear();
+        m_transaction.reset();
+        m_index.Invalidate();
+        begin();
     }
     for (Done& done : again) {
         try {
@@ -63,10 +94,14 @@ void ImportTransaction::CommitCompleted() {
             done.value = done.step();
             savepoint.Release();
         } catch (...) {
+            if (!m_db.InTransaction()) {
+                m_kept.clear();
+                throw;
+            }
             break;  // the original failure is the one reported
         }
-        m_kept.push_back(done.value);
+        keep(std::move(done));
     }
-    m_transaction.Commit();
+    m_transaction->Commit();
     m_committed = true;
 }

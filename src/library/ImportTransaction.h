@@ -21,6 +21,11 @@ class LookupIndex;
 // fails, its group is rolled back and the steps of the group before it run
 // again, each under its own savepoint: the library then holds exactly what a
 // savepoint per step would have left.
+//
+// Some failures (a full disk or library, an I/O error) make the engine roll the
+// whole transaction back, not just the failing statement. When a step meets one,
+// every step kept so far runs again, each under its own savepoint, in a new
+// transaction.
 class ImportTransaction {
 public:
     // A step returns a value that the caller counts once the step is kept.
@@ -38,6 +43,7 @@ public:
     // Commits every step.
     void Commit();
     // After a failed step: keeps the steps completed before it and commits them.
+    // Throws when none of the import can be kept.
     void CommitCompleted();
 
     // The values of the steps kept, in order; complete after either commit.
@@ -50,13 +56,17 @@ private:
         Step step;
         int value;
     };
+    void begin();
     void closeGroup();
+    void keep(Done&& done);
 
     DbConnection& m_db;
     LookupIndex& m_index;
-    DbTransaction m_transaction;
+    std::optional<DbTransaction> m_transaction;
     std::optional<DbSavepoint> m_group;
     std::vector<Done> m_groupSteps;
+    // The steps kept and their values, in order.
+    std::vector<Step> m_keptSteps;
     std::vector<int> m_kept;
     bool m_committed = false;
 };

@@ -191,6 +191,7 @@ void TW_Library::Members::fail(std::optional<ImportTransaction>& transaction, co
             countKept(*transaction);
         } catch (const std::exception& commitError) {
             counts = {};
+            if (!description.endsWith(u'.')) description += u'.';
             description += QStringLiteral(" Nothing of this import was kept: ") +
                            TrimBlanks(describe(commitError));
         }
@@ -334,8 +335,9 @@ void TW_Library::ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellL
     const bool replaceDetails = ReplaceDetails;
     const bool overwrite = Overwrite;
     std::optional<ImportTransaction> transaction;
+    // Outside the try: the first step sets it again if the steps run again.
+    bool existed = false;
     try {
-        bool existed = false;
         m->step(transaction, [this, &existed]() -> int {
             existed = m->Spellbook_Exists();
             return NotASpell;
