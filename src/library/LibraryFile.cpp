@@ -116,6 +116,23 @@ QString LibraryFile::describeUnreadable(const QString& path, int code, const QSt
         .arg(shown(path), message);
 }
 
+void LibraryFile::requireWholePages(DbConnection& db, const QString& path) {
+    // A library is a whole number of pages. A file cut inside its last page
+    // opens, and the engine would only notice when it reads that page, perhaps
+    // after an import has written to the file. Measured after the first read,
+    // which has rolled back what a killed writer left.
+    DbStatement pageSize(db, QStringLiteral("PRAGMA page_size"));
+    pageSize.Step();
+    const qint64 page = pageSize.ColumnInt64(0);
+    const qint64 size = QFileInfo(path).size();
+    if (page > 0 && size % page != 0) {
+        fail(SQLITE_CORRUPT,
+             QStringLiteral("The spell library \"%1\" is damaged (it ends part way through a "
+                            "page, as a file cut short does). It was left unchanged.")
+                 .arg(shown(path)));
+    }
+}
+
 std::unique_ptr<DbConnection> LibraryFile::Open(const LibrarySettings& settings) {
     requirePassword(settings);
     const QString& path = settings.path;
@@ -146,6 +163,7 @@ std::unique_ptr<DbConnection> LibraryFile::Open(const LibrarySettings& settings)
         } catch (const DbError& e) {
             fail(e.Code(), describeUnreadable(path, e.Code(), e.Message()));
         }
+        requireWholePages(*db, path);
         Configure(*db);
         return db;
     } catch (const DbError& e) {

@@ -32,5 +32,6 @@ public:
 
 private:
     static void requirePassword(const LibrarySettings& settings);
+    static void requireWholePages(DbConnection& db, const QString& path);
     static QString describeUnreadable(const QString& path, int code, const QString& message);
 };

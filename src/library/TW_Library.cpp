@@ -15,6 +15,8 @@
 #include "library/Workspace.h"
 #include "model/TW_Spell.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <array>
 #include <new>
 
@@ -65,20 +67,28 @@ const std::array<QString, SpellbookFieldCount> SpellCastersColumns = {
 // What an import step did; the counts are taken from the steps that were kept.
 enum Outcome : int { NotASpell, Added, Overwritten, LeftAlone };
 
-// The public operations raise TW_Error only; an engine failure keeps its code
-// and message.
+// The engine's message; a damaged file, which the engine finds only where it
+// reads it, is named as the library.
+QString engineDescription(const DbError& e) {
+    if (e.Code() == SQLITE_CORRUPT || e.Code() == SQLITE_NOTADB) {
+        return QStringLiteral("The spell library is damaged (%1).").arg(e.Message());
+    }
+    return e.Message();
+}
+
+// The public operations raise TW_Error only; an engine failure keeps its code.
 template <class Operation>
 auto engineFailuresAsErrors(Operation&& operation) {
     try {
         return operation();
     } catch (const DbError& e) {
-        throw TW_Error(e.Code(), QString(), e.Message());
+        throw TW_Error(e.Code(), QString(), engineDescription(e));
     }
 }
 
 QString describe(const std::exception& e) {
     if (const auto* error = dynamic_cast<const TW_Error*>(&e)) return error->Description();
-    if (const auto* error = dynamic_cast<const DbError*>(&e)) return error->Message();
+    if (const auto* error = dynamic_cast<const DbError*>(&e)) return engineDescription(*error);
     if (dynamic_cast<const std::bad_alloc*>(&e)) return QStringLiteral("Out of memory");
     return QString::fromUtf8(e.what());
 }
