@@ -25,6 +25,7 @@ SPELLS = 100_000
 TARGET_OPEN_RATIO = 2.0
 TARGET_SORT_S = 0.3
 TARGET_CHECK_S = 0.1
+TARGET_MEMORY_RATIO = 3.0
 
 
 def _program(build_dir):
@@ -95,9 +96,10 @@ def run(build_dir, work=None):
          "< %g s" % TARGET_SORT_S),
         ("window check all, %d rows" % n, "%.3f s" % r["check_all_s"], None,
          "< %g s" % TARGET_CHECK_S),
-        ("window peak memory, file open vs empty",
-         "%.0f MB vs %.0f MB" % (r["rss_open_mb"], r["rss_empty_mb"]),
-         r["rss_open_mb"] / r["rss_empty_mb"], "(reported)"),
+        # Memory the open file costs above the empty window, per byte of file.
+        ("window peak memory above empty, per file byte",
+         "%.0f MB vs %.0f MB empty" % (r["rss_open_mb"], r["rss_empty_mb"]),
+         (r["rss_open_mb"] - r["rss_empty_mb"]) / r["file_mb"], "<= %g" % TARGET_MEMORY_RATIO),
     ]
 
 
