@@ -11,13 +11,6 @@ import generate_exchange
 SPELLS = 100_000
 
 
-def big_file(work, count=SPELLS, suffix=".spel"):
-    path = os.path.join(work, "bench-%d%s" % (count, suffix))
-    if not os.path.exists(path):
-        generate_exchange.write(count, path)
-    return path
-
-
 def best_of(command, runs=5):
     best = None
     for _ in range(runs):
@@ -29,7 +22,7 @@ def best_of(command, runs=5):
 
 
 def run(build_dir, work):
-    path = big_file(work)
+    path = generate_exchange.cached(SPELLS, work)
     figures = json.loads(subprocess.check_output(
         [os.path.join(build_dir, "bench", "bench_reader"), path, "5"]))
     check_s = best_of([os.path.join(build_dir, "bin", "tw-library"), "check", path])

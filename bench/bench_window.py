@@ -47,9 +47,7 @@ def measure(build_dir, count=SPELLS, runs=3, work=None):
     tool = os.path.join(build_dir, "bin", "tw-library")
     own_work = work is None
     work = work or tempfile.mkdtemp(prefix="tw-bench-window-")
-    path = os.path.join(work, "bench-%d.spel" % count)
-    if not os.path.exists(path):
-        generate_exchange.write(count, path)
+    path = generate_exchange.cached(count, work)
     file_mb = round(os.path.getsize(path) / 1e6, 1)
 
     # A library of the benchmark's own, so the window loads as it would for a user.

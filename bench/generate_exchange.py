@@ -2,6 +2,7 @@
 """Writes a large exchange file for the benchmarks: N invented spells with three
 schools each, CR LF line ends, Windows-1252 bytes. A .sbok name gets a header."""
 import argparse
+import os
 import random
 
 SCHOOLS = ["Abjuration", "Alteration", "Conjuration/Summoning", "Divination",
@@ -30,6 +31,14 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     write(args.count, args.output, args.seed)
+
+
+def cached(count, folder, suffix=".spel"):
+    """The path of an N-spell file in folder, written the first time it is asked for."""
+    path = os.path.join(folder, "bench-%d%s" % (count, suffix))
+    if not os.path.exists(path):
+        write(count, path)
+    return path
 
 
 def write(count, output, seed=1):

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <array>
+
 using namespace Declarations;
 
 namespace {
@@ -23,26 +25,40 @@ QJsonValue spellbookJson(FileKind kind) {
                        {"per_level", perLevel}};
 }
 
+// The record's texts in output order, each with its key; "schools" follows them.
+struct TextField {
+    const char* key;
+    QString (TW_Spell::*fetch)() const;
+};
+constexpr std::array<TextField, 14> TextFields = {{
+    {"name", &TW_Spell::Fetch_Spell_Name},
+    {"level", &TW_Spell::Fetch_Spell_Level},
+    {"frequency", &TW_Spell::Fetch_Spell_Frequency},
+    {"book_number", &TW_Spell::Fetch_Spell_Book_Number},
+    {"page_number", &TW_Spell::Fetch_Spell_Page_Number},
+    {"components", &TW_Spell::Fetch_Spell_Components},
+    {"range", &TW_Spell::Fetch_Spell_Range},
+    {"duration", &TW_Spell::Fetch_Spell_Duration},
+    {"area_of_effect", &TW_Spell::Fetch_Spell_Area_of_Effect},
+    {"casting_time", &TW_Spell::Fetch_Spell_Casting_Time},
+    {"casting_time_type", &TW_Spell::Fetch_Spell_Casting_Time_Type},
+    {"saving_throw", &TW_Spell::Fetch_Spell_Saving_Throw},
+    {"description", &TW_Spell::Fetch_Spell_Description},
+    {"author", &TW_Spell::Fetch_Spell_Author},
+}};
+
+QStringList schoolsOf(const TW_Spell& spell) {
+    const TW_List list = spell.Fetch_Spell_Schools_Collection();
+    return list ? *list : QStringList();
+}
+
 QJsonObject spellJson(const TW_Spell& spell) {
-    QJsonArray schools;
-    if (const TW_List list = spell.Fetch_Spell_Schools_Collection()) {
-        for (const QString& school : *list) schools.append(school);
+    QJsonObject object;
+    for (const TextField& field : TextFields) {
+        object.insert(QLatin1String(field.key), (spell.*field.fetch)());
     }
-    return QJsonObject{{"name", spell.Fetch_Spell_Name()},
-                       {"level", spell.Fetch_Spell_Level()},
-                       {"frequency", spell.Fetch_Spell_Frequency()},
-                       {"book_number", spell.Fetch_Spell_Book_Number()},
-                       {"page_number", spell.Fetch_Spell_Page_Number()},
-                       {"components", spell.Fetch_Spell_Components()},
-                       {"range", spell.Fetch_Spell_Range()},
-                       {"duration", spell.Fetch_Spell_Duration()},
-                       {"area_of_effect", spell.Fetch_Spell_Area_of_Effect()},
-                       {"casting_time", spell.Fetch_Spell_Casting_Time()},
-                       {"casting_time_type", spell.Fetch_Spell_Casting_Time_Type()},
-                       {"saving_throw", spell.Fetch_Spell_Saving_Throw()},
-                       {"description", spell.Fetch_Spell_Description()},
-                       {"author", spell.Fetch_Spell_Author()},
-                       {"schools", schools}};
+    object.insert(QLatin1String("schools"), QJsonArray::fromStringList(schoolsOf(spell)));
+    return object;
 }
 
 QString csvField(const QString& value) {
@@ -56,34 +72,14 @@ QString csvField(const QString& value) {
 }
 
 void writeCsv(QTextStream& out) {
-    const QStringList header = {"name",
-                                "level",
-                                "frequency",
-                                "book_number",
-                                "page_number",
-                                "components",
-                                "range",
-                                "duration",
-                                "area_of_effect",
-                                "casting_time",
-                                "casting_time_type",
-                                "saving_throw",
-                                "description",
-                                "author",
-                                "schools"};
+    QStringList header;
+    for (const TextField& field : TextFields) header.append(QLatin1String(field.key));
+    header.append(QStringLiteral("schools"));
     out << header.join(u',') << "\r\n";
     for (const TW_SpellRef& spell : *Spell_Collection) {
-        const QJsonObject o = spellJson(*spell);
         QStringList row;
-        for (const QString& key : header) {
-            if (key == u"schools") {
-                QStringList schools;
-                for (const QJsonValue& v : o.value(key).toArray()) schools.append(v.toString());
-                row.append(csvField(schools.join(u';')));
-            } else {
-                row.append(csvField(o.value(key).toString()));
-            }
-        }
+        for (const TextField& field : TextFields) row.append(csvField(((*spell).*field.fetch)()));
+        row.append(csvField(schoolsOf(*spell).join(u';')));
         out << row.join(u',') << "\r\n";
     }
 }

@@ -5,6 +5,7 @@
 #include "exchange/FieldSplitter.h"
 #include "exchange/ListView.h"
 #include "exchange/MousePointer.h"
+#include "exchange/RedrawSuspension.h"
 #include "exchange/TextFile.h"
 #include "exchange/TextInterner.h"
 #include "model/TW_Error.h"
@@ -30,18 +31,6 @@ constexpr std::array<const char*, 6> CastingTimeUnits = {"Segment(s)", "Round(s)
                        .arg(have)
                        .arg(need));
 }
-
-// Keeps the list's redrawing suspended for the length of a load, whatever happens.
-class RedrawSuspension {
-public:
-    explicit RedrawSuspension(ListView& list) : m_list(list) { m_list.LockWindowUpdate(); }
-    ~RedrawSuspension() { m_list.UnlockWindowUpdate(); }
-    RedrawSuspension(const RedrawSuspension&) = delete;
-    RedrawSuspension& operator=(const RedrawSuspension&) = delete;
-
-private:
-    ListView& m_list;
-};
 
 void ExpandLineBreaks(char* text, qsizetype size) {
     char* p = text;

@@ -118,6 +118,19 @@ void setSpellColumns(Recordset& rs, const TW_Spell& spell) {
     rs.SetField(QStringLiteral("Author"), TrimBlanks(spell.Fetch_Spell_Author()));
 }
 
+// The loaded records to import, in collection order: those whose first list
+// row of exactly the same name is checked. The row count is read once.
+TW_SpellCollection CheckedSpells(const ListView& list) {
+    const ListRowIndex rows(list, list.Count());
+    TW_SpellCollection checked;
+    if (!Spell_Collection) return checked;
+    for (const TW_SpellRef& spell : *Spell_Collection) {
+        const int row = rows.First(spell->Fetch_Spell_Name());
+        if (row != 0 && list.Checked(row)) checked.push_back(spell);
+    }
+    return checked;
+}
+
 }  // namespace
 
 struct TW_Library::Members {
@@ -314,13 +327,7 @@ void TW_Library::ImportSpells(ListView& MyListView) {
     m->counts = {};
     std::optional<ImportTransaction> transaction;
     try {
-        const int n = MyListView.Count();
-        const ListRowIndex rows(MyListView, n);
-        const TW_SpellCollection spells =
-            Spell_Collection ? *Spell_Collection : TW_SpellCollection{};
-        for (const TW_SpellRef& spell : spells) {
-            const int row = rows.First(spell->Fetch_Spell_Name());
-            if (row == 0 || !MyListView.Checked(row)) continue;
+        for (const TW_SpellRef& spell : CheckedSpells(MyListView)) {
             m->step(transaction, [this, spell]() -> int {
                 if (m->Spell_Exists(spell->Fetch_Spell_Name())) {
                     m->Overwrite_Spell(*spell);
@@ -359,13 +366,7 @@ void TW_Library::ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellL
             });
         }
 
-        const int n = MyListView.Count();
-        const ListRowIndex rows(MyListView, n);
-        const TW_SpellCollection spells =
-            Spell_Collection ? *Spell_Collection : TW_SpellCollection{};
-        for (const TW_SpellRef& spell : spells) {
-            const int row = rows.First(spell->Fetch_Spell_Name());
-            if (row == 0 || !MyListView.Checked(row)) continue;
+        for (const TW_SpellRef& spell : CheckedSpells(MyListView)) {
             m->step(transaction, [this, spell, replaceList, existed, overwrite]() -> int {
                 if (replaceList || !existed) {
                     m->Add_Spellbook_Spell(TrimBlanks(Spellbook_Name),

@@ -57,16 +57,4 @@ char* WriteUtf8(char* target, const char* bytes, qsizetype size) {
     return reinterpret_cast<char*>(out);
 }
 
-void AppendAsUtf8(QByteArray& utf8, const char* bytes, qsizetype size) {
-    if (size == 0) return;  // an empty field may come with no bytes at all
-    const qsizetype before = utf8.size();
-    if (IsAscii(bytes, size)) {
-        utf8.resize(before + size);
-        std::memcpy(utf8.data() + before, bytes, static_cast<size_t>(size));
-        return;
-    }
-    utf8.resize(before + Utf8Size(bytes, size));
-    WriteUtf8(utf8.data() + before, bytes, size);
-}
-
 }  // namespace Windows1252

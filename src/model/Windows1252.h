@@ -26,7 +26,5 @@ inline bool IsAscii(const char* bytes, qsizetype size) {
 // The UTF-8 length of the bytes, and writing them as UTF-8 (returns the end).
 qsizetype Utf8Size(const char* bytes, qsizetype size);
 char* WriteUtf8(char* out, const char* bytes, qsizetype size);
-// Appends the bytes to a UTF-8 buffer; plain ASCII is copied as it stands.
-void AppendAsUtf8(QByteArray& utf8, const char* bytes, qsizetype size);
 
 }  // namespace Windows1252

@@ -3,6 +3,7 @@
 #include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/FileType.h"
+#include "exchange/RedrawSuspension.h"
 #include "library/TW_Library.h"
 #include "model/TW_Error.h"
 #include "ui/main/CastingTimeUnit.h"
@@ -612,12 +613,10 @@ void Frm_Main::PopUp_UnCheck_Click() { Set_All_Checks(false); }
 
 void Frm_Main::Set_All_Checks(bool checked) {
     try {
-        m_LV_Spells->LockWindowUpdate();
+        RedrawSuspension suspended(*m_LV_Spells);
         const int n = m_LV_Spells->Count();
         for (int i = 1; i <= n; ++i) m_LV_Spells->SetChecked(i, checked);
-        m_LV_Spells->UnlockWindowUpdate();
     } catch (const std::exception& failure) {
-        m_LV_Spells->UnlockWindowUpdate();
         Show_Failure(describe(failure));
     }
 }
