@@ -103,8 +103,10 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
                                         options.replaceDetails, options.overwrite);
             }
         } catch (const TW_Error& e) {
-            err << file << ": " << e.message() << "; kept " << summary(library.LastImportCounts())
-                << Qt::endl;
+            // The description may end in a sentence of its own.
+            const QString message = e.message();
+            err << file << ": " << message << (message.endsWith(u'.') ? " Kept " : "; kept ")
+                << summary(library.LastImportCounts()) << Qt::endl;
             status = 1;
             continue;
         }

@@ -4,16 +4,29 @@
 #include "library/Database.h"
 #include "library/DbConnection.h"
 
-const LookupIndex::Column LookupIndex::SpellName{QStringLiteral("Spells"), QStringLiteral("Name")};
-const LookupIndex::Column LookupIndex::SchoolSpell{QStringLiteral("SpellandSphere"),
-                                                   QStringLiteral("Name")};
-const LookupIndex::Column LookupIndex::BookHeader{QStringLiteral("SpellCasters"),
-                                                  QStringLiteral("Spellbook")};
-const LookupIndex::Column LookupIndex::BookList{QStringLiteral("Spellbook"),
-                                                QStringLiteral("Caster")};
+const LookupIndex::Column& LookupIndex::SpellName() {
+    static const Column column{QStringLiteral("Spells"), QStringLiteral("Name")};
+    return column;
+}
+
+const LookupIndex::Column& LookupIndex::SchoolSpell() {
+    static const Column column{QStringLiteral("SpellandSphere"), QStringLiteral("Name")};
+    return column;
+}
+
+const LookupIndex::Column& LookupIndex::BookHeader() {
+    static const Column column{QStringLiteral("SpellCasters"), QStringLiteral("Spellbook")};
+    return column;
+}
+
+const LookupIndex::Column& LookupIndex::BookList() {
+    static const Column column{QStringLiteral("Spellbook"), QStringLiteral("Caster")};
+    return column;
+}
 
 const std::vector<LookupIndex::Column>& LookupIndex::Columns() {
-    static const std::vector<Column> columns = {SpellName, SchoolSpell, BookHeader, BookList};
+    static const std::vector<Column> columns = {SpellName(), SchoolSpell(), BookHeader(),
+                                                BookList()};
     return columns;
 }
 

@@ -20,11 +20,12 @@ public:
         QString table;
         QString column;
     };
-    // The columns, each the key of its rows.
-    static const Column SpellName;    // Spells.Name
-    static const Column SchoolSpell;  // SpellandSphere.Name
-    static const Column BookHeader;   // SpellCasters.Spellbook
-    static const Column BookList;     // Spellbook.Caster
+    // The columns, each the key of its rows. Functions, so that statements
+    // built while the program starts can use them.
+    static const Column& SpellName();    // Spells.Name
+    static const Column& SchoolSpell();  // SpellandSphere.Name
+    static const Column& BookHeader();   // SpellCasters.Spellbook
+    static const Column& BookList();     // Spellbook.Caster
     static const std::vector<Column>& Columns();
 
     static QString IndexName(const Column& column);

@@ -26,17 +26,17 @@ const QString Sql_Schools =
     QStringLiteral("Select Sphere_Name from [Sphere Names] Order by Sphere_Name Collate TW_NOCASE");
 // Every statement that selects by a value binds it, letter case ignored.
 const QString Sql_Spell_Exists =
-    LookupIndex::Select(LookupIndex::SpellName, QStringLiteral("Name"));
+    LookupIndex::Select(LookupIndex::SpellName(), QStringLiteral("Name"));
 const QString Sql_Spell_Schools =
-    LookupIndex::Select(LookupIndex::SchoolSpell, QStringLiteral("rowid, *"));
+    LookupIndex::Select(LookupIndex::SchoolSpell(), QStringLiteral("rowid, *"));
 const QString Sql_Spell_Row = LookupIndex::Select(
-    LookupIndex::SpellName, QStringLiteral("rowid, *"), QStringLiteral("Order by rowid"));
+    LookupIndex::SpellName(), QStringLiteral("rowid, *"), QStringLiteral("Order by rowid"));
 const QString Sql_Spellbook_Exists =
-    LookupIndex::Select(LookupIndex::BookHeader, QStringLiteral("Spellbook"));
+    LookupIndex::Select(LookupIndex::BookHeader(), QStringLiteral("Spellbook"));
 const QString Sql_Spellbook_List =
-    LookupIndex::Select(LookupIndex::BookList, QStringLiteral("rowid, *"));
+    LookupIndex::Select(LookupIndex::BookList(), QStringLiteral("rowid, *"));
 const QString Sql_Spellbook_Details = LookupIndex::Select(
-    LookupIndex::BookHeader, QStringLiteral("rowid, *"), QStringLiteral("Order by rowid"));
+    LookupIndex::BookHeader(), QStringLiteral("rowid, *"), QStringLiteral("Order by rowid"));
 
 // SpellCasters columns in the order of the spellbook header fields.
 const std::array<QString, SpellbookFieldCount> SpellCastersColumns = {
