@@ -5,6 +5,7 @@
 #include "cli/ExchangeFile.h"
 #include "library/LibraryFile.h"
 #include "library/TW_Library.h"
+#include "model/FailureDescription.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,8 +63,8 @@ int create(const LibrarySettings& settings, const QString& schoolsFile, QTextStr
     }
     try {
         LibraryFile::Create(settings, schools);
-    } catch (const TW_Error& e) {
-        err << "tw-library: " << e.Description() << Qt::endl;
+    } catch (const std::exception& e) {
+        err << "tw-library: " << FailureDescription(e) << Qt::endl;
         return 1;
     }
     out << "Created the spell library " << shown(settings.path) << " with " << schools.size()
@@ -95,15 +96,17 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
         }
         try {
             if (exchange.kind == SpellFile) {
-                library.ImportSpells(exchange.rows);
+                library.ImportSpells(exchange.rows, options.overwrite);
             } else {
                 trimSpellbookHeader();
                 library.ImportSpellbook(exchange.rows, options.replaceSpellList,
                                         options.replaceDetails, options.overwrite);
             }
         } catch (const TW_Error& e) {
-            err << file << ": " << e.message() << "; kept " << summary(library.LastImportCounts())
-                << Qt::endl;
+            // The description may end in a sentence of its own.
+            const QString message = e.message();
+            err << file << ": " << message << (message.endsWith(u'.') ? " Kept " : "; kept ")
+                << summary(library.LastImportCounts()) << Qt::endl;
             status = 1;
             continue;
         }
@@ -123,8 +126,8 @@ int schools(const LibrarySettings& settings, QTextStream& out, QTextStream& err)
     try {
         for (const QString& school : library.Fetch_Schools_List()) out << school << '\n';
         out.flush();
-    } catch (const TW_Error& e) {
-        err << "tw-library: " << e.Description() << Qt::endl;
+    } catch (const std::exception& e) {
+        err << "tw-library: " << FailureDescription(e) << Qt::endl;
         return 1;
     }
     return 0;

@@ -3,10 +3,13 @@
 #include "app/LibrarySettings.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/LibraryCommands.h"
+#include "exchange/FileType.h"
+#include "model/TW_Error.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -72,7 +75,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(noReplaceDetailsOption);
     QCommandLineOption noOverwriteOption(
         QStringLiteral("no-overwrite"),
-        QStringLiteral("import: keep the spells a spellbook shares with the library."));
+        QStringLiteral("import: leave the spells the library holds as they are."));
     parser.addOption(noOverwriteOption);
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("show, check, create, import or schools"));
@@ -130,6 +133,16 @@ int main(int argc, char* argv[]) {
     }
     if (command == u"import") {
         if (files.isEmpty()) return usage(err, QStringLiteral("import needs at least one FILE"));
+        if (parser.isSet(noReplaceListOption) || parser.isSet(noReplaceDetailsOption)) {
+            for (const QString& file : files) {
+                if (KindOfFileTitle(TrimBlanks(QFileInfo(file).fileName())) == SpellFile) {
+                    return usage(err, QStringLiteral("--no-replace-list and --no-replace-details "
+                                                     "apply to spellbook files only; '%1' is a "
+                                                     "spell file")
+                                          .arg(file));
+                }
+            }
+        }
         LibraryCommands::ImportOptions options;
         options.replaceSpellList = !parser.isSet(noReplaceListOption);
         options.replaceDetails = !parser.isSet(noReplaceDetailsOption);

@@ -4,18 +4,41 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <QString>
+#include <QChar>
 
 namespace {
-
-int sign(int value) { return (value > 0) - (value < 0); }
 
 int collate(void*, int aSize, const void* a, int bSize, const void* b) {
     return CaseBlindCollation::CompareUtf8(static_cast<const char*>(a), aSize,
                                            static_cast<const char*>(b), bSize);
 }
 
-unsigned char foldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+// Each character's place in the order. An ASCII letter never equals a letter
+// outside ASCII (the Kelvin sign is not "k"), so a stored index with the
+// engine's ASCII-only NOCASE finds every candidate by the leading ASCII part.
+char32_t weight(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    const char32_t folded = QChar::toCaseFolded(c);
+    return folded < 0x80 ? c : folded;
+}
+
+// The next code point of UTF-8 text; a malformed byte stands for itself, above
+// every character, so any bytes still compare consistently.
+char32_t next(const unsigned char*& p, const unsigned char* end) {
+    const unsigned char lead = *p++;
+    if (lead < 0x80) return lead;
+    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (extra < 0 || end - p < extra) return 0x110000u + lead;
+    char32_t c = lead & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0x110000u + lead;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    p += extra;
+    return c;
+}
+
+int sign(long long value) { return (value > 0) - (value < 0); }
 
 }  // namespace
 
@@ -25,23 +48,20 @@ void CaseBlindCollation::Register(DbConnection& db) {
 }
 
 int CaseBlindCollation::Compare(QStringView a, QStringView b) {
-    return sign(a.compare(b, Qt::CaseInsensitive));
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    return CompareUtf8(x.constData(), int(x.size()), y.constData(), int(y.size()));
 }
 
 int CaseBlindCollation::CompareUtf8(const char* a, int aSize, const char* b, int bSize) {
-    // Most names are plain ASCII: compare those bytes directly, and hand the rest
-    // to Qt's case folding from the first byte that is not ASCII. Both paths
-    // order by folded characters, so together they stay one consistent order.
-    const int common = aSize < bSize ? aSize : bSize;
-    int i = 0;
-    for (; i < common; ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if ((ca | cb) & 0x80) break;
-        const unsigned char fa = foldAscii(ca);
-        const unsigned char fb = foldAscii(cb);
-        if (fa != fb) return fa < fb ? -1 : 1;
+    auto p = reinterpret_cast<const unsigned char*>(a);
+    auto q = reinterpret_cast<const unsigned char*>(b);
+    const unsigned char* const pEnd = p + aSize;
+    const unsigned char* const qEnd = q + bSize;
+    while (p < pEnd && q < qEnd) {
+        const char32_t x = weight(next(p, pEnd));
+        const char32_t y = weight(next(q, qEnd));
+        if (x != y) return x < y ? -1 : 1;
     }
-    if (i == common) return sign(aSize - bSize);
-    return Compare(QString::fromUtf8(a + i, aSize - i), QString::fromUtf8(b + i, bSize - i));
+    return sign((pEnd - p) - static_cast<long long>(qEnd - q));
 }

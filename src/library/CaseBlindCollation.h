@@ -5,9 +5,9 @@
 class DbConnection;
 
 // The library's text comparison: letter case is ignored for every letter, not
-// only A to Z ("É" equals "é"). Registered on each connection under Name and
-// named in statements; it is never written into a file's schema, so other
-// tools still read the library.
+// only A to Z ("É" equals "é"); an ASCII character equals only an ASCII one.
+// Registered on each connection under Name and named in statements; it is never
+// written into a file's schema, so other tools still read the library.
 class CaseBlindCollation {
 public:
     static constexpr const char* Name = "TW_NOCASE";

@@ -14,8 +14,9 @@ namespace {
 
 QString busyMessage() {
     return QStringLiteral(
-        "The spell library is in use by another program: it stayed locked for 5 seconds. "
-        "Try again when the other program has finished.");
+               "The spell library is in use by another program: it stayed locked for %1 "
+               "seconds. Try again when the other program has finished.")
+        .arg(DbConnection::BusyTimeoutMs / 1000);
 }
 
 }  // namespace
@@ -60,15 +61,7 @@ void DbConnection::Exec(const char* sql) {
     Check(code);
 }
 
-void DbConnection::SetBusyTimeout(int milliseconds) {
-    Check(sqlite3_busy_timeout(m_db.get(), milliseconds));
-}
-
-int DbConnection::DataVersion() {
-    DbStatement statement(*this, QStringLiteral("PRAGMA data_version"));
-    statement.Step();
-    return static_cast<int>(statement.ColumnInt64(0));
-}
+void DbConnection::WaitWhenBusy() { Check(sqlite3_busy_timeout(m_db.get(), BusyTimeoutMs)); }
 
 bool DbConnection::InTransaction() const { return sqlite3_get_autocommit(m_db.get()) == 0; }
 

@@ -30,9 +30,9 @@ public:
     // A statement prepared once per text and kept, ready to bind and step. An
     // import runs the same few statements for every spell. Leave it reset.
     DbStatement& Prepared(const QString& sql);
-    void SetBusyTimeout(int milliseconds);
-    // Changes committed by other connections since the last call (PRAGMA data_version).
-    int DataVersion();
+    // Waits up to BusyTimeoutMs for another program's lock before failing.
+    void WaitWhenBusy();
+    static constexpr int BusyTimeoutMs = 5000;
     bool InTransaction() const;
     // Whether a column of a table is its rowid: the rowid itself, or the
     // INTEGER PRIMARY KEY that stands for it.

@@ -13,6 +13,7 @@ public:
 
     int Code() const noexcept { return m_code; }
     const QString& Message() const noexcept { return m_message; }
+    // The message as the user is shown it (UTF-8).
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:

@@ -3,36 +3,20 @@
 #include "library/Database.h"
 #include "library/DbConnection.h"
 #include "library/DbError.h"
+#include "library/LibraryFile.h"
 #include "library/LookupIndex.h"
 
 #include <sqlcipher/sqlite3.h>
 
-namespace {
-DbConnection& prepared(Database& db, LookupIndex& index) {
-    index.Create();
-    return db.Connection();
-}
-}  // namespace
+ImportTransaction::ImportTransaction(Database& db) : m_db(db.Connection()) { begin(); }
 
-ImportTransaction::ImportTransaction(Database& db, LookupIndex& index)
-    : m_db(prepared(db, index)), m_index(index) {
-    begin();
-}
-
-ImportTransaction::~ImportTransaction() {
-    m_group.reset();
-    // Rolled back: the index may hold keys of rows that are gone again.
-    if (!m_committed) m_index.Invalidate();
-}
+ImportTransaction::~ImportTransaction() { m_group.reset(); }
 
 void ImportTransaction::begin() {
     m_transaction.emplace(m_db);
-    try {
-        m_index.Refresh();
-    } catch (...) {
-        m_index.Invalidate();
-        throw;
-    }
+    // Under the write lock no other program can change the schema until the end.
+    LibraryFile::RequireNoStoredCode(m_db);
+    LookupIndex::Create(m_db);
 }
 
 int ImportTransaction::Run(Step step) {
@@ -58,7 +42,6 @@ void ImportTransaction::closeGroup() {
 void ImportTransaction::Commit() {
     closeGroup();
     m_transaction->Commit();
-    m_committed = true;
 }
 
 void ImportTransaction::CommitCompleted() {
@@ -85,7 +68,6 @@ void ImportTransaction::CommitCompleted() {
         m_kept.clear();
         m_keptSteps.clear();
         m_transaction.reset();
-        m_index.Invalidate();
         begin();
     }
     for (Done& done : again) {
@@ -103,5 +85,4 @@ void ImportTransaction::CommitCompleted() {
         keep(std::move(done));
     }
     m_transaction->Commit();
-    m_committed = true;
 }

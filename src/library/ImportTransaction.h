@@ -9,7 +9,6 @@
 
 class Database;
 class DbConnection;
-class LookupIndex;
 
 // One import's transaction. Each step (a spell with its rows) is kept whole or
 // not at all, the completed steps before a failure are kept, and the import
@@ -32,8 +31,9 @@ public:
     using Step = std::function<int()>;
 
     // Takes the write lock at once (waiting for another writer as the busy
-    // timeout allows) and brings the lookup index up to date.
-    ImportTransaction(Database& db, LookupIndex& index);
+    // timeout allows), refuses a library that holds stored code, and makes the
+    // lookup indexes the library lacks.
+    explicit ImportTransaction(Database& db);
     ~ImportTransaction();
     ImportTransaction(const ImportTransaction&) = delete;
     ImportTransaction& operator=(const ImportTransaction&) = delete;
@@ -61,12 +61,10 @@ private:
     void keep(Done&& done);
 
     DbConnection& m_db;
-    LookupIndex& m_index;
     std::optional<DbTransaction> m_transaction;
     std::optional<DbSavepoint> m_group;
     std::vector<Done> m_groupSteps;
     // The steps kept and their values, in order.
     std::vector<Step> m_keptSteps;
     std::vector<int> m_kept;
-    bool m_committed = false;
 };

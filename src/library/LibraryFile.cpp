@@ -6,6 +6,7 @@
 #include "library/DbError.h"
 #include "library/DbStatement.h"
 #include "library/DbTransaction.h"
+#include "library/LookupIndex.h"
 #include "model/TW_Error.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -77,9 +78,40 @@ void LibraryFile::requirePassword(const LibrarySettings& settings) {
 
 void LibraryFile::Configure(DbConnection& db) {
     CaseBlindCollation::Register(db);
-    db.SetBusyTimeout(BusyTimeoutMs);
+    db.WaitWhenBusy();
     // Room for a large import's pages, so they are encrypted and written once.
     db.Exec("PRAGMA cache_size = -16384");
+}
+
+void LibraryFile::RequireNoStoredCode(DbConnection& db) {
+    DbStatement triggers(db, QStringLiteral("SELECT name, tbl_name FROM main.sqlite_master"
+                                            " WHERE type = 'trigger' ORDER BY name"));
+    QStringList named;
+    while (triggers.Step()) {
+        named.append(
+            QStringLiteral("\"%1\" on \"%2\"").arg(triggers.ColumnText(0), triggers.ColumnText(1)));
+    }
+    if (named.isEmpty()) return;
+    fail(
+        SQLITE_AUTH,
+        QStringLiteral("The spell library holds stored code that would run when this program "
+                       "writes to it: %1 %2. Nothing was written; remove %3 with the "
+                       "sqlcipher shell (DROP TRIGGER) to import into this library.")
+            .arg(named.size() == 1 ? QStringLiteral("the trigger") : QStringLiteral("the triggers"),
+                 named.join(QStringLiteral(", ")),
+                 named.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+}
+
+void LibraryFile::makePrivateFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (info.exists() || info.isRoot()) return;
+    makePrivateFolder(info.absolutePath());
+    // Set again after making it: the umask may have taken bits away.
+    constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (!QDir().mkdir(folder, OwnerOnly) || !QFile::setPermissions(folder, OwnerOnly)) {
+        fail(TW_Error::PathFileAccess,
+             QStringLiteral("Cannot create the folder \"%1\".").arg(shown(folder)));
+    }
 }
 
 QString LibraryFile::describeUnreadable(const QString& path, int code, const QString& message) {
@@ -181,12 +213,17 @@ void LibraryFile::Create(const LibrarySettings& settings, const QStringList& sch
                  .arg(shown(path)));
     }
     // A library named in the user's data folder may be the first thing there.
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    makePrivateFolder(QFileInfo(path).absolutePath());
     // Claiming the name first means a file that appears meanwhile is not touched.
+    // The engine gives its journal the library's permissions.
+    constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
     QFile claim(path);
-    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly) ||
+        !claim.setPermissions(OwnerOnly)) {
+        const QString problem = claim.errorString();
+        if (claim.isOpen()) QFile::remove(path);
         fail(TW_Error::PathFileAccess,
-             QStringLiteral("Cannot create \"%1\": %2").arg(shown(path), claim.errorString()));
+             QStringLiteral("Cannot create \"%1\": %2").arg(shown(path), problem));
     }
     claim.close();
     try {
@@ -195,6 +232,7 @@ void LibraryFile::Create(const LibrarySettings& settings, const QStringList& sch
         Configure(db);
         DbTransaction transaction(db);
         db.Exec(Schema);
+        LookupIndex::Create(db);
         DbStatement insert(
             db, QStringLiteral("INSERT INTO \"Sphere Names\" (Sphere_Name) VALUES (?1)"));
         for (const QString& school : schools) {

@@ -12,15 +12,13 @@ class DbConnection;
 // kind of file that is not a library, and making a new one.
 class LibraryFile {
 public:
-    // How long another program's write lock is waited for.
-    static constexpr int BusyTimeoutMs = 5000;
-
     // Opens and keys the library and reads it once. Throws TW_Error with a
     // description for the user; the file is never created or changed here.
     static std::unique_ptr<DbConnection> Open(const LibrarySettings& settings);
 
-    // Makes a new protected library with the five tables, and the given school
-    // names in Sphere Names. Refuses an existing file; throws TW_Error.
+    // Makes a new protected library with the five tables, their lookup indexes,
+    // and the given school names in Sphere Names. The file and any folder made
+    // for it are private to the user. Refuses an existing file; throws TW_Error.
     static void Create(const LibrarySettings& settings, const QStringList& schools);
 
     // The game's standard schools and spheres.
@@ -30,8 +28,13 @@ public:
     // busy timeout and the cache.
     static void Configure(DbConnection& db);
 
+    // Throws TW_Error naming them when the library holds triggers: code stored
+    // in the file by whoever made it, which the engine would run on every write.
+    static void RequireNoStoredCode(DbConnection& db);
+
 private:
     static void requirePassword(const LibrarySettings& settings);
+    static void makePrivateFolder(const QString& folder);
     static void requireWholePages(DbConnection& db, const QString& path);
     static QString describeUnreadable(const QString& path, int code, const QString& message);
 };

@@ -4,59 +4,68 @@
 #include "library/Database.h"
 #include "library/DbConnection.h"
 
-LookupIndex::LookupIndex(DbConnection& db, std::vector<Column> columns)
-    : m_db(db), m_columns(std::move(columns)) {}
-
-QString LookupIndex::KeyTable(const Column& column) {
-    return column.table + u'_' + column.column + QStringLiteral("_Keys");
+const LookupIndex::Column& LookupIndex::SpellName() {
+    static const Column column{QStringLiteral("Spells"), QStringLiteral("Name")};
+    return column;
 }
 
-void LookupIndex::Refresh() {
-    const int version = m_db.DataVersion();
-    if (m_dataVersion && *m_dataVersion == version) return;
-    rebuild();
-    m_dataVersion = version;
+const LookupIndex::Column& LookupIndex::SchoolSpell() {
+    static const Column column{QStringLiteral("SpellandSphere"), QStringLiteral("Name")};
+    return column;
 }
 
-void LookupIndex::Create() {
-    if (m_created) return;
-    for (const Column& c : m_columns) {
-        const QString keys = Database::Quote(KeyTable(c));
-        const QString trigger = KeyTable(c);
-        // One b-tree per column, ordered by key: the triggers find a row's key by
-        // its old value, so no second index by row is needed. OR IGNORE drops a
-        // NULL key, and, unlike a statement that may abort, needs no statement
-        // journal: the engine would otherwise copy and encrypt a page of the
-        // written table for every row.
+const LookupIndex::Column& LookupIndex::BookHeader() {
+    static const Column column{QStringLiteral("SpellCasters"), QStringLiteral("Spellbook")};
+    return column;
+}
+
+const LookupIndex::Column& LookupIndex::BookList() {
+    static const Column column{QStringLiteral("Spellbook"), QStringLiteral("Caster")};
+    return column;
+}
+
+const std::vector<LookupIndex::Column>& LookupIndex::Columns() {
+    static const std::vector<Column> columns = {SpellName(), SchoolSpell(), BookHeader(),
+                                                BookList()};
+    return columns;
+}
+
+QString LookupIndex::IndexName(const Column& column) {
+    return QStringLiteral("TW_") + column.table + u'_' + column.column;
+}
+
+void LookupIndex::Create(DbConnection& db) {
+    for (const Column& c : Columns()) {
         const QString sql =
-            QStringLiteral(
-                "CREATE TEMP TABLE IF NOT EXISTS %1 (Key TEXT COLLATE %4 NOT NULL,"
-                " Row INTEGER NOT NULL, PRIMARY KEY (Key, Row)) WITHOUT ROWID;"
-                "CREATE TEMP TRIGGER IF NOT EXISTS %5 AFTER INSERT ON %2 BEGIN"
-                " INSERT OR IGNORE INTO %1 (Key, Row) VALUES (new.%3, new.rowid); END;"
-                "CREATE TEMP TRIGGER IF NOT EXISTS %6 AFTER UPDATE ON %2 BEGIN"
-                " DELETE FROM %1 WHERE Key = old.%3 AND Row = old.rowid;"
-                " INSERT OR IGNORE INTO %1 (Key, Row) VALUES (new.%3, new.rowid); END;"
-                "CREATE TEMP TRIGGER IF NOT EXISTS %7 AFTER DELETE ON %2 BEGIN"
-                " DELETE FROM %1 WHERE Key = old.%3 AND Row = old.rowid; END;")
-                .arg(keys, Database::Quote(c.table), Database::Quote(c.column),
-                     QString::fromLatin1(CaseBlindCollation::Name),
-                     Database::Quote(trigger + QStringLiteral("_Insert")),
-                     Database::Quote(trigger + QStringLiteral("_Update")),
-                     Database::Quote(trigger + QStringLiteral("_Delete")));
-        m_db.Exec(sql.toUtf8().constData());
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3 COLLATE NOCASE)")
+                .arg(Database::Quote(IndexName(c)), Database::Quote(c.table),
+                     Database::Quote(c.column));
+        db.Exec(sql.toUtf8().constData());
     }
-    m_created = true;
 }
 
-void LookupIndex::rebuild() {
-    for (const Column& c : m_columns) {
-        const QString column = Database::Quote(c.column);
-        const QString sql =
-            QStringLiteral(
-                "DELETE FROM %1; INSERT OR IGNORE INTO %1 (Key, Row) "
-                "SELECT %2, rowid FROM main.%3;")
-                .arg(Database::Quote(KeyTable(c)), column, Database::Quote(c.table));
-        m_db.Exec(sql.toUtf8().constData());
-    }
+QString LookupIndex::Select(const Column& c, const QString& what, const QString& tail) {
+    const QString column = Database::Quote(c.column);
+    QString sql = QStringLiteral(
+                      "Select %1 from %2 where %3 Collate NOCASE Between ?2 And ?3"
+                      " And %3 = ?1 Collate %4")
+                      .arg(what, Database::Quote(c.table), column,
+                           QString::fromLatin1(CaseBlindCollation::Name));
+    if (!tail.isEmpty()) sql += u' ' + tail;
+    return sql;
+}
+
+QStringList LookupIndex::Values(const QString& key) {
+    // An equal value agrees with the key's ASCII characters up to its first
+    // other one, where it has a character outside ASCII too, and it has as many
+    // characters as the key. The range holds every text that does so.
+    qsizetype ascii = 0;
+    while (ascii < key.size() && key.at(ascii).unicode() < 0x80) ++ascii;
+    if (ascii == key.size()) return {key, key, key};
+    const QStringView prefix = QStringView(key).left(ascii);
+    const qsizetype rest = QStringView(key).mid(ascii).toUcs4().size();
+    QString highest = prefix.toString();
+    const char32_t last = 0x10FFFF;
+    for (qsizetype i = 0; i < rest; ++i) highest += QString::fromUcs4(&last, 1);
+    return {key, prefix.toString() + QChar(0x80), highest};
 }

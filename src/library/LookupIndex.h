@@ -1,48 +1,40 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-#include <optional>
 #include <vector>
 
 class DbConnection;
 
-// Case-blind indexes of the columns the library selects rows by, kept on the
-// connection only (temporary tables and triggers), never in the file.
+// Case-blind lookups of the columns the library selects rows by.
 //
-// The library's comparison is not one that an index stored in the file could
-// use without naming it in the file's schema, and without an index every lookup
-// reads the whole table, so an import would grow with the square of its size.
-// For each column, temp.<Table>_<Column>_Keys holds (Key, Row): the column's
-// value, ordered by the library's comparison, and the row's rowid. Triggers
-// keep it in step with this connection's writes; Refresh rebuilds it when
-// another connection has changed the file.
+// Each column has an index stored in the file under the engine's own NOCASE
+// comparison, which every tool that reads the file knows, so nothing is rebuilt
+// when a program starts. NOCASE folds only A to Z: a lookup takes from it the
+// rows that agree with the key's leading ASCII part, and the library's own
+// comparison then decides among those few.
 class LookupIndex {
 public:
     struct Column {
         QString table;
         QString column;
     };
+    // The columns, each the key of its rows. Functions, so that statements
+    // built while the program starts can use them.
+    static const Column& SpellName();    // Spells.Name
+    static const Column& SchoolSpell();  // SpellandSphere.Name
+    static const Column& BookHeader();   // SpellCasters.Spellbook
+    static const Column& BookList();     // Spellbook.Caster
+    static const std::vector<Column>& Columns();
 
-    LookupIndex(DbConnection& db, std::vector<Column> columns);
+    static QString IndexName(const Column& column);
+    // Makes the indexes the file lacks. Call inside a write transaction.
+    static void Create(DbConnection& db);
 
-    // Makes the tables and triggers, once. Call outside a transaction, so that a
-    // rolled-back import cannot take them away again.
-    void Create();
-    // Rebuilds the keys if another connection changed the file since the last
-    // rebuild. Call inside a write transaction, before the lookups: no other
-    // connection can then change the file until it ends.
-    void Refresh();
-    // The transaction after Refresh did not commit: rebuild next time.
-    void Invalidate() { m_dataVersion.reset(); }
-
-    static QString KeyTable(const Column& column);
-
-private:
-    void rebuild();
-
-    DbConnection& m_db;
-    std::vector<Column> m_columns;
-    bool m_created = false;
-    std::optional<int> m_dataVersion;
+    // "Select <what> from <table> where <column> equals ?1, letter case
+    // ignored", followed by tail (an Order by clause, say). Bind Values(key).
+    static QString Select(const Column& column, const QString& what, const QString& tail = {});
+    // ?1 the key, ?2 and ?3 the range of NOCASE index entries that can equal it.
+    static QStringList Values(const QString& key);
 };

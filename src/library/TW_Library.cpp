@@ -13,48 +13,30 @@
 #include "library/Recordset.h"
 #include "library/SpellEditorView.h"
 #include "library/Workspace.h"
+#include "model/FailureDescription.h"
 #include "model/TW_Spell.h"
 
-#include <sqlcipher/sqlite3.h>
-
 #include <array>
-#include <new>
 
 using namespace Declarations;
 
 namespace {
 
-// Every statement that selects by a value binds it as ?1. The comparison is the
-// library's case-blind one; the rowid lists come from the connection's lookup
-// index of that column and only make the search fast.
 const QString Sql_Schools =
     QStringLiteral("Select Sphere_Name from [Sphere Names] Order by Sphere_Name Collate TW_NOCASE");
-const QString Sql_Spell_Exists = QStringLiteral(
-    "Select Name from Spells Where Name = ?1 Collate TW_NOCASE"
-    " And rowid In (Select Row from temp.Spells_Name_Keys Where Key = ?1)");
-const QString Sql_Spell_Schools = QStringLiteral(
-    "Select rowid, * from SpellandSphere where Name = ?1 Collate TW_NOCASE"
-    " And rowid In (Select Row from temp.SpellandSphere_Name_Keys Where Key = ?1)");
-const QString Sql_Spell_Row = QStringLiteral(
-    "Select rowid, * from Spells where Name = ?1 Collate TW_NOCASE"
-    " And rowid In (Select Row from temp.Spells_Name_Keys Where Key = ?1) Order by rowid");
-const QString Sql_Spellbook_Exists = QStringLiteral(
-    "Select Spellbook from SpellCasters where Spellbook = ?1 Collate TW_NOCASE"
-    " And rowid In (Select Row from temp.SpellCasters_Spellbook_Keys Where Key = ?1)");
-const QString Sql_Spellbook_List = QStringLiteral(
-    "Select rowid, * from Spellbook where Caster = ?1 Collate TW_NOCASE"
-    " And rowid In (Select Row from temp.Spellbook_Caster_Keys Where Key = ?1)");
-const QString Sql_Spellbook_Details = QStringLiteral(
-    "Select rowid, * from SpellCasters where Spellbook = ?1 Collate TW_NOCASE"
-    " And rowid In (Select Row from temp.SpellCasters_Spellbook_Keys Where Key = ?1)"
-    " Order by rowid");
-
-const std::vector<LookupIndex::Column> LookupColumns = {
-    {QStringLiteral("Spells"), QStringLiteral("Name")},
-    {QStringLiteral("SpellandSphere"), QStringLiteral("Name")},
-    {QStringLiteral("SpellCasters"), QStringLiteral("Spellbook")},
-    {QStringLiteral("Spellbook"), QStringLiteral("Caster")},
-};
+// Every statement that selects by a value binds it, letter case ignored.
+const QString Sql_Spell_Exists =
+    LookupIndex::Select(LookupIndex::SpellName(), QStringLiteral("Name"));
+const QString Sql_Spell_Schools =
+    LookupIndex::Select(LookupIndex::SchoolSpell(), QStringLiteral("rowid, *"));
+const QString Sql_Spell_Row = LookupIndex::Select(
+    LookupIndex::SpellName(), QStringLiteral("rowid, *"), QStringLiteral("Order by rowid"));
+const QString Sql_Spellbook_Exists =
+    LookupIndex::Select(LookupIndex::BookHeader(), QStringLiteral("Spellbook"));
+const QString Sql_Spellbook_List =
+    LookupIndex::Select(LookupIndex::BookList(), QStringLiteral("rowid, *"));
+const QString Sql_Spellbook_Details = LookupIndex::Select(
+    LookupIndex::BookHeader(), QStringLiteral("rowid, *"), QStringLiteral("Order by rowid"));
 
 // SpellCasters columns in the order of the spellbook header fields.
 const std::array<QString, SpellbookFieldCount> SpellCastersColumns = {
@@ -65,16 +47,7 @@ const std::array<QString, SpellbookFieldCount> SpellCastersColumns = {
     QStringLiteral("Ninth")};
 
 // What an import step did; the counts are taken from the steps that were kept.
-enum Outcome : int { NotASpell, Added, Overwritten, LeftAlone };
-
-// The engine's message; a damaged file, which the engine finds only where it
-// reads it, is named as the library.
-QString engineDescription(const DbError& e) {
-    if (e.Code() == SQLITE_CORRUPT || e.Code() == SQLITE_NOTADB) {
-        return QStringLiteral("The spell library is damaged (%1).").arg(e.Message());
-    }
-    return e.Message();
-}
+enum Outcome : int { NotASpell, Added, Overwritten, LeftAlone, SpellbookWritten };
 
 // The public operations raise TW_Error only; an engine failure keeps its code.
 template <class Operation>
@@ -82,15 +55,8 @@ auto engineFailuresAsErrors(Operation&& operation) {
     try {
         return operation();
     } catch (const DbError& e) {
-        throw TW_Error(e.Code(), QString(), engineDescription(e));
+        throw TW_Error(e.Code(), QString(), FailureDescription(e));
     }
-}
-
-QString describe(const std::exception& e) {
-    if (const auto* error = dynamic_cast<const TW_Error*>(&e)) return error->Description();
-    if (const auto* error = dynamic_cast<const DbError*>(&e)) return engineDescription(*error);
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return QStringLiteral("Out of memory");
-    return QString::fromUtf8(e.what());
 }
 
 TW_List schoolsOf(const TW_Spell& spell) {
@@ -137,12 +103,12 @@ struct TW_Library::Members {
     // Declared in the order they are built; released in reverse.
     std::unique_ptr<Workspace> Lib_Workspace;
     std::unique_ptr<Database> Lib_Database;
-    std::unique_ptr<LookupIndex> index;
     std::unique_ptr<Recordset> Lib_Recordset;
     QString Lib_SQL;
 
     std::optional<TW_Error> failure;
     ImportCounts counts;
+    bool spellbookWritten = false;
 
     Database& database();
     void open(const QString& sql, RecordsetType type, const QString& value);
@@ -164,13 +130,14 @@ struct TW_Library::Members {
     void step(std::optional<ImportTransaction>& transaction, ImportTransaction::Step body) {
         if (!transaction) {
             Database& db = database();  // fails first when there is no database
-            transaction.emplace(db, *index);
+            transaction.emplace(db);
         }
         transaction->Run(std::move(body));
     }
     void commit(std::optional<ImportTransaction>& transaction);
+    // Keeps what completed before the failure and raises it with what was kept.
     [[noreturn]] void fail(std::optional<ImportTransaction>& transaction, const QString& source,
-                           const std::exception& error);
+                           const std::exception& error, bool spellbook = false);
 };
 
 Database& TW_Library::Members::database() {
@@ -186,7 +153,7 @@ void TW_Library::Members::open(const QString& sql, RecordsetType type, const QSt
     Database& db = database();
     Lib_SQL = sql;
     Lib_Recordset.reset();  // the cursor held before goes first
-    Lib_Recordset = db.OpenRecordset(Lib_SQL, type, {value});
+    Lib_Recordset = db.OpenRecordset(Lib_SQL, type, LookupIndex::Values(value));
 }
 
 void TW_Library::Members::openTable(const QString& table) {
@@ -197,28 +164,39 @@ void TW_Library::Members::openTable(const QString& table) {
 
 void TW_Library::Members::countKept(const ImportTransaction& transaction) {
     counts = {};
+    spellbookWritten = false;
     for (const int outcome : transaction.Kept()) {
         if (outcome == Added) ++counts.added;
         if (outcome == Overwritten) ++counts.overwritten;
         if (outcome == LeftAlone) ++counts.leftAlone;
+        if (outcome == SpellbookWritten) spellbookWritten = true;
     }
 }
 
 void TW_Library::Members::fail(std::optional<ImportTransaction>& transaction, const QString& source,
-                               const std::exception& error) {
-    QString description = TrimBlanks(describe(error));
+                               const std::exception& error, bool spellbook) {
+    QString description = TrimBlanks(FailureDescription(error));
     counts = {};
+    spellbookWritten = false;
+    const auto sentence = [&description](const QString& more) {
+        if (!description.endsWith(u'.')) description += u'.';
+        description += u' ' + more;
+    };
     if (transaction) {
         try {
             transaction->CommitCompleted();
             countKept(*transaction);
         } catch (const std::exception& commitError) {
             counts = {};
-            if (!description.endsWith(u'.')) description += u'.';
-            description += QStringLiteral(" Nothing of this import was kept: ") +
-                           TrimBlanks(describe(commitError));
+            spellbookWritten = false;
+            sentence(QStringLiteral("Nothing of this import was kept: ") +
+                     TrimBlanks(FailureDescription(commitError)));
         }
         transaction.reset();
+    }
+    if (spellbook && !spellbookWritten) {
+        sentence(QStringLiteral("The spellbook \"%1\" was left as it was.")
+                     .arg(TrimBlanks(Spellbook_Name)));
     }
     throw TW_Error(TW_Error::ObjectError, source, description);
 }
@@ -237,20 +215,18 @@ TW_Library::TW_Library(const LibrarySettings& settings) : m(std::make_unique<Mem
         m->Lib_Workspace =
             std::make_unique<Workspace>(QStringLiteral("MainWorkSpace"), QStringLiteral("Admin"));
         m->Lib_Database = std::make_unique<Database>(LibraryFile::Open(settings));
-        m->index = std::make_unique<LookupIndex>(m->Lib_Database->Connection(), LookupColumns);
     } catch (const std::exception& e) {
         m->Lib_Database.reset();
         const auto* error = dynamic_cast<const TW_Error*>(&e);
         m->failure = TW_Error(error ? error->Number() : TW_Error::ObjectError,
                               error ? error->Source() : QStringLiteral("TW_Library"),
-                              TrimBlanks(describe(e)));
+                              TrimBlanks(FailureDescription(e)));
     }
 }
 
 TW_Library::~TW_Library() {
     m->Lib_Recordset.reset();
     m->Lib_Workspace.reset();
-    m->index.reset();
     m->Lib_Database.reset();
 }
 
@@ -323,13 +299,17 @@ void TW_Library::SaveItem(SpellEditorView& MyMainForm) {
     }
 }
 
-void TW_Library::ImportSpells(ListView& MyListView) {
+void TW_Library::ImportSpells(ListView& MyListView) { ImportSpells(MyListView, true); }
+
+void TW_Library::ImportSpells(ListView& MyListView, const bool& Overwrite) {
     m->counts = {};
+    const bool overwrite = Overwrite;
     std::optional<ImportTransaction> transaction;
     try {
         for (const TW_SpellRef& spell : CheckedSpells(MyListView)) {
-            m->step(transaction, [this, spell]() -> int {
+            m->step(transaction, [this, spell, overwrite]() -> int {
                 if (m->Spell_Exists(spell->Fetch_Spell_Name())) {
+                    if (!overwrite) return LeftAlone;
                     m->Overwrite_Spell(*spell);
                     return Overwritten;
                 }
@@ -359,19 +339,9 @@ void TW_Library::ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellL
             existed = m->Spellbook_Exists();
             return NotASpell;
         });
-        if (replaceList && existed) {
-            m->step(transaction, [this]() -> int {
-                m->Delete_Spellbook_List();
-                return NotASpell;
-            });
-        }
-
-        for (const TW_SpellRef& spell : CheckedSpells(MyListView)) {
-            m->step(transaction, [this, spell, replaceList, existed, overwrite]() -> int {
-                if (replaceList || !existed) {
-                    m->Add_Spellbook_Spell(TrimBlanks(Spellbook_Name),
-                                           TrimBlanks(spell->Fetch_Spell_Name()));
-                }
+        const TW_SpellCollection checked = CheckedSpells(MyListView);
+        for (const TW_SpellRef& spell : checked) {
+            m->step(transaction, [this, spell, overwrite]() -> int {
                 if (!m->Spell_Exists(spell->Fetch_Spell_Name())) {
                     m->Add_New_Spell(*spell);
                     return Added;
@@ -384,16 +354,30 @@ void TW_Library::ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellL
             });
         }
 
-        if (!existed || replaceDetails) {
-            m->step(transaction, [this, existed]() -> int {
-                if (existed) m->Delete_Spellbook_Details();
-                m->Add_Spellbook_Details();
-                return NotASpell;
-            });
+        // The spellbook's own rows are one step, after the spells: a failure
+        // anywhere leaves the stored spellbook exactly as it was, and a retry
+        // finds it as before rather than half replaced.
+        const bool writeList = replaceList || !existed;
+        if (writeList || replaceDetails) {
+            m->step(transaction,
+                    [this, checked, existed, writeList, replaceList, replaceDetails]() -> int {
+                        if (replaceList && existed) m->Delete_Spellbook_List();
+                        if (writeList) {
+                            for (const TW_SpellRef& spell : checked) {
+                                m->Add_Spellbook_Spell(TrimBlanks(Spellbook_Name),
+                                                       TrimBlanks(spell->Fetch_Spell_Name()));
+                            }
+                        }
+                        if (!existed || replaceDetails) {
+                            if (existed) m->Delete_Spellbook_Details();
+                            m->Add_Spellbook_Details();
+                        }
+                        return SpellbookWritten;
+                    });
         }
         m->commit(transaction);
     } catch (const std::exception& e) {
-        m->fail(transaction, QStringLiteral("ImportSpellbook"), e);
+        m->fail(transaction, QStringLiteral("ImportSpellbook"), e, true);
     }
 }
 
@@ -406,7 +390,10 @@ void TW_Library::Members::Add_New_Spell(TW_Spell& MySpell) {
     // Whole or not at all. Inside an import its transaction sees to that.
     DbConnection& connection = database().Connection();
     std::optional<DbSavepoint> savepoint;
-    if (!connection.InTransaction()) savepoint.emplace(connection);
+    if (!connection.InTransaction()) {
+        savepoint.emplace(connection);
+        LibraryFile::RequireNoStoredCode(connection);
+    }
     openTable(QStringLiteral("Spells"));
     Lib_Recordset->AddNew();
     setSpellColumns(*Lib_Recordset, MySpell);

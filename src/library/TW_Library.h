@@ -33,6 +33,9 @@ public:
     QStringList Fetch_Schools_List();
     void SaveItem(SpellEditorView& MyMainForm);
     void ImportSpells(ListView& MyListView);
+    // As ImportSpells, but a spell the library holds is overwritten only with
+    // Overwrite; otherwise it is left as stored and counted so.
+    void ImportSpells(ListView& MyListView, const bool& Overwrite);
     void ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellList,
                          const bool& ReplaceDetails, const bool& Overwrite);
     void Add_New_Spell(TW_Spell& MySpell);

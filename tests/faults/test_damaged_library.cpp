@@ -39,6 +39,9 @@ protected:
         load(loaded);
         library()->ImportSpells(list);
         const int page = rows(QStringLiteral("PRAGMA page_size"))[0][0].toInt();
+        // The first page of the spells' lookup index: every import reads it.
+        const int looked = rows(QStringLiteral("SELECT rootpage FROM sqlite_master"
+                                               " WHERE name = 'TW_Spells_Name'"))[0][0].toInt();
         closeDb();
 
         QByteArray bytes = readAll(settings.path);
@@ -56,7 +59,8 @@ protected:
                 break;
             case Damage::RandomPage: {
                 QRandomGenerator random(6);
-                for (int i = pages / 2 * page; i < (pages / 2 + 1) * page; ++i) {
+                EXPECT_GT(looked, 1);
+                for (int i = (looked - 1) * page; i < looked * page; ++i) {
                     bytes[i] = static_cast<char>(random.bounded(256));
                 }
                 break;
@@ -103,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"cut inside its first page", Damage::CutInFirstPage, true, "cannot be read"},
         DamageCase{"cut to whole pages", Damage::CutToWholePages, true, "is damaged"},
         DamageCase{"cut inside its last page", Damage::CutInLastPage, true, "is damaged"},
-        DamageCase{"random bytes over a page", Damage::RandomPage, false,
+        DamageCase{"random bytes over a page the import reads", Damage::RandomPage, false,
                    "The spell library is damaged"}));
 
 }  // namespace

@@ -1,11 +1,16 @@
 // A library that runs out of room part way through an import: the engine's
-// page limit stands in for a full disk. The spells before the failure stay
-// whole, the failing one leaves nothing, and the description says so.
+// page limit fails a write in the middle, a really full file system fails the
+// commit. The spells kept stay whole, the spellbook is written whole or not at
+// all, and the description says what was kept.
 #include "LibraryFixture.h"
 #include "OpenedConnections.h"
+#include "SmallFileSystem.h"
+
+#include <QFile>
 
 #include "app/Declarations.h"
 #include "library/ImportTransaction.h"
+#include "library/LibraryFile.h"
 #include "model/TW_Error.h"
 
 using namespace Declarations;
@@ -67,8 +72,7 @@ protected:
         EXPECT_EQ(schools(), schoolRows);
     }
 
-    // The spellbook rows of each import, oldest first: a spellbook import lists
-    // every spell it keeps.
+    // The spellbook rows of each import that completed, oldest first.
     void expectListed(const std::vector<int>& imports) {
         Rows listed;
         for (const int n : imports) {
@@ -101,18 +105,18 @@ TEST_P(FullLibrary, KeepsTheSpellsBeforeWholeAndSaysTheLibraryIsFull) {
     EXPECT_GE(kept, c.fewest);
     EXPECT_LE(kept, c.most);
     expectWhole(kept);
-    expectListed({kept});
-    EXPECT_EQ(count(QStringLiteral("SpellCasters")), 0) << "the header is written last";
+    expectListed({});
+    EXPECT_EQ(count(QStringLiteral("SpellCasters")), 0) << "the spellbook is one unit";
     EXPECT_EQ(rows(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
 
-    // With room again, the same library object imports the rest. Without its
-    // header the spellbook is new to the library, so its list is written anew.
+    // With room again, the same library object imports the rest, and the
+    // spellbook is listed once.
     OpenedConnections::LimitGrowth(connections[0], 100000);
     import(*lib);
     EXPECT_EQ(lib->LastImportCounts().overwritten, kept);
     EXPECT_EQ(lib->LastImportCounts().added, SpellCount - kept);
     expectWhole(SpellCount);
-    expectListed({kept, SpellCount});
+    expectListed({SpellCount});
     EXPECT_EQ(count(QStringLiteral("SpellCasters")), c.spellbook ? 1 : 0);
 }
 
@@ -124,5 +128,60 @@ INSTANTIATE_TEST_SUITE_P(
                       RoomCase{"spells, full after a group", false, 200, Group + 1, SpellCount - 1},
                       RoomCase{"spellbook, full after a group", true, 200, Group + 1,
                                SpellCount - 1}));
+
+// A real file system with too little room: the engine holds the import's pages
+// in its cache, so the failure comes when the commit writes them.
+class RealFullDisk : public FullLibrary {};
+
+TEST_P(RealFullDisk, KeepsTheLibraryWholeAndSaysWhatWasKept) {
+    SmallFileSystem disk(dir.filePath(QStringLiteral("small")), 4 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Reason().toStdString();
+    settings.path = dir.filePath(QStringLiteral("small/Spells.mdb"));
+    closeDb();
+    LibraryFile::Create(settings, {QStringLiteral("Abjuration")});
+    exec(QStringLiteral("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES (?1, '5')"), {Book});
+    exec(QStringLiteral("INSERT INTO Spellbook (Caster, SpellName) VALUES (?1, 'Old')"), {Book});
+    closeDb();
+    const QString filler = dir.filePath(QStringLiteral("small/filler"));
+    ASSERT_TRUE(SmallFileSystem::Fill(filler, 16 << 10));
+
+    auto lib = library();
+    ASSERT_FALSE(lib->ConnectionFailure());
+    QString description;
+    try {
+        import(*lib);
+        FAIL() << "the import found room";
+    } catch (const TW_Error& e) {
+        description = e.Description();
+    }
+    EXPECT_TRUE(description.contains(QStringLiteral("disk is full"))) << description.toStdString();
+    const int kept = lib->LastImportCounts().added;
+    if (kept == 0) {
+        EXPECT_TRUE(description.contains(QStringLiteral("Nothing of this import was kept")))
+            << description.toStdString();
+    }
+    EXPECT_EQ(description.endsWith(QStringLiteral("was left as it was.")), GetParam().spellbook)
+        << description.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
+    expectWhole(kept);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Caster, SpellName FROM Spellbook")),
+              Rows({{Book, QStringLiteral("Old")}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Spellbook, Lvl FROM SpellCasters")),
+              Rows({{Book, QStringLiteral("5")}}));
+    closeDb();
+
+    // With room again the same file imported once more completes the library.
+    ASSERT_TRUE(QFile::remove(filler));
+    import(*lib);
+    EXPECT_EQ(lib->LastImportCounts().added + lib->LastImportCounts().overwritten, SpellCount);
+    expectWhole(SpellCount);
+    EXPECT_EQ(count(QStringLiteral("Spellbook")), GetParam().spellbook ? SpellCount : 1);
+    EXPECT_EQ(rows(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
+    closeDb();
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, RealFullDisk,
+                         ::testing::Values(RoomCase{"spells", false, 0, 0, 0},
+                                           RoomCase{"spellbook", true, 0, 0, 0}));
 
 }  // namespace

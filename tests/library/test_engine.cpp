@@ -48,7 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Comparison{"Zebra", "apple", 1}, Comparison{"Ward", "Ward ", -1},
                       Comparison{"", "a", -1}, Comparison{"a_b", "aB", -1},
                       Comparison{"Éa", "éb", -1}, Comparison{"ab", "aé", -1},
-                      Comparison{"E", "É", -1}));
+                      Comparison{"E", "É", -1},
+                      // An ASCII letter equals no other: the Kelvin sign is not k.
+                      Comparison{"key",
+                                 "\xE2\x84\xAA"
+                                 "ey",
+                                 -1},
+                      Comparison{"a\xFF", "A\xFF", 0}));
 
 class Engine : public ::testing::Test {
 protected:

@@ -168,6 +168,38 @@ TEST_F(LibraryCli, ImportReportsEachFileAndFailsOnlyForTheBadOnes) {
     EXPECT_FALSE(transcript.contains(password));
 }
 
+TEST_F(LibraryCli, SpellFilesHonourNoOverwriteAndRefuseTheSpellbookOptions) {
+    ASSERT_EQ(withLibrary({"create"}).exitCode, 0);
+    const QString stored = spellFile("Stored.spel", {spellLine("Gloom Ward", "2", "Abjuration")});
+    ASSERT_EQ(withLibrary({"import", stored}).exitCode, 0);
+    const QString spells = spellFile(
+        "Arcane.spel", {spellLine("gloom ward", "9", "Alteration"), spellLine("New", "1", "")});
+    const QString book = spellbookFile("Maelle.sbok", "Grimoire", "7", {spellLine("B", "1", "")});
+
+    Outcome r = withLibrary({"import", "--no-overwrite", spells});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, spells + ": 1 spells added, 0 overwritten, 1 left alone\n");
+
+    // The spellbook options with any spell file: nothing is imported, not even
+    // the spellbook named before it.
+    for (const QStringList& args :
+         {QStringList{"--no-replace-list", spells}, QStringList{"--no-replace-details", spells},
+          QStringList{"--no-replace-list", book, spells}}) {
+        r = withLibrary(QStringList{"import"} + args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("spellbook files only")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+    if (QStandardPaths::findExecutable("sqlcipher").isEmpty()) GTEST_SKIP() << "no sqlcipher shell";
+    EXPECT_EQ(shell("SELECT Name, Lvl FROM Spells ORDER BY rowid;"), "Gloom Ward|2\nNew|1\n");
+    EXPECT_EQ(shell("SELECT count(*) FROM SpellCasters;"), "0\n");
+    // The plain shell writes the library too: it holds nothing the shell lacks.
+    EXPECT_EQ(shell("INSERT INTO Spells (Name) VALUES ('By Hand');"
+                    "SELECT count(*) FROM Spells WHERE Name = 'BY HAND' COLLATE NOCASE;"
+                    "PRAGMA integrity_check;"),
+              "1\nok\n");
+}
+
 TEST_F(LibraryCli, LibraryProblemsAreReportedWithoutThePassword) {
     Outcome r = withLibrary({"schools"});
     EXPECT_EQ(r.exitCode, 1);

@@ -156,9 +156,22 @@ TEST_F(LibraryFixture, NewLibraryIsProtectedAndHoldsTheFiveTablesAndTheSchools) 
                            "Components TEXT", "Range TEXT", "Duration TEXT", "Area of Effect TEXT",
                            "Casting Time TEXT", "Casting Time Type TEXT", "Saving Throw TEXT",
                            "Description TEXT", "Author TEXT"}));
-    // No collation or index of this program's in the file, so other tools read it.
-    EXPECT_TRUE(rows("SELECT sql FROM sqlite_master WHERE sql LIKE '%TW_NOCASE%' OR type = 'index'")
-                    .empty());
+    // No collation of this program's in the file, so other tools read and write
+    // it; the lookup indexes use the engine's own.
+    EXPECT_TRUE(rows("SELECT sql FROM sqlite_master WHERE sql LIKE '%TW_NOCASE%'").empty());
+    EXPECT_EQ(rows("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"),
+              std::vector<QStringList>({{"SpellCasters",
+                                         "CREATE INDEX \"TW_SpellCasters_Spellbook\" ON "
+                                         "\"SpellCasters\" (\"Spellbook\" COLLATE NOCASE)"},
+                                        {"SpellandSphere",
+                                         "CREATE INDEX \"TW_SpellandSphere_Name\" ON "
+                                         "\"SpellandSphere\" (\"Name\" COLLATE NOCASE)"},
+                                        {"Spellbook",
+                                         "CREATE INDEX \"TW_Spellbook_Caster\" ON \"Spellbook\" "
+                                         "(\"Caster\" COLLATE NOCASE)"},
+                                        {"Spells",
+                                         "CREATE INDEX \"TW_Spells_Name\" ON \"Spells\" (\"Name\" "
+                                         "COLLATE NOCASE)"}}));
     EXPECT_EQ(count("Sphere Names"), 23);
 }
 

@@ -70,6 +70,14 @@ std::vector<ImportScenario> importScenarios() {
          {{"ÉCLAIR DE GIVRE", "Divination"}, {"Stone Lantern", "Necromancy"}},
          0,
          2},
+        {"letters outside ASCII match past the ASCII part and from the first letter on; an ASCII "
+         "letter matches no other letter",
+         {{"aÉ", "1", {}}, {"ΣΟΦΊΑ", "1", {}}, {"\u212Aey", "1", {}}},
+         {{"Aé", {}, "2"}, {"σοφία", {}, "3"}, {"key", {}, "4"}},
+         {{"Aé", "2"}, {"σοφία", "3"}, {"\u212Aey", "1"}, {"key", "4"}},
+         {},
+         1,
+         2},
         {"two records of one name: the first is added, the later one wins",
          {},
          {{"Twin", {"Abjuration"}, "1"}, {"Twin", {"Alteration", "Divination"}, "2"}},
@@ -219,11 +227,10 @@ INSTANTIATE_TEST_SUITE_P(Positions, FailurePartWay,
 
 TEST_F(LibraryFixture, EngineFailureInAnOverwriteRestoresTheSpellsOldSchools) {
     storeSpell(QStringLiteral("Gloom Ward"), QStringLiteral("2"), {QStringLiteral("Abjuration")});
+    storeSpell(QStringLiteral("Nine"), QStringLiteral("9"));
     // The engine itself refuses the rewrite of the spell's row, after its
-    // school rows were already replaced.
-    exec(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Spells WHEN new.Lvl = '9' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused by the library'); END"));
+    // school rows were already replaced: another tool made levels unique.
+    exec(QStringLiteral("CREATE UNIQUE INDEX Levels ON Spells (Lvl)"));
     load({{"First", {"Alteration"}}, {"Gloom Ward", {"Divination"}, "9"}});
     auto lib = library();
     try {
@@ -231,9 +238,9 @@ TEST_F(LibraryFixture, EngineFailureInAnOverwriteRestoresTheSpellsOldSchools) {
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
-        EXPECT_EQ(e.Description(), QStringLiteral("refused by the library"));
+        EXPECT_EQ(e.Description(), QStringLiteral("UNIQUE constraint failed: Spells.Lvl"));
     }
-    EXPECT_EQ(spells(), Rows({{"Gloom Ward", "2"}, {"First", "1"}}));
+    EXPECT_EQ(spells(), Rows({{"Gloom Ward", "2"}, {"Nine", "9"}, {"First", "1"}}));
     EXPECT_EQ(schools(), Rows({{"Gloom Ward", "Abjuration"}, {"First", "Alteration"}}));
 }
 

@@ -172,7 +172,7 @@ TEST_F(SpellbookFixture, TwiceLoadedSpellIsListedTwiceAndOverwrittenOnlyWhenAske
     }
 }
 
-TEST_F(SpellbookFixture, FailureInTheSpellsKeepsWhatCameBeforeAndNoNewHeader) {
+TEST_F(SpellbookFixture, FailureInTheSpellsKeepsTheSpellsBeforeAndTheStoredBookAsItWas) {
     prepare(true);
     load({{"Fresh", {}, "2"}, {"Broken", {"Boom"}}, {"Late", {}}});
     Database::SetWriteHook([](const QString&, const QStringList& values) {
@@ -185,11 +185,11 @@ TEST_F(SpellbookFixture, FailureInTheSpellsKeepsWhatCameBeforeAndNoNewHeader) {
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Number(), TW_Error::ObjectError);
         EXPECT_EQ(e.Source(), "ImportSpellbook");
-        EXPECT_EQ(e.Description(), "no space left");
+        EXPECT_EQ(e.Description(), "no space left. The spellbook \"Grimoire\" was left as it was.");
     }
-    // The old list was deleted before the spells and stays deleted; Fresh is
-    // listed and stored; Broken left nothing, not even its list row.
-    EXPECT_EQ(bookList(), QStringList{"Grimoire|Fresh"});
+    // The book's list and header are one unit with the rest of the spellbook:
+    // neither was touched. Fresh is stored; Broken left nothing.
+    EXPECT_EQ(bookList(), OldList);
     EXPECT_EQ(bookRows(), OldDetails);
     EXPECT_EQ(column("SELECT Name FROM Spells ORDER BY rowid"),
               QStringList({"Shared", "Other", "Fresh"}));

@@ -11,5 +11,10 @@ bool DesktopProgramStarter::FileExists(const QString& path) const {
 
 bool DesktopProgramStarter::Start(const QString& path) {
     if (!SystemInfoTools::IsFound(path)) return false;
-    return QProcess::startDetached(path, QStringList());
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments({});
+    process.setProcessEnvironment(
+        SystemInfoTools::ChildEnvironment(QProcessEnvironment::systemEnvironment()));
+    return process.startDetached();
 }

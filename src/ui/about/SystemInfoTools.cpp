@@ -1,11 +1,19 @@
 #include "ui/about/SystemInfoTools.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
 
 QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+
+QString findIn(const QString& name, const QStringList& folders) {
+    // An empty list would make Qt search the whole PATH, relative entries too.
+    if (folders.isEmpty()) return QString();
+    return QStandardPaths::findExecutable(name, folders);
+}
 
 }  // namespace
 
@@ -18,9 +26,33 @@ const QStringList& SystemInfoTools::Names() {
     return names;
 }
 
+QStringList SystemInfoTools::SearchFolders(const QByteArray& path) {
+    QStringList folders;
+    for (const QString& entry :
+         QFile::decodeName(path).split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(entry)) folders.append(entry);
+    }
+    return folders;
+}
+
+QProcessEnvironment SystemInfoTools::ChildEnvironment(const QProcessEnvironment& from) {
+    QProcessEnvironment child;
+    for (const QString& name : from.keys()) {
+        if (name.startsWith(QStringLiteral("TW_"))) continue;
+        child.insert(name, from.value(name));
+    }
+    if (child.contains(QStringLiteral("PATH"))) {
+        child.insert(QStringLiteral("PATH"),
+                     SearchFolders(QFile::encodeName(from.value(QStringLiteral("PATH"))))
+                         .join(QDir::listSeparator()));
+    }
+    return child;
+}
+
 QString SystemInfoTools::Find() {
+    const QStringList folders = SearchFolders(qgetenv("PATH"));
     for (const QString& name : Names()) {
-        const QString path = QStandardPaths::findExecutable(name);
+        const QString path = findIn(name, folders);
         if (!path.isEmpty()) return path;
     }
     return QString();
@@ -30,8 +62,9 @@ bool SystemInfoTools::IsFound(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return false;
     const QString wanted = canonical(path);
     if (wanted.isEmpty()) return false;
+    const QStringList folders = SearchFolders(qgetenv("PATH"));
     for (const QString& name : Names()) {
-        const QString found = QStandardPaths::findExecutable(name);
+        const QString found = findIn(name, folders);
         if (!found.isEmpty() && canonical(found) == wanted) return true;
     }
     return false;

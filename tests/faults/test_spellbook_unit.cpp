@@ -1,0 +1,148 @@
+// A spellbook is one unit: whatever fails part way through its import, the
+// stored spellbook (its list and its header) is exactly as before, the spells
+// completed before the failure stay whole, and importing the same file again
+// once the cause is gone leaves the library one successful import would have.
+#include "LibraryFixture.h"
+
+#include "app/Declarations.h"
+#include "model/TW_Error.h"
+
+#include <QFile>
+
+using namespace Declarations;
+
+namespace {
+
+using Rows = std::vector<QStringList>;
+
+struct UnitCase {
+    const char* title;
+    bool bookStored;
+    bool overwrite;
+    QString fault;  // what another tool did to the library
+    QString cure;   // what removes the cause again
+    std::vector<LoadedSpell> loaded;
+    int addedBeforeFailure;
+};
+
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.title; }
+
+const QString UniqueList =
+    QStringLiteral("CREATE UNIQUE INDEX Other_List ON Spellbook (Caster, SpellName)");
+const QString UniqueSchools =
+    QStringLiteral("CREATE UNIQUE INDEX Other_Schools ON SpellandSphere (Name, Sphere)");
+
+// A spell listed twice meets a unique list index; a spell with one school twice
+// meets a unique school index, and the engine refuses the spell itself.
+const std::vector<LoadedSpell> TwiceListed = {
+    {"Shared", {"Alteration"}, "9"}, {"Fresh", {}, "2"}, {"Twin", {}, "3"}, {"Twin", {}, "4"}};
+const std::vector<LoadedSpell> RefusedSpell = {{"Fresh", {}, "2"},
+                                               {"Broken", {"Abjuration", "Abjuration"}, "5"},
+                                               {"Shared", {"Alteration"}, "9"}};
+
+const UnitCase UnitCases[] = {
+    {.title = "stored book, unique list index",
+     .bookStored = true,
+     .overwrite = true,
+     .fault = UniqueList,
+     .cure = "DROP INDEX Other_List",
+     .loaded = TwiceListed,
+     .addedBeforeFailure = 2},
+    {.title = "new book, unique list index, stored spells left alone",
+     .bookStored = false,
+     .overwrite = false,
+     .fault = UniqueList,
+     .cure = "DROP INDEX Other_List",
+     .loaded = TwiceListed,
+     .addedBeforeFailure = 2},
+    {.title = "stored book, a spell the engine refuses",
+     .bookStored = true,
+     .overwrite = true,
+     .fault = UniqueSchools,
+     .cure = "DROP INDEX Other_Schools",
+     .loaded = RefusedSpell,
+     .addedBeforeFailure = 1},
+    {.title = "new book, a spell the engine refuses",
+     .bookStored = false,
+     .overwrite = true,
+     .fault = UniqueSchools,
+     .cure = "DROP INDEX Other_Schools",
+     .loaded = RefusedSpell,
+     .addedBeforeFailure = 1},
+};
+
+class SpellbookUnit : public LibraryFixture, public ::testing::WithParamInterface<UnitCase> {
+protected:
+    // The list and the header of the book as stored.
+    Rows book() {
+        Rows stored = rows("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid");
+        for (const QStringList& row : rows("SELECT * FROM SpellCasters ORDER BY rowid")) {
+            stored.push_back(row);
+        }
+        return stored;
+    }
+    // Every row of the library; only the list's order is part of what it holds.
+    Rows contents() {
+        Rows all;
+        for (const char* sql : {"SELECT * FROM Spells ORDER BY Name, Lvl",
+                                "SELECT * FROM SpellandSphere ORDER BY Name, Sphere",
+                                "SELECT * FROM SpellCasters ORDER BY Spellbook",
+                                "SELECT * FROM Spellbook ORDER BY rowid"}) {
+            Rows table = rows(sql);
+            all.push_back({QString::fromLatin1(sql)});
+            all.insert(all.end(), table.begin(), table.end());
+        }
+        return all;
+    }
+    void import(TW_Library& lib) { lib.ImportSpellbook(list, true, true, GetParam().overwrite); }
+};
+
+TEST_P(SpellbookUnit, FailureLeavesTheStoredBookAsItWasAndARetryCompletesIt) {
+    const UnitCase& c = GetParam();
+    storeSpell("Shared", "1", {"Abjuration"});
+    if (c.bookStored) {
+        exec("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES ('Grimoire', '5')");
+        exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Grimoire', 'Old')");
+        exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Grimoire', 'Shared')");
+    }
+    closeDb();
+    // The same library untouched by the fault, to import into once, whole.
+    const QString original = settings.path;
+    const QString twin = dir.filePath("Twin.mdb");
+    ASSERT_TRUE(QFile::copy(original, twin));
+    exec(c.fault);
+    load(c.loaded);
+    setSpellbookHeader({"Grimoire", "7", "Elf", "Mage"});
+    const Rows before = book();
+
+    auto lib = library();
+    try {
+        import(*lib);
+        FAIL() << "the import did not fail";
+    } catch (const TW_Error& e) {
+        EXPECT_EQ(e.Source(), "ImportSpellbook");
+        EXPECT_TRUE(e.Description().contains("UNIQUE constraint failed"))
+            << e.Description().toStdString();
+        EXPECT_TRUE(e.Description().endsWith("The spellbook \"Grimoire\" was left as it was."))
+            << e.Description().toStdString();
+    }
+    EXPECT_EQ(book(), before);
+    EXPECT_EQ(lib->LastImportCounts().added, c.addedBeforeFailure);
+    EXPECT_EQ(count("Spells"), 1 + c.addedBeforeFailure) << "each kept spell is whole";
+    EXPECT_EQ(rows("PRAGMA integrity_check"), Rows{{"ok"}});
+
+    exec(c.cure);
+    import(*lib);
+    const Rows retried = contents();
+    lib.reset();
+
+    closeDb();
+    settings.path = twin;
+    import(*library());
+    EXPECT_EQ(retried, contents());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SpellbookUnit, ::testing::ValuesIn(UnitCases),
+                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+
+}  // namespace
