@@ -28,6 +28,10 @@ int CaseBlindCollation::Compare(QStringView a, QStringView b) {
     return sign(a.compare(b, Qt::CaseInsensitive));
 }
 
+bool CaseBlindCollation::Contains(QStringView text, QStringView part) {
+    return text.contains(part, Qt::CaseInsensitive);
+}
+
 int CaseBlindCollation::CompareUtf8(const char* a, int aSize, const char* b, int bSize) {
     // Most names are plain ASCII: compare those bytes directly, and hand the rest
     // to Qt's case folding from the first byte that is not ASCII. Both paths
