@@ -1,6 +1,8 @@
 // tw-library: reads exchange files and imports them into the spell library
 // without the window.
 #include "app/LibrarySettings.h"
+#include "cli/CardsCommand.h"
+#include "cli/CardsModule.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/LibraryCommands.h"
 #include "cli/ReadbackCommands.h"
@@ -14,6 +16,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -55,10 +58,6 @@ int usage(QTextStream& err, const QString& message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tw-library"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
-
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
@@ -137,7 +136,28 @@ int main(int argc, char* argv[]) {
                        "export or cards"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Exchange files."),
                                  QStringLiteral("FILE..."));
-    parser.process(app);
+
+    // Only the cards command needs Qt Gui; it comes with the module that prints
+    // them, which the other commands never load.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    parser.parse(arguments);
+    const bool cards = parser.positionalArguments().value(0) == u"cards";
+    CardsModule cardsModule;
+    std::unique_ptr<QCoreApplication> app;
+    if (cards) {
+        QString problem;
+        if (!cardsModule.Load(problem)) {
+            err << "tw-library: cannot print cards: " << problem << Qt::endl;
+            return 1;
+        }
+        app.reset(cardsModule.Application(argc, argv));
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("tw-library"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
+    parser.process(*app);
 
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty()) return usage(err, QStringLiteral("no command given"));
@@ -256,6 +276,28 @@ int main(int argc, char* argv[]) {
         options.lossy = parser.isSet(lossyOption);
         options.skipMissing = parser.isSet(skipMissingOption);
         return ReadbackCommands::exportFile(settings, options, out, err);
+    }
+    if (command == u"cards") {
+        CardsCommand::Options options;
+        if (files.size() > 1) return usage(err, QStringLiteral("cards takes at most one FILE"));
+        options.file = files.value(0);
+        if (parser.isSet(spellbookOption)) options.spellbook = parser.value(spellbookOption);
+        const int sources =
+            int(!options.file.isEmpty()) + int(options.spellbook.has_value()) + int(filtered);
+        if (sources > 1) {
+            return usage(err, QStringLiteral("cards takes one of FILE, --spellbook or filters"));
+        }
+        if (parser.isSet(skipMissingOption) && !options.spellbook)
+            return usage(err, QStringLiteral("--skip-missing belongs to --spellbook"));
+        if (!parser.isSet(outputOption)) return usage(err, QStringLiteral("cards needs -o FILE"));
+        const QString page = parser.isSet(pageOption) ? parser.value(pageOption) : "a4";
+        if (page != u"a4" && page != u"letter")
+            return usage(err, QStringLiteral("unknown page size '%1'").arg(page));
+        options.filter = filter;
+        options.skipMissing = parser.isSet(skipMissingOption);
+        options.output = parser.value(outputOption);
+        options.letter = page == u"letter";
+        return CardsCommand::cards(settings, options, cardsModule, out, err);
     }
     return usage(err, QStringLiteral("unknown command '%1'").arg(command));
 }
