@@ -38,7 +38,7 @@ void PrintCardsCommand::Run(QWidget* parent, FileSaveDialog& dialog, const ListV
         throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("PrintCards"),
                        QStringLiteral("No spells are checked: check the spells to print."));
     }
-    dialog.SetFilter(QStringLiteral("Spell cards (*.pdf)|*.pdf"));
+    dialog.SetFilter(QStringLiteral("Spell cards|*.pdf"));
     dialog.SetDefaultExt(QStringLiteral("pdf"));
     dialog.SetCancelError(true);
     dialog.ShowSave(parent, QStringLiteral("Print Spell Cards"));
