@@ -317,6 +317,15 @@ INSTANTIATE_TEST_SUITE_P(
                   .exitCode = 1}),
     [](const auto& param) { return std::string(param.param.title); });
 
+TEST(ReadbackProgram, OnlyTheCardsModuleNeedsQtGui) {
+    QProcess p;
+    p.start("readelf", {"--dynamic", QStringLiteral(TW_BIN_DIR "/tw-library")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QByteArray needed = p.readAllStandardOutput();
+    EXPECT_TRUE(needed.contains("libQt6Core")) << needed.toStdString();
+    EXPECT_FALSE(needed.contains("libQt6Gui")) << needed.toStdString();
+}
+
 // --- the property, over generated libraries -----------------------------------
 
 // Texts drawn from every character of the code page, with blanks at the ends
