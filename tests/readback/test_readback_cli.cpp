@@ -257,6 +257,27 @@ TEST_F(Listing, ASpellbookListingAMissingSpellIsRefusedUnlessSkipped) {
     EXPECT_EQ(shown.value("spellbook").toObject().value("name"), "Ashen Book");
 }
 
+TEST_F(Listing, CardsOfAStoredSpellbookOrOfTheFilteredSpells) {
+    const Outcome refused = run({"cards", "--spellbook", "ashen book", "-o", "a.pdf"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("\"Forgotten Spell\"")) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.pdf")));
+
+    const Outcome book =
+        run({"cards", "--spellbook", "ashen book", "--skip-missing", "-o", "a.pdf"});
+    EXPECT_EQ(book.exitCode, 0) << book.err.toStdString();
+    EXPECT_TRUE(book.out.startsWith("Wrote 1 cards of 1 spells on 1 page"))
+        << book.out.toStdString();
+    EXPECT_TRUE(book.out.contains("Left out \"Forgotten Spell\""));
+
+    const Outcome filtered = run({"cards", "--level", "1", "-o", "l.pdf", "--page", "letter"});
+    EXPECT_EQ(filtered.exitCode, 0) << filtered.err.toStdString();
+    EXPECT_TRUE(filtered.out.startsWith("Wrote 2 cards of 2 spells")) << filtered.out.toStdString();
+
+    EXPECT_EQ(run({"cards", "x.spel", "--level", "1", "-o", "l.pdf"}).exitCode, 2);
+    EXPECT_EQ(run({"cards", "--page", "a5", "-o", "l.pdf"}).exitCode, 2);
+}
+
 TEST_F(ReadbackCli, AValueThatWouldNotReadBackIsRefusedOrReplacedWithLossy) {
     storeSpell({"Gloom Ward", "2", "", "", "", "", "10||20"}, {"Abjuration"});
     QFile old(dir.filePath("out.spel"));
