@@ -14,7 +14,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
   libsqlcipher-dev sqlcipher libgtest-dev libgmock-dev
   dbus dbus-bin dbus-daemon xauth xvfb
   desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin man-db groff-base
-  clang-14 libclang-rt-14-dev python3"
+  clang-14 libclang-rt-14-dev python3
+  poppler-utils fonts-dejavu-core"
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else

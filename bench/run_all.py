@@ -10,7 +10,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-SUITES = ["bench_reader", "bench_import", "bench_growth", "bench_window"]
+SUITES = ["bench_reader", "bench_import", "bench_growth", "bench_readback", "bench_window"]
 
 
 def main():

@@ -1,8 +1,11 @@
 // tw-library: reads exchange files and imports them into the spell library
 // without the window.
 #include "app/LibrarySettings.h"
+#include "cli/CardsCommand.h"
+#include "cli/CardsModule.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/LibraryCommands.h"
+#include "cli/ReadbackCommands.h"
 #include "exchange/FileType.h"
 #include "model/TW_Error.h"
 
@@ -13,6 +16,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -27,6 +31,20 @@ const char* const Summary =
     "  import [--no-replace-list] [--no-replace-details] [--no-overwrite] FILE...\n"
     "                                  import the spells, or the spellbook, of each FILE\n"
     "  schools                         print the library's schools, one a line\n"
+    "  spells [FILTERS] [--format text|json|csv]\n"
+    "                                  list the stored spells, ordered by name\n"
+    "  spellbooks [--format text|json] list the stored spellbooks\n"
+    "  export [FILTERS] -o FILE.spel   write the stored spells as a spell file\n"
+    "  export --spellbook NAME -o FILE.sbok [--skip-missing]\n"
+    "                                  write a stored spellbook as a spellbook file\n"
+    "                                  (export: --lossy writes what cannot be written\n"
+    "                                  exactly with a stated replacement)\n"
+    "  cards (FILE | --spellbook NAME | [FILTERS]) -o OUT.pdf [--page a4|letter]\n"
+    "                                  print spell cards, nine to a page\n"
+    "\n"
+    "FILTERS: --name TEXT and --caster TEXT match a part of the name or author, ignoring\n"
+    "case; --school S matches a whole school name ignoring case (repeat for any of them);\n"
+    "--level L matches the level exactly.\n"
     "\n"
     "The library is Library/Path of tw-viewer.conf beside the program, or TW_LIBRARY,\n"
     "or --library; its password is Library/Password there, or TW_LIBRARY_PASSWORD.";
@@ -40,10 +58,6 @@ int usage(QTextStream& err, const QString& message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tw-library"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
-
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
@@ -53,10 +67,49 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QString::fromLatin1(Summary));
     parser.addHelpOption();
     parser.addVersionOption();
-    QCommandLineOption formatOption(QStringLiteral("format"),
-                                    QStringLiteral("Output of show: json (default) or csv."),
-                                    QStringLiteral("format"), QStringLiteral("json"));
+    QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("show: json (default) or csv; spells: text (default), json or csv; "
+                       "spellbooks: text (default) or json."),
+        QStringLiteral("format"));
     parser.addOption(formatOption);
+    QCommandLineOption nameOption(QStringLiteral("name"),
+                                  QStringLiteral("Spells whose name holds TEXT."),
+                                  QStringLiteral("text"));
+    parser.addOption(nameOption);
+    QCommandLineOption schoolOption(QStringLiteral("school"),
+                                    QStringLiteral("Spells of school S (repeat for any of them)."),
+                                    QStringLiteral("school"));
+    parser.addOption(schoolOption);
+    QCommandLineOption levelOption(QStringLiteral("level"),
+                                   QStringLiteral("Spells of exactly level L."),
+                                   QStringLiteral("level"));
+    parser.addOption(levelOption);
+    QCommandLineOption casterOption(QStringLiteral("caster"),
+                                    QStringLiteral("Spells whose author holds TEXT."),
+                                    QStringLiteral("text"));
+    parser.addOption(casterOption);
+    QCommandLineOption spellbookOption(QStringLiteral("spellbook"),
+                                       QStringLiteral("export, cards: the stored spellbook NAME."),
+                                       QStringLiteral("name"));
+    parser.addOption(spellbookOption);
+    QCommandLineOption outputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("export, cards: the file to write."),
+                                    QStringLiteral("file"));
+    parser.addOption(outputOption);
+    QCommandLineOption lossyOption(
+        QStringLiteral("lossy"),
+        QStringLiteral("export: write a stated replacement for what cannot be written exactly, "
+                       "and list each spell changed."));
+    parser.addOption(lossyOption);
+    QCommandLineOption skipMissingOption(
+        QStringLiteral("skip-missing"),
+        QStringLiteral("export, cards: leave out listed spells the library does not hold."));
+    parser.addOption(skipMissingOption);
+    QCommandLineOption pageOption(QStringLiteral("page"),
+                                  QStringLiteral("cards: a4 (default) or letter."),
+                                  QStringLiteral("size"));
+    parser.addOption(pageOption);
     QCommandLineOption libraryOption(QStringLiteral("library"),
                                      QStringLiteral("The spell library to use."),
                                      QStringLiteral("path"));
@@ -77,30 +130,64 @@ int main(int argc, char* argv[]) {
         QStringLiteral("no-overwrite"),
         QStringLiteral("import: leave the spells the library holds as they are."));
     parser.addOption(noOverwriteOption);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("show, check, create, import or schools"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("show, check, create, import, schools, spells, spellbooks, "
+                       "export or cards"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Exchange files."),
                                  QStringLiteral("FILE..."));
-    parser.process(app);
+
+    // Only the cards command needs Qt Gui; it comes with the module that prints
+    // them, which the other commands never load.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    parser.parse(arguments);
+    const bool cards = parser.positionalArguments().value(0) == u"cards";
+    CardsModule cardsModule;
+    std::unique_ptr<QCoreApplication> app;
+    if (cards) {
+        QString problem;
+        if (!cardsModule.Load(problem)) {
+            err << "tw-library: cannot print cards: " << problem << Qt::endl;
+            return 1;
+        }
+        app.reset(cardsModule.Application(argc, argv));
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("tw-library"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
+    parser.process(*app);
 
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty()) return usage(err, QStringLiteral("no command given"));
     const QString command = args.first();
     const QStringList files = args.mid(1);
 
-    // Options that belong to one command only.
+    // Options that belong to some commands only.
     const struct {
         const QCommandLineOption& option;
-        const char* command;
-    } owned[] = {{formatOption, "show"},
+        const char* commands;  // separated by blanks
+    } owned[] = {{formatOption, "show spells spellbooks"},
                  {schoolsOption, "create"},
                  {noReplaceListOption, "import"},
                  {noReplaceDetailsOption, "import"},
-                 {noOverwriteOption, "import"}};
+                 {noOverwriteOption, "import"},
+                 {nameOption, "spells export cards"},
+                 {schoolOption, "spells export cards"},
+                 {levelOption, "spells export cards"},
+                 {casterOption, "spells export cards"},
+                 {spellbookOption, "export cards"},
+                 {outputOption, "export cards"},
+                 {lossyOption, "export"},
+                 {skipMissingOption, "export cards"},
+                 {pageOption, "cards"}};
     for (const auto& o : owned) {
-        if (parser.isSet(o.option) && command != QLatin1String(o.command)) {
-            return usage(err, QStringLiteral("--%1 belongs to %2")
-                                  .arg(o.option.names().first(), QLatin1String(o.command)));
+        const QStringList commands = QString::fromLatin1(o.commands).split(u' ');
+        if (parser.isSet(o.option) && !commands.contains(command)) {
+            return usage(
+                err, QStringLiteral("--%1 belongs to %2")
+                         .arg(o.option.names().constLast(), commands.join(QStringLiteral(", "))));
         }
     }
 
@@ -114,7 +201,8 @@ int main(int argc, char* argv[]) {
 
     if (command == u"show") {
         if (files.size() != 1) return usage(err, QStringLiteral("show takes exactly one FILE"));
-        const QString format = parser.value(formatOption);
+        const QString format =
+            parser.isSet(formatOption) ? parser.value(formatOption) : QStringLiteral("json");
         if (format != u"json" && format != u"csv") {
             return usage(err, QStringLiteral("unknown format '%1'").arg(format));
         }
@@ -152,6 +240,74 @@ int main(int argc, char* argv[]) {
     if (command == u"schools") {
         if (!files.isEmpty()) return usage(err, QStringLiteral("schools takes no FILE"));
         return LibraryCommands::schools(settings, out, err);
+    }
+
+    SpellFilter filter;
+    filter.name = parser.value(nameOption);
+    filter.schools = parser.values(schoolOption);
+    if (parser.isSet(levelOption)) filter.level = parser.value(levelOption);
+    filter.caster = parser.value(casterOption);
+    const bool filtered = parser.isSet(nameOption) || parser.isSet(schoolOption) ||
+                          parser.isSet(levelOption) || parser.isSet(casterOption);
+
+    if (command == u"spells" || command == u"spellbooks") {
+        if (!files.isEmpty()) return usage(err, QStringLiteral("%1 takes no FILE").arg(command));
+        const QString format =
+            parser.isSet(formatOption) ? parser.value(formatOption) : QStringLiteral("text");
+        ReadbackCommands::Format chosen = ReadbackCommands::Format::Text;
+        if (format == u"json") {
+            chosen = ReadbackCommands::Format::Json;
+        } else if (format == u"csv" && command == u"spells") {
+            chosen = ReadbackCommands::Format::Csv;
+        } else if (format != u"text") {
+            return usage(err, QStringLiteral("unknown format '%1'").arg(format));
+        }
+        if (command == u"spells")
+            return ReadbackCommands::spells(settings, filter, chosen, out, err);
+        return ReadbackCommands::spellbooks(settings, chosen, out, err);
+    }
+    if (command == u"export") {
+        if (!files.isEmpty()) return usage(err, QStringLiteral("export takes no FILE"));
+        if (!parser.isSet(outputOption)) return usage(err, QStringLiteral("export needs -o FILE"));
+        ReadbackCommands::ExportOptions options;
+        options.filter = filter;
+        if (parser.isSet(spellbookOption)) options.spellbook = parser.value(spellbookOption);
+        if (options.spellbook && filtered)
+            return usage(err, QStringLiteral("--spellbook exports a whole spellbook; no filters"));
+        if (!options.spellbook && parser.isSet(skipMissingOption))
+            return usage(err, QStringLiteral("--skip-missing belongs to --spellbook"));
+        options.output = parser.value(outputOption);
+        const FileKind wanted = options.spellbook ? SpellbookFile : SpellFile;
+        if (KindOfFileTitle(TrimBlanks(QFileInfo(options.output).fileName())) != wanted) {
+            return usage(err, options.spellbook
+                                  ? QStringLiteral("a spellbook is written to a .sbok file")
+                                  : QStringLiteral("spells are written to a .spel file"));
+        }
+        options.lossy = parser.isSet(lossyOption);
+        options.skipMissing = parser.isSet(skipMissingOption);
+        return ReadbackCommands::exportFile(settings, options, out, err);
+    }
+    if (command == u"cards") {
+        CardsCommand::Options options;
+        if (files.size() > 1) return usage(err, QStringLiteral("cards takes at most one FILE"));
+        options.file = files.value(0);
+        if (parser.isSet(spellbookOption)) options.spellbook = parser.value(spellbookOption);
+        const int sources =
+            int(!options.file.isEmpty()) + int(options.spellbook.has_value()) + int(filtered);
+        if (sources > 1) {
+            return usage(err, QStringLiteral("cards takes one of FILE, --spellbook or filters"));
+        }
+        if (parser.isSet(skipMissingOption) && !options.spellbook)
+            return usage(err, QStringLiteral("--skip-missing belongs to --spellbook"));
+        if (!parser.isSet(outputOption)) return usage(err, QStringLiteral("cards needs -o FILE"));
+        const QString page = parser.isSet(pageOption) ? parser.value(pageOption) : "a4";
+        if (page != u"a4" && page != u"letter")
+            return usage(err, QStringLiteral("unknown page size '%1'").arg(page));
+        options.filter = filter;
+        options.skipMissing = parser.isSet(skipMissingOption);
+        options.output = parser.value(outputOption);
+        options.letter = page == u"letter";
+        return CardsCommand::cards(settings, options, cardsModule, out, err);
     }
     return usage(err, QStringLiteral("unknown command '%1'").arg(command));
 }

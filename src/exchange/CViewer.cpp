@@ -1,6 +1,7 @@
 #include "exchange/CViewer.h"
 
 #include "app/Declarations.h"
+#include "exchange/CastingTimeUnits.h"
 #include "exchange/CountConversion.h"
 #include "exchange/FieldSplitter.h"
 #include "exchange/ListView.h"
@@ -20,9 +21,6 @@ namespace {
 
 const QString MagicLine = QStringLiteral("For Tomewright Use Only");
 constexpr int SpellFieldCount = 16;
-
-constexpr std::array<const char*, 6> CastingTimeUnits = {"Segment(s)", "Round(s)", "Turn(s)",
-                                                         "Hours(s)",   "Day(s)",   "Special"};
 
 [[noreturn]] void subscriptOutOfRange(qint64 line, qsizetype have, int need) {
     throw TW_Error(TW_Error::SubscriptOutOfRange, QString(),
@@ -107,13 +105,8 @@ void CViewer::readSpells(TextFile& file, qint32 count) {
 
         // The record takes its fields straight from the file's bytes, in one go;
         // most lines are plain ASCII and are copied as they stand.
-        QByteArrayView unit;
-        for (const char* word : CastingTimeUnits) {
-            if (fields[10] == QByteArrayView(word)) {
-                unit = fields[10];
-                break;
-            }
-        }
+        const QByteArrayView unit =
+            CastingTimeUnits::IsWord(fields[10]) ? fields[10] : QByteArrayView();
         auto spell = std::make_shared<TW_Spell>();
         spell->assignWindows1252({fields[0], fields[1], fields[2], fields[4], fields[5], fields[6],
                                   fields[7], fields[8], fields[9], unit, fields[11], fields[12],

@@ -53,6 +53,10 @@ int CaseBlindCollation::Compare(QStringView a, QStringView b) {
     return CompareUtf8(x.constData(), int(x.size()), y.constData(), int(y.size()));
 }
 
+bool CaseBlindCollation::Contains(QStringView text, QStringView part) {
+    return text.contains(part, Qt::CaseInsensitive);
+}
+
 int CaseBlindCollation::CompareUtf8(const char* a, int aSize, const char* b, int bSize) {
     auto p = reinterpret_cast<const unsigned char*>(a);
     auto q = reinterpret_cast<const unsigned char*>(b);

@@ -15,6 +15,8 @@ public:
     static void Register(DbConnection& db);
     // Negative, zero or positive as a sorts before, equal to or after b.
     static int Compare(QStringView a, QStringView b);
+    // Whether part occurs in text under the same folding of case.
+    static bool Contains(QStringView text, QStringView part);
     // The same on UTF-8 bytes, as the engine hands them over.
     static int CompareUtf8(const char* a, int aSize, const char* b, int bSize);
 };

@@ -1,14 +1,17 @@
 #include "ui/main/CastingTimeUnit.h"
 
+#include "exchange/CastingTimeUnits.h"
+
 namespace {
 const QString HoursEntry = QStringLiteral("Hour(s)");
-const QString HoursInFiles = QStringLiteral("Hours(s)");
+const QString HoursInFiles = QLatin1String(CastingTimeUnits::Words[CastingTimeUnits::HoursIndex]);
 }  // namespace
 
 QStringList CastingTimeUnit::Entries() {
-    return {QStringLiteral("Segment(s)"), QStringLiteral("Round(s)"),
-            QStringLiteral("Turn(s)"),    HoursEntry,
-            QStringLiteral("Day(s)"),     QStringLiteral("Special")};
+    QStringList entries;
+    for (const char* word : CastingTimeUnits::Words)
+        entries.append(EntryForUnit(QLatin1String(word)));
+    return entries;
 }
 
 QString CastingTimeUnit::EntryForUnit(const QString& unit) {

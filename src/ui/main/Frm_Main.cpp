@@ -7,6 +7,7 @@
 #include "library/TW_Library.h"
 #include "model/TW_Error.h"
 #include "ui/main/CastingTimeUnit.h"
+#include "ui/main/PrintCardsCommand.h"
 #include "ui/main/SpellbookPanel.h"
 #include "ui/toolkit/BusyPointer.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
@@ -146,9 +147,13 @@ void Frm_Main::buildMenus() {
     Menu_File = menuBar()->addMenu(QStringLiteral("&File"));
     Menu_File->setObjectName(QStringLiteral("Menu_File"));
     Menu_File_Open = action(Menu_File, "Menu_File_Open", QStringLiteral("&Open"));
+    Menu_File_Print_Cards =
+        action(Menu_File, "Menu_File_Print_Cards", QStringLiteral("Print Spell &Cards..."));
     File_Menu_Divider1 = separator(Menu_File, "File_Menu_Divider1");
     Menu_File_Exit = action(Menu_File, "Menu_File_Exit", QStringLiteral("&Exit"));
     connect(Menu_File_Open, &QAction::triggered, this, &Frm_Main::Menu_File_Open_Click);
+    connect(Menu_File_Print_Cards, &QAction::triggered, this,
+            &Frm_Main::Menu_File_Print_Cards_Click);
     connect(Menu_File_Exit, &QAction::triggered, this, &Frm_Main::Menu_File_Exit_Click);
 
     Menu_Spellbook = menuBar()->addMenu(QStringLiteral("&Spellbook Options"));
@@ -530,6 +535,17 @@ void Frm_Main::Menu_File_Open_Click() {
         return;
     }
     Open_Exchange_File(CD.FileName(), CD.FileTitle());
+}
+
+void Frm_Main::Menu_File_Print_Cards_Click() {
+    try {
+        PrintCardsCommand::Run(this, CD_Save, *m_LV_Spells, *SB);
+    } catch (const std::exception& failure) {
+        SB->SetPanelText(2, QString());
+        Pointers::SetScreen(MousePointer::Default);
+        const TW_Error error = asError(failure);
+        if (error.Number() != TW_Error::CancelError) Show_Failure(error.Description());
+    }
 }
 
 void Frm_Main::Open_Exchange_File(const QString& FileName, const QString& FileTitle) {

@@ -2,6 +2,7 @@
 
 #include "library/SpellEditorView.h"
 #include "ui/toolkit/FileOpenDialog.h"
+#include "ui/toolkit/FileSaveDialog.h"
 #include "ui/toolkit/ReportListView.h"
 #include "ui/toolkit/ToolbarButton.h"
 
@@ -93,6 +94,7 @@ private:
     // Handlers.
     void Form_Load();
     void Menu_File_Open_Click();
+    void Menu_File_Print_Cards_Click();
     void Menu_File_Exit_Click();
     void Menu_Help_About_Click();
     void LV_Spells_ColumnClick(int ColumnHeader);
@@ -143,9 +145,11 @@ private:
     SpellbookPanel* fra_Spellbook = nullptr;
     StatusBar* SB = nullptr;
     FileOpenDialog CD;
+    FileSaveDialog CD_Save;
 
     QMenu* Menu_File = nullptr;
     QAction* Menu_File_Open = nullptr;
+    QAction* Menu_File_Print_Cards = nullptr;
     QAction* File_Menu_Divider1 = nullptr;
     QAction* Menu_File_Exit = nullptr;
     QMenu* Menu_Spellbook = nullptr;

@@ -1,0 +1,57 @@
+#include "cli/CardsCommand.h"
+
+#include "cli/CardsModule.h"
+#include "cli/ExchangeCommands.h"
+#include "cli/ExchangeFile.h"
+#include "cli/ReadbackCommands.h"
+#include "model/TW_Error.h"
+
+#include <QDir>
+#include <QTextStream>
+
+using namespace Declarations;
+
+namespace CardsCommand {
+
+int cards(const LibrarySettings& settings, const Options& options, CardsModule& module,
+          QTextStream& out, QTextStream& err) {
+    TW_SpellCollection spells;
+    QStringList skipped;
+    if (!options.file.isEmpty()) {
+        ExchangeFile exchange;
+        if (!exchange.load(options.file)) {
+            err << options.file << ": " << ExchangeCommands::InvalidTypeMessage << Qt::endl;
+            return 1;
+        }
+        if (exchange.error) {
+            err << options.file << ": " << exchange.error->message() << Qt::endl;
+            return 1;
+        }
+        spells = *Spell_Collection;
+    } else {
+        try {
+            LibraryReader reader(settings);
+            QStringList header;
+            spells = ReadbackCommands::selectSpells(reader, options.spellbook, options.filter,
+                                                    options.skipMissing, header, skipped);
+        } catch (const TW_Error& e) {
+            err << "tw-library: " << e.Description() << Qt::endl;
+            return 1;
+        }
+    }
+    QString problem;
+    const int count = module.Print(spells, options.output, options.letter, problem);
+    if (count < 0) {
+        err << "tw-library: " << problem << Qt::endl;
+        return 1;
+    }
+    const int pages = (count + 8) / 9;
+    out << "Wrote " << count << " cards of " << spells.size() << " spells on " << pages
+        << (pages == 1 ? " page" : " pages") << " to " << QDir::toNativeSeparators(options.output)
+        << '\n';
+    for (const QString& name : skipped) out << "Left out \"" << name << "\": not in the library\n";
+    out.flush();
+    return 0;
+}
+
+}  // namespace CardsCommand

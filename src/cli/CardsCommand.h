@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/LibrarySettings.h"
+#include "library/LibraryReader.h"
+
+#include <QString>
+
+#include <optional>
+
+class CardsModule;
+class QTextStream;
+
+// `cards`: spell cards of an exchange file, a stored spellbook or the stored
+// spells a filter takes.
+namespace CardsCommand {
+
+struct Options {
+    QString file;                      // an exchange file, or empty
+    std::optional<QString> spellbook;  // a stored spellbook
+    SpellFilter filter;                // otherwise: the stored spells it takes
+    bool skipMissing = false;
+    QString output;
+    bool letter = false;
+};
+
+int cards(const LibrarySettings& settings, const Options& options, CardsModule& module,
+          QTextStream& out, QTextStream& err);
+
+}  // namespace CardsCommand

@@ -1,0 +1,32 @@
+#include "cli/CardsModule.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool CardsModule::Load(QString& problem) {
+    // Found from the program's own place, in the build tree and when installed;
+    // the application object, which would know it, comes from the module.
+    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    m_library.setFileName(QDir(folder).filePath(QStringLiteral(TW_CARDS_MODULE)));
+    if (!m_library.load()) {
+        problem = m_library.errorString();
+        return false;
+    }
+    m_application = reinterpret_cast<ApplicationFunction>(m_library.resolve("twCardsApplication"));
+    m_print = reinterpret_cast<PrintFunction>(m_library.resolve("twCardsPrint"));
+    if (!m_application || !m_print) {
+        problem = QStringLiteral("%1 is not the spell-card module of this program")
+                      .arg(m_library.fileName());
+        return false;
+    }
+    return true;
+}
+
+QCoreApplication* CardsModule::Application(int& argc, char** argv) {
+    return m_application(argc, argv);
+}
+
+int CardsModule::Print(const TW_SpellCollection& spells, const QString& path, bool letter,
+                       QString& error) {
+    return m_print(spells, path, letter, error);
+}

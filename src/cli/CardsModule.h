@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/Declarations.h"
+
+#include <QLibrary>
+#include <QString>
+
+class QCoreApplication;
+
+// The spell-card printer, loaded from its module for the cards command only:
+// the rest of tw-library links no Qt Gui and loads none.
+class CardsModule {
+public:
+    // Loads the module installed with the program; false with the reason.
+    bool Load(QString& problem);
+    // The application object the cards need (a QGuiApplication, offscreen).
+    QCoreApplication* Application(int& argc, char** argv);
+    // The number of cards written to the PDF at path, or -1 with the reason.
+    int Print(const TW_SpellCollection& spells, const QString& path, bool letter, QString& error);
+
+private:
+    using ApplicationFunction = QCoreApplication* (*)(int&, char**);
+    using PrintFunction = int (*)(const TW_SpellCollection&, const QString&, bool, QString&);
+
+    QLibrary m_library;
+    ApplicationFunction m_application = nullptr;
+    PrintFunction m_print = nullptr;
+};

@@ -1,0 +1,229 @@
+#include "cli/ReadbackCommands.h"
+
+#include "exchange/ExchangeWriter.h"
+#include "model/TW_Error.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <array>
+
+namespace {
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The record's texts with the keys `show` gives them; "schools" follows.
+struct TextField {
+    const char* key;
+    QString (TW_Spell::*fetch)() const;
+};
+constexpr std::array<TextField, 14> TextFields = {{
+    {"name", &TW_Spell::Fetch_Spell_Name},
+    {"level", &TW_Spell::Fetch_Spell_Level},
+    {"frequency", &TW_Spell::Fetch_Spell_Frequency},
+    {"book_number", &TW_Spell::Fetch_Spell_Book_Number},
+    {"page_number", &TW_Spell::Fetch_Spell_Page_Number},
+    {"components", &TW_Spell::Fetch_Spell_Components},
+    {"range", &TW_Spell::Fetch_Spell_Range},
+    {"duration", &TW_Spell::Fetch_Spell_Duration},
+    {"area_of_effect", &TW_Spell::Fetch_Spell_Area_of_Effect},
+    {"casting_time", &TW_Spell::Fetch_Spell_Casting_Time},
+    {"casting_time_type", &TW_Spell::Fetch_Spell_Casting_Time_Type},
+    {"saving_throw", &TW_Spell::Fetch_Spell_Saving_Throw},
+    {"description", &TW_Spell::Fetch_Spell_Description},
+    {"author", &TW_Spell::Fetch_Spell_Author},
+}};
+
+const char* const SpellbookKeys[] = {"name", "level", "race", "class"};
+
+QStringList schoolsOf(const TW_Spell& spell) {
+    const TW_List list = spell.Fetch_Spell_Schools_Collection();
+    return list ? *list : QStringList();
+}
+
+QString csvField(const QString& value) {
+    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') &&
+        !value.contains(u'\r')) {
+        return value;
+    }
+    QString quoted = value;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// A table whose columns are as wide as their widest text; the last is not padded.
+void writeTable(QTextStream& out, const std::vector<QStringList>& rows) {
+    std::vector<qsizetype> width;
+    for (const QStringList& row : rows) {
+        width.resize(std::max<std::size_t>(width.size(), static_cast<std::size_t>(row.size())));
+        for (qsizetype i = 0; i < row.size(); ++i)
+            width[static_cast<std::size_t>(i)] =
+                std::max(width[static_cast<std::size_t>(i)], row[i].size());
+    }
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i + 1 < row.size()) {
+                line +=
+                    row[i].leftJustified(width[static_cast<std::size_t>(i)]) + QStringLiteral("  ");
+            } else {
+                line += row[i];
+            }
+        }
+        out << line << '\n';
+    }
+}
+
+// Line breaks and tabs would break a row of the readable table.
+QString oneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
+    return text;
+}
+
+int failed(QTextStream& err, const TW_Error& e) {
+    err << "tw-library: " << e.Description() << Qt::endl;
+    return 1;
+}
+
+}  // namespace
+
+namespace ReadbackCommands {
+
+int spells(const LibrarySettings& settings, const SpellFilter& filter, Format format,
+           QTextStream& out, QTextStream& err) {
+    TW_SpellCollection found;
+    try {
+        LibraryReader reader(settings);
+        found = reader.Spells(filter);
+    } catch (const TW_Error& e) {
+        return failed(err, e);
+    }
+    if (format == Format::Json) {
+        QJsonArray array;
+        for (const TW_SpellRef& spell : found) {
+            QJsonObject object;
+            for (const TextField& field : TextFields)
+                object.insert(QLatin1String(field.key), ((*spell).*field.fetch)());
+            object.insert(QLatin1String("schools"), QJsonArray::fromStringList(schoolsOf(*spell)));
+            array.append(object);
+        }
+        out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+    } else if (format == Format::Csv) {
+        QStringList header;
+        for (const TextField& field : TextFields) header.append(QLatin1String(field.key));
+        header.append(QStringLiteral("schools"));
+        out << header.join(u',') << "\r\n";
+        for (const TW_SpellRef& spell : found) {
+            QStringList row;
+            for (const TextField& field : TextFields)
+                row.append(csvField(((*spell).*field.fetch)()));
+            row.append(csvField(schoolsOf(*spell).join(u';')));
+            out << row.join(u',') << "\r\n";
+        }
+    } else {
+        std::vector<QStringList> rows{{"Name", "Level", "Caster", "Schools"}};
+        for (const TW_SpellRef& spell : found) {
+            rows.push_back({oneLine(spell->Fetch_Spell_Name()), oneLine(spell->Fetch_Spell_Level()),
+                            oneLine(spell->Fetch_Spell_Author()),
+                            oneLine(schoolsOf(*spell).join(QStringLiteral(", ")))});
+        }
+        writeTable(out, rows);
+    }
+    out.flush();
+    return 0;
+}
+
+int spellbooks(const LibrarySettings& settings, Format format, QTextStream& out, QTextStream& err) {
+    std::vector<StoredSpellbook> books;
+    try {
+        LibraryReader reader(settings);
+        books = reader.Spellbooks();
+    } catch (const TW_Error& e) {
+        return failed(err, e);
+    }
+    if (format == Format::Json) {
+        QJsonArray array;
+        for (const StoredSpellbook& book : books) {
+            QJsonObject object;
+            for (int i = 0; i < 4; ++i)
+                object.insert(QLatin1String(SpellbookKeys[i]), book.header[i]);
+            object.insert(QLatin1String("per_level"),
+                          QJsonArray::fromStringList(book.header.mid(4)));
+            object.insert(QLatin1String("spells"), QJsonArray::fromStringList(book.spells));
+            array.append(object);
+        }
+        out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+    } else {
+        std::vector<QStringList> rows{{"Spellbook", "Level", "Race", "Class", "Spells"}};
+        for (const StoredSpellbook& book : books) {
+            rows.push_back({oneLine(book.header[0]), oneLine(book.header[1]),
+                            oneLine(book.header[2]), oneLine(book.header[3]),
+                            QString::number(book.spells.size())});
+        }
+        writeTable(out, rows);
+    }
+    out.flush();
+    return 0;
+}
+
+TW_SpellCollection selectSpells(LibraryReader& reader, const std::optional<QString>& spellbook,
+                                const SpellFilter& filter, bool skipMissing, QStringList& header,
+                                QStringList& skipped) {
+    if (!spellbook) return reader.Spells(filter);
+    const std::optional<StoredSpellbook> book = reader.Spellbook(*spellbook);
+    if (!book) {
+        throw TW_Error(TW_Error::FileNotFound, QStringLiteral("Export"),
+                       QStringLiteral("The library holds no spellbook \"%1\".").arg(*spellbook));
+    }
+    header = book->header;
+    TW_SpellCollection spells = reader.SpellsNamed(book->spells, skipped);
+    if (!skipped.isEmpty() && !skipMissing) {
+        QStringList quoted;
+        for (const QString& name : skipped) quoted.append(u'"' + name + u'"');
+        throw TW_Error(TW_Error::FileNotFound, QStringLiteral("Export"),
+                       QStringLiteral("Spellbook \"%1\" lists spells the library does not hold: "
+                                      "%2. Nothing was written; --skip-missing leaves them out.")
+                           .arg(book->header.first(), quoted.join(QStringLiteral(", "))));
+    }
+    return spells;
+}
+
+int exportFile(const LibrarySettings& settings, const ExportOptions& options, QTextStream& out,
+               QTextStream& err) {
+    ExchangeWriter writer(options.lossy ? ExchangeWriter::Mode::Lossy
+                                        : ExchangeWriter::Mode::Refuse);
+    QStringList header;
+    QStringList skipped;
+    TW_SpellCollection spells;
+    try {
+        LibraryReader reader(settings);
+        spells = selectSpells(reader, options.spellbook, options.filter, options.skipMissing,
+                              header, skipped);
+        const QByteArray bytes =
+            options.spellbook ? writer.SpellbookFile(header, spells) : writer.SpellFile(spells);
+        ExchangeWriter::Save(options.output, bytes);
+    } catch (const TW_Error& e) {
+        err << "tw-library: " << e.Description();
+        if (e.Source() == u"Export" && e.Number() == TW_Error::InvalidPropertyValue) {
+            err << " Nothing was written; --lossy writes a stated replacement.";
+        }
+        err << Qt::endl;
+        return 1;
+    }
+    out << "Wrote " << spells.size() << " spells";
+    if (options.spellbook) out << " of spellbook \"" << header.first() << '"';
+    out << " to " << shown(options.output) << '\n';
+    for (const QString& name : skipped) out << "Left out \"" << name << "\": not in the library\n";
+    for (const ExchangeWriter::Change& change : writer.Changes()) {
+        out << "Changed " << change.owner << ", field " << change.field << ": " << change.what
+            << '\n';
+    }
+    out.flush();
+    return 0;
+}
+
+}  // namespace ReadbackCommands

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/LibrarySettings.h"
+#include "library/LibraryReader.h"
+
+#include <QString>
+
+class QTextStream;
+
+// `spells`, `spellbooks` and `export`: the commands that read the library back.
+namespace ReadbackCommands {
+
+enum class Format { Text, Json, Csv };
+
+// The stored spells the filter takes, ordered by name.
+int spells(const LibrarySettings& settings, const SpellFilter& filter, Format format,
+           QTextStream& out, QTextStream& err);
+// Every stored spellbook with its header and list (Text or Json).
+int spellbooks(const LibrarySettings& settings, Format format, QTextStream& out, QTextStream& err);
+
+struct ExportOptions {
+    SpellFilter filter;
+    std::optional<QString> spellbook;  // a spellbook file of this book, not a spell file
+    QString output;
+    bool lossy = false;
+    bool skipMissing = false;
+};
+// Writes the spells (or the spellbook) as an exchange file; nothing is written
+// when a value would not read back unchanged, unless lossy.
+int exportFile(const LibrarySettings& settings, const ExportOptions& options, QTextStream& out,
+               QTextStream& err);
+
+// The spells of a stored spellbook in list order, or the stored spells the
+// filter takes; the header of the spellbook goes into header. Throws TW_Error,
+// also for listed spells not stored unless skipMissing (they go into skipped).
+TW_SpellCollection selectSpells(LibraryReader& reader, const std::optional<QString>& spellbook,
+                                const SpellFilter& filter, bool skipMissing, QStringList& header,
+                                QStringList& skipped);
+
+}  // namespace ReadbackCommands

@@ -1,0 +1,221 @@
+#include "library/LibraryReader.h"
+
+#include "library/CaseBlindCollation.h"
+#include "library/DbConnection.h"
+#include "library/DbError.h"
+#include "library/DbStatement.h"
+#include "library/LibraryFile.h"
+#include "model/TW_Error.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+// Both sides of each pair are sorted by the library's comparison, so a spell
+// meets its school rows (and a spellbook its list) in one merging walk.
+const QString Sql_Spells = QStringLiteral(
+    "Select Name, Lvl, Frequency, Book, Page, Components, Range, Duration, [Area of Effect],"
+    " [Casting Time Type], [Casting Time], [Saving Throw], Description, Author"
+    " from Spells Order by Name Collate TW_NOCASE, rowid");
+const QString Sql_Schools = QStringLiteral(
+    "Select Name, Sphere from SpellandSphere Order by Name Collate TW_NOCASE, rowid");
+const QString Sql_Spellbooks = QStringLiteral(
+    "Select Spellbook, Lvl, Race, Class, First, Second, Third, Fourth, Fifth, Sixth, Seventh,"
+    " Eighth, Ninth from SpellCasters Order by Spellbook Collate TW_NOCASE, rowid");
+const QString Sql_Lists = QStringLiteral(
+    "Select Caster, SpellName from Spellbook Order by Caster Collate TW_NOCASE, rowid");
+
+// The columns of Sql_Spells, in the record's storage order.
+constexpr int SpellColumns = 14;
+static_assert(SpellColumns == TW_Spell::FieldCount);
+
+template <class Read>
+auto engineFailuresAsErrors(Read&& read) {
+    try {
+        return read();
+    } catch (const DbError& e) {
+        const QString description =
+            e.Code() == SQLITE_CORRUPT || e.Code() == SQLITE_NOTADB
+                ? QStringLiteral("The spell library is damaged (%1).").arg(e.Message())
+                : e.Message();
+        throw TW_Error(e.Code(), QStringLiteral("TW_Library"), description);
+    }
+}
+
+struct KeyedText {
+    QString key;
+    QString text;
+};
+
+std::vector<KeyedText> keyedRows(DbConnection& db, const QString& sql) {
+    DbStatement rows(db, sql);
+    std::vector<KeyedText> result;
+    while (rows.Step()) result.push_back({rows.ColumnText(0), rows.ColumnText(1)});
+    return result;
+}
+
+// The texts of the rows whose key equals key, from a walk position that only
+// moves forward while the keys asked for grow.
+QStringList takeGroup(const std::vector<KeyedText>& rows, std::size_t& from, const QString& key) {
+    while (from < rows.size() && CaseBlindCollation::Compare(rows[from].key, key) < 0) ++from;
+    QStringList group;
+    for (std::size_t i = from;
+         i < rows.size() && CaseBlindCollation::Compare(rows[i].key, key) == 0; ++i) {
+        group.append(rows[i].text);
+    }
+    return group;
+}
+
+void setField(TW_Spell& spell, int column, const QString& value) {
+    switch (column) {
+        case TW_Spell::Name:
+            spell.Set_Spell_Name(value);
+            break;
+        case TW_Spell::Level:
+            spell.Set_Spell_Level(value);
+            break;
+        case TW_Spell::Frequency:
+            spell.Set_Spell_Frequency(value);
+            break;
+        case TW_Spell::BookNumber:
+            spell.Set_Spell_Book_Number(value);
+            break;
+        case TW_Spell::PageNumber:
+            spell.Set_Spell_Page_Number(value);
+            break;
+        case TW_Spell::Components:
+            spell.Set_Spell_Components(value);
+            break;
+        case TW_Spell::Range:
+            spell.Set_Spell_Range(value);
+            break;
+        case TW_Spell::Duration:
+            spell.Set_Spell_Duration(value);
+            break;
+        case TW_Spell::AreaOfEffect:
+            spell.Set_Spell_Area_of_Effect(value);
+            break;
+        case TW_Spell::CastingTimeType:
+            spell.Set_Spell_Casting_Time_Type(value);
+            break;
+        case TW_Spell::CastingTime:
+            spell.Set_Spell_Casting_Time(value);
+            break;
+        case TW_Spell::SavingThrow:
+            spell.Set_Spell_Saving_Throw(value);
+            break;
+        case TW_Spell::Description:
+            spell.Set_Spell_Description(value);
+            break;
+        case TW_Spell::Author:
+            spell.Set_Spell_Author(value);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+bool SpellFilter::Matches(const TW_Spell& spell) const {
+    if (level && spell.Fetch_Spell_Level() != *level) return false;
+    if (!name.isEmpty() && !CaseBlindCollation::Contains(spell.Fetch_Spell_Name(), name))
+        return false;
+    if (!caster.isEmpty() && !CaseBlindCollation::Contains(spell.Fetch_Spell_Author(), caster))
+        return false;
+    if (schools.isEmpty()) return true;
+    const TW_List held = spell.Fetch_Spell_Schools_Collection();
+    if (!held) return false;
+    for (const QString& school : *held) {
+        for (const QString& wanted : schools) {
+            if (CaseBlindCollation::Compare(school, wanted) == 0) return true;
+        }
+    }
+    return false;
+}
+
+LibraryReader::LibraryReader(const LibrarySettings& settings) : m_db(LibraryFile::Open(settings)) {}
+
+LibraryReader::~LibraryReader() = default;
+
+const TW_SpellCollection& LibraryReader::allSpells() {
+    if (m_all) return *m_all;
+    m_all = engineFailuresAsErrors([this] {
+        // One read transaction, so spells and schools come from the same state.
+        m_db->Exec("BEGIN");
+        struct End {
+            DbConnection& db;
+            ~End() {
+                try {
+                    db.Exec("COMMIT");
+                } catch (const DbError&) {
+                }
+            }
+        } end{*m_db};
+        const std::vector<KeyedText> schools = keyedRows(*m_db, Sql_Schools);
+        TW_SpellCollection spells;
+        DbStatement rows(*m_db, Sql_Spells);
+        std::size_t walk = 0;
+        while (rows.Step()) {
+            auto spell = std::make_shared<TW_Spell>();
+            for (int column = 0; column < SpellColumns; ++column)
+                setField(*spell, column, rows.ColumnText(column));
+            spell->Set_Spell_Schools_Collection(
+                std::make_shared<QStringList>(takeGroup(schools, walk, spell->Fetch_Spell_Name())));
+            spells.push_back(std::move(spell));
+        }
+        return spells;
+    });
+    return *m_all;
+}
+
+TW_SpellCollection LibraryReader::Spells(const SpellFilter& filter) {
+    TW_SpellCollection matching;
+    for (const TW_SpellRef& spell : allSpells()) {
+        if (filter.Matches(*spell)) matching.push_back(spell);
+    }
+    return matching;
+}
+
+std::vector<StoredSpellbook> LibraryReader::Spellbooks() {
+    return engineFailuresAsErrors([this] {
+        const std::vector<KeyedText> lists = keyedRows(*m_db, Sql_Lists);
+        std::vector<StoredSpellbook> books;
+        DbStatement rows(*m_db, Sql_Spellbooks);
+        std::size_t walk = 0;
+        while (rows.Step()) {
+            StoredSpellbook book;
+            for (int column = 0; column < Declarations::SpellbookFieldCount; ++column)
+                book.header.append(rows.ColumnText(column));
+            book.spells = takeGroup(lists, walk, book.header.first());
+            books.push_back(std::move(book));
+        }
+        return books;
+    });
+}
+
+std::optional<StoredSpellbook> LibraryReader::Spellbook(const QString& name) {
+    for (StoredSpellbook& book : Spellbooks()) {
+        if (CaseBlindCollation::Compare(book.header.first(), name) == 0) return std::move(book);
+    }
+    return std::nullopt;
+}
+
+TW_SpellCollection LibraryReader::SpellsNamed(const QStringList& names, QStringList& missing) {
+    const TW_SpellCollection& all = allSpells();
+    TW_SpellCollection found;
+    for (const QString& name : names) {
+        const auto at = std::lower_bound(
+            all.begin(), all.end(), name, [](const TW_SpellRef& spell, const QString& wanted) {
+                return CaseBlindCollation::Compare(spell->Fetch_Spell_Name(), wanted) < 0;
+            });
+        if (at != all.end() && CaseBlindCollation::Compare((*at)->Fetch_Spell_Name(), name) == 0) {
+            found.push_back(*at);
+        } else {
+            missing.append(name);
+        }
+    }
+    return found;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/Declarations.h"
+#include "app/LibrarySettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DbConnection;
+
+// Which stored spells a listing, an export or the cards take. Empty parts match
+// every spell; names, authors and schools are compared as the library compares.
+struct SpellFilter {
+    QString name;                  // a part of the name, ignoring case
+    QStringList schools;           // whole school names, ignoring case; any of them
+    std::optional<QString> level;  // the level exactly
+    QString caster;                // a part of the author, ignoring case
+
+    bool Matches(const TW_Spell& spell) const;
+};
+
+// One stored spellbook: its SpellCasters row and its Spellbook rows.
+struct StoredSpellbook {
+    QStringList header;  // the thirteen values in spellbook header field order
+    QStringList spells;  // the listed spell names, in list order
+};
+
+// Reads the library back without changing it: its spells with their schools,
+// and its spellbooks. Spells and spellbooks come ordered by name under the
+// library's comparison, rows of equal names in the order they were stored.
+class LibraryReader {
+public:
+    // Opens the library as the library object does; throws TW_Error.
+    explicit LibraryReader(const LibrarySettings& settings);
+    ~LibraryReader();
+    LibraryReader(const LibraryReader&) = delete;
+    LibraryReader& operator=(const LibraryReader&) = delete;
+
+    // All calls throw TW_Error when the engine fails.
+    TW_SpellCollection Spells(const SpellFilter& filter = {});
+    std::vector<StoredSpellbook> Spellbooks();
+    // The spellbook of that name, ignoring case.
+    std::optional<StoredSpellbook> Spellbook(const QString& name);
+    // The stored spell of each name (ignoring case), in the order given; names
+    // with no stored spell are left out and appended to missing.
+    TW_SpellCollection SpellsNamed(const QStringList& names, QStringList& missing);
+
+private:
+    const TW_SpellCollection& allSpells();
+
+    std::unique_ptr<DbConnection> m_db;
+    std::optional<TW_SpellCollection> m_all;
+};

@@ -1,0 +1,363 @@
+#include "print/SpellCards.h"
+
+#include "model/TW_Error.h"
+
+#include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextLayout>
+
+#include <vector>
+
+namespace {
+
+constexpr double CardWidthMm = 63.0;
+constexpr double CardHeightMm = 88.0;
+constexpr int Columns = 3;
+constexpr int Rows = 3;
+constexpr int Resolution = 600;  // dots per inch of the drawing's coordinates
+constexpr double PaddingMm = 3.5;
+constexpr double CutMarkMm = 4.0;
+constexpr double CutMarkGapMm = 1.0;
+// Description text sizes in points: the size it starts at and the floor below
+// which it carries on over a continuation card instead.
+constexpr double DescriptionPt = 7.5;
+constexpr double DescriptionFloorPt = 5.5;
+constexpr double ShrinkStepPt = 0.5;
+const QString FontFamily = QStringLiteral("DejaVu Sans");
+
+double mm(double millimetres) { return millimetres / 25.4 * Resolution; }
+
+QFont font(double points, bool bold = false, bool italic = false) {
+    QFont f(FontFamily);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    // Spacing other than none turns ligatures off, so "ff" stays two letters
+    // for whoever searches or copies the text.
+    f.setLetterSpacing(QFont::PercentageSpacing, 100.001);
+    return f;
+}
+
+QString schoolsOf(const TW_Spell& spell) {
+    const TW_List list = spell.Fetch_Spell_Schools_Collection();
+    return list ? list->join(QStringLiteral(", ")) : QString();
+}
+
+// Text laid out in lines of a given width, from a given position in the text.
+struct Laid {
+    double height = 0;
+    int end = 0;  // where the text that fitted ends
+};
+
+// Long words break anywhere rather than run over the card's edge.
+void wrap(QTextLayout& layout) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+}
+
+// Lays text out into width, stopping at maxHeight; the layout stays for drawing.
+Laid layOut(QTextLayout& layout, double width, double maxHeight) {
+    Laid laid;
+    layout.beginLayout();
+    double y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (y + line.height() > maxHeight) {
+            // The line does not fit: it is never drawn, and the text ends before it.
+            line.setPosition(QPointF(0, maxHeight + 1e6));
+            laid.end = line.textStart();
+            layout.endLayout();
+            laid.height = y;
+            return laid;
+        }
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        laid.end = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    laid.height = y;
+    return laid;
+}
+
+// Draws the lines of a layout that lie above maxHeight.
+void drawLines(QPainter& p, const QTextLayout& layout, QPointF at, double maxHeight) {
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (line.position().y() + line.height() > maxHeight) break;
+        line.draw(&p, at);
+    }
+}
+
+// Wrapped text in a box; returns the height used.
+double drawWrapped(QPainter& p, const QString& text, const QFont& f, QPointF at, double width,
+                   double maxHeight) {
+    QTextLayout layout(text, f, p.device());
+    wrap(layout);
+    const Laid laid = layOut(layout, width, maxHeight);
+    drawLines(p, layout, at, maxHeight);
+    return laid.height;
+}
+
+// The description's line breaks as the layout's paragraph separators.
+QString layoutText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(u'\r', QChar::LineSeparator).replace(u'\n', QChar::LineSeparator);
+    return text;
+}
+
+// One card as it is drawn: the spell, and the part of its description on it.
+struct Card {
+    const TW_Spell* spell;
+    int part;  // 0 for the spell's first card, then its continuations
+    int from;  // where in the layout text this card's description starts
+    int to;
+    double descriptionPt;
+};
+
+class CardPainter {
+public:
+    explicit CardPainter(QPainter& painter) : p(painter) {}
+
+    // The cards of one spell: the first, then as many continuations as needed.
+    void plan(const TW_Spell& spell, std::vector<Card>& cards) {
+        const QString text = layoutText(spell.Fetch_Spell_Description());
+        const double width = mm(CardWidthMm - 2 * PaddingMm);
+        const double first = descriptionHeight(spell, 0);
+        for (double pt = DescriptionPt; pt >= DescriptionFloorPt - 0.01; pt -= ShrinkStepPt) {
+            QTextLayout layout(text, font(pt), p.device());
+            wrap(layout);
+            if (layOut(layout, width, 1e12).height <= first) {
+                cards.push_back({&spell, 0, 0, static_cast<int>(text.size()), pt});
+                return;
+            }
+        }
+        // At the floor and still too long: carry on over continuation cards.
+        int from = 0;
+        int part = 0;
+        while (true) {
+            QTextLayout layout(text.mid(from), font(DescriptionFloorPt), p.device());
+            wrap(layout);
+            const Laid laid = layOut(layout, width, descriptionHeight(spell, part));
+            int end = from + laid.end;
+            if (end <= from) end = from + 1;  // a card always takes something
+            cards.push_back({&spell, part, from, end, DescriptionFloorPt});
+            if (end >= text.size()) return;
+            from = end;
+            ++part;
+        }
+    }
+
+    void draw(const Card& card, QPointF origin) {
+        const TW_Spell& spell = *card.spell;
+        const double left = origin.x() + mm(PaddingMm);
+        const double width = mm(CardWidthMm - 2 * PaddingMm);
+        double y = origin.y() + mm(PaddingMm);
+
+        p.setPen(QPen(Qt::black, mm(0.2)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(origin, QSizeF(mm(CardWidthMm), mm(CardHeightMm))), mm(2.5),
+                          mm(2.5));
+
+        const QString title = card.part == 0
+                                  ? spell.Fetch_Spell_Name()
+                                  : QStringLiteral("%1 (continued)").arg(spell.Fetch_Spell_Name());
+        y += drawWrapped(p, title, font(10.5, true), QPointF(left, y), width, mm(12));
+        if (card.part == 0) {
+            QString subtitle = QStringLiteral("Level %1").arg(spell.Fetch_Spell_Level());
+            if (!schoolsOf(spell).isEmpty())
+                subtitle += QStringLiteral(" \u00B7 ") + schoolsOf(spell);
+            y += drawWrapped(p, subtitle, font(7, false, true), QPointF(left, y), width, mm(8));
+            y += mm(1);
+            rule(left, y, width);
+            y += mm(1);
+            for (const auto& [label, value] : stats(spell)) {
+                y += drawStat(label, value, left, y, width);
+            }
+            y += mm(0.8);
+            rule(left, y, width);
+            y += mm(1);
+        } else {
+            y += mm(1);
+            rule(left, y, width);
+            y += mm(1);
+        }
+
+        const QString text =
+            layoutText(spell.Fetch_Spell_Description()).mid(card.from, card.to - card.from);
+        QTextLayout layout(text, font(card.descriptionPt), p.device());
+        wrap(layout);
+        const double room = origin.y() + mm(CardHeightMm - PaddingMm) - footerHeight() - y;
+        layOut(layout, width, room);
+        drawLines(p, layout, QPointF(left, y), room);
+
+        const QFont footer = font(6, false, true);
+        p.setFont(footer);
+        const double baseline =
+            origin.y() + mm(CardHeightMm - PaddingMm) - QFontMetricsF(footer, p.device()).descent();
+        QString author = spell.Fetch_Spell_Author();
+        author = QFontMetricsF(footer, p.device()).elidedText(author, Qt::ElideRight, width * 0.7);
+        p.drawText(QPointF(left, baseline), author);
+        if (card.part > 0 || card.to < layoutText(spell.Fetch_Spell_Description()).size()) {
+            const QString mark = card.to < layoutText(spell.Fetch_Spell_Description()).size()
+                                     ? QStringLiteral("continued \u2192")
+                                     : QStringLiteral("card %1").arg(card.part + 1);
+            const double w = QFontMetricsF(footer, p.device()).horizontalAdvance(mark);
+            p.drawText(QPointF(left + width - w, baseline), mark);
+        }
+    }
+
+private:
+    static std::vector<std::pair<QString, QString>> stats(const TW_Spell& spell) {
+        QString casting = spell.Fetch_Spell_Casting_Time();
+        if (!spell.Fetch_Spell_Casting_Time_Type().isEmpty())
+            casting += (casting.isEmpty() ? QString() : QStringLiteral(" ")) +
+                       spell.Fetch_Spell_Casting_Time_Type();
+        return {{QStringLiteral("Casting time"), casting},
+                {QStringLiteral("Range"), spell.Fetch_Spell_Range()},
+                {QStringLiteral("Duration"), spell.Fetch_Spell_Duration()},
+                {QStringLiteral("Area of effect"), spell.Fetch_Spell_Area_of_Effect()},
+                {QStringLiteral("Components"), spell.Fetch_Spell_Components()},
+                {QStringLiteral("Saving throw"), spell.Fetch_Spell_Saving_Throw()}};
+    }
+
+    double drawStat(const QString& label, const QString& value, double left, double y,
+                    double width) {
+        const QFont bold = font(6.5, true);
+        p.setFont(bold);
+        const QFontMetricsF metrics(bold, p.device());
+        const double labelWidth = mm(19);
+        p.drawText(QPointF(left, y + metrics.ascent()), label);
+        const double h =
+            drawWrapped(p, value.isEmpty() ? QStringLiteral("\u2014") : value, font(6.5),
+                        QPointF(left + labelWidth, y), width - labelWidth, mm(7));
+        return std::max(h, metrics.height());
+    }
+
+    void rule(double left, double y, double width) {
+        p.setPen(QPen(Qt::darkGray, mm(0.15)));
+        p.drawLine(QPointF(left, y), QPointF(left + width, y));
+        p.setPen(QPen(Qt::black, mm(0.2)));
+    }
+
+    double footerHeight() const {
+        return QFontMetricsF(font(6, false, true), p.device()).height() + mm(1);
+    }
+
+    // What the description has on a card: the card less what stands above and below it.
+    double descriptionHeight(const TW_Spell& spell, int part) {
+        // Measure by drawing nothing: the heights come from the same layouts.
+        const double width = mm(CardWidthMm - 2 * PaddingMm);
+        double y = mm(PaddingMm);
+        auto height = [&](const QString& text, const QFont& f, double max) {
+            QTextLayout layout(text, f, p.device());
+            wrap(layout);
+            return layOut(layout, width, max).height;
+        };
+        if (part == 0) {
+            y += height(spell.Fetch_Spell_Name(), font(10.5, true), mm(12));
+            QString subtitle = QStringLiteral("Level %1").arg(spell.Fetch_Spell_Level());
+            if (!schoolsOf(spell).isEmpty())
+                subtitle += QStringLiteral(" \u00B7 ") + schoolsOf(spell);
+            y += height(subtitle, font(7, false, true), mm(8)) + mm(2);
+            const QFontMetricsF metrics(font(6.5, true), p.device());
+            for (const auto& stat : stats(spell)) {
+                QTextLayout layout(stat.second.isEmpty() ? QStringLiteral("\u2014") : stat.second,
+                                   font(6.5), p.device());
+                wrap(layout);
+                y += std::max(layOut(layout, width - mm(19), mm(7)).height, metrics.height());
+            }
+            y += mm(1.8);
+        } else {
+            y += height(QStringLiteral("%1 (continued)").arg(spell.Fetch_Spell_Name()),
+                        font(10.5, true), mm(12));
+            y += mm(2);
+        }
+        return mm(CardHeightMm - PaddingMm) - footerHeight() - y;
+    }
+
+    QPainter& p;
+};
+
+void cutMarks(QPainter& p, QPointF grid) {
+    p.setPen(QPen(Qt::black, mm(0.15)));
+    const double right = grid.x() + mm(Columns * CardWidthMm);
+    const double bottom = grid.y() + mm(Rows * CardHeightMm);
+    for (int c = 0; c <= Columns; ++c) {
+        const double x = grid.x() + mm(c * CardWidthMm);
+        p.drawLine(QPointF(x, grid.y() - mm(CutMarkGapMm)),
+                   QPointF(x, grid.y() - mm(CutMarkGapMm + CutMarkMm)));
+        p.drawLine(QPointF(x, bottom + mm(CutMarkGapMm)),
+                   QPointF(x, bottom + mm(CutMarkGapMm + CutMarkMm)));
+    }
+    for (int r = 0; r <= Rows; ++r) {
+        const double y = grid.y() + mm(r * CardHeightMm);
+        p.drawLine(QPointF(grid.x() - mm(CutMarkGapMm), y),
+                   QPointF(grid.x() - mm(CutMarkGapMm + CutMarkMm), y));
+        p.drawLine(QPointF(right + mm(CutMarkGapMm), y),
+                   QPointF(right + mm(CutMarkGapMm + CutMarkMm), y));
+    }
+}
+
+[[noreturn]] void fail(const QString& description) {
+    throw TW_Error(TW_Error::PathFileAccess, QStringLiteral("SpellCards"), description);
+}
+
+}  // namespace
+
+int SpellCards::Print(const TW_SpellCollection& spells, const QString& path, Page page) {
+    if (spells.empty()) {
+        throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("SpellCards"),
+                       QStringLiteral("There are no spells to print."));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fail(QStringLiteral("Cannot write \"%1\": %2")
+                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    std::size_t count = 0;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(Resolution);
+        pdf.setCreator(QStringLiteral("TW Viewer"));
+        pdf.setTitle(QStringLiteral("Spell cards"));
+        pdf.setPageSize(QPageSize(page == Page::A4 ? QPageSize::A4 : QPageSize::Letter));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            fail(
+                QStringLiteral("Cannot start the PDF \"%1\".").arg(QDir::toNativeSeparators(path)));
+        CardPainter cards(painter);
+        std::vector<Card> planned;
+        for (const TW_SpellRef& spell : spells) cards.plan(*spell, planned);
+        count = planned.size();
+
+        const QSizeF paper = QPageSize(page == Page::A4 ? QPageSize::A4 : QPageSize::Letter)
+                                 .size(QPageSize::Millimeter);
+        const QPointF grid(mm((paper.width() - Columns * CardWidthMm) / 2),
+                           mm((paper.height() - Rows * CardHeightMm) / 2));
+        const std::size_t perPage = Columns * Rows;
+        for (std::size_t i = 0; i < planned.size(); ++i) {
+            if (i > 0 && i % perPage == 0) pdf.newPage();
+            if (i % perPage == 0) cutMarks(painter, grid);
+            const int slot = static_cast<int>(i % perPage);
+            cards.draw(planned[i], grid + QPointF(mm((slot % Columns) * CardWidthMm),
+                                                  mm((slot / Columns) * CardHeightMm)));
+        }
+        if (!painter.end())
+            fail(QStringLiteral("Cannot finish the PDF \"%1\".")
+                     .arg(QDir::toNativeSeparators(path)));
+    }
+    if (!file.commit()) {
+        fail(QStringLiteral("Cannot write \"%1\": %2")
+                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    return static_cast<int>(count);
+}

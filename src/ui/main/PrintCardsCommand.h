@@ -1,0 +1,15 @@
+#pragma once
+
+class FileSaveDialog;
+class ListView;
+class StatusBar;
+class QWidget;
+
+// File, Print Spell Cards: the checked spells of the shown file, in file
+// order, as spell cards in a PDF chosen in a save dialog. Status panel 2 tells
+// what was written. Throws TW_Error (number 32755 when the dialog is cancelled).
+class PrintCardsCommand {
+public:
+    static void Run(QWidget* parent, FileSaveDialog& dialog, const ListView& list,
+                    StatusBar& status);
+};

@@ -1,0 +1,558 @@
+// tw-library spells, spellbooks and export, run as a user runs them, over
+// small fixed libraries and over generated ones.
+#include "app/QStringPrinter.h"
+
+#include "app/LibrarySettings.h"
+#include "library/DbConnection.h"
+#include "library/DbStatement.h"
+#include "library/LibraryFile.h"
+#include "model/Windows1252.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+const QStringList SpellColumns = {"Name",
+                                  "Lvl",
+                                  "Frequency",
+                                  "Book",
+                                  "Page",
+                                  "Components",
+                                  "Range",
+                                  "Duration",
+                                  "[Area of Effect]",
+                                  "[Casting Time]",
+                                  "[Casting Time Type]",
+                                  "[Saving Throw]",
+                                  "Description",
+                                  "Author"};
+// show's keys for the same columns.
+const QStringList SpellKeys = {"name",
+                               "level",
+                               "frequency",
+                               "book_number",
+                               "page_number",
+                               "components",
+                               "range",
+                               "duration",
+                               "area_of_effect",
+                               "casting_time",
+                               "casting_time_type",
+                               "saving_throw",
+                               "description",
+                               "author"};
+const QStringList HeaderColumns = {"Spellbook", "Lvl",    "Race",   "Class", "First",
+                                   "Second",    "Third",  "Fourth", "Fifth", "Sixth",
+                                   "Seventh",   "Eighth", "Ninth"};
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+using Row = QStringList;
+
+class ReadbackCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        settings = {dir.filePath("Spells.mdb"), QStringLiteral("readback key")};
+        LibraryFile::Create(settings, {"Abjuration", "Necromancy"});
+        db = LibraryFile::Open(settings);
+    }
+
+    Outcome run(const QStringList& args, const QString& library = QString()) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TW_LIBRARY_PASSWORD", settings.password);
+        env.remove("TW_LIBRARY");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(TW_BIN_DIR "/tw-library"),
+                QStringList{"--library", library.isEmpty() ? settings.path : library} + args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        return {p.exitCode(), p.readAllStandardOutput(),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QJsonDocument json(const QStringList& args, const QString& library = QString()) {
+        const Outcome r = run(args, library);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+        return doc;
+    }
+
+    void insert(const QString& table, const QStringList& columns, const Row& values) {
+        QStringList marks;
+        for (int i = 1; i <= columns.size(); ++i) marks.append(QStringLiteral("?%1").arg(i));
+        DbStatement s(*db, QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                               .arg(table, columns.join(u','), marks.join(u',')));
+        for (int i = 0; i < values.size(); ++i) s.Bind(i + 1, values[i]);
+        s.Step();
+    }
+    void storeSpell(Row values, const QStringList& schools) {
+        while (values.size() < SpellColumns.size()) values.append(QString());
+        insert("Spells", SpellColumns, values);
+        for (const QString& school : schools)
+            insert("SpellandSphere", {"Name", "Sphere"}, {values[0], school});
+    }
+    void storeSpellbook(Row header, const QStringList& spells) {
+        while (header.size() < HeaderColumns.size()) header.append(QString());
+        insert("SpellCasters", HeaderColumns, header);
+        for (const QString& spell : spells)
+            insert("Spellbook", {"Caster", "SpellName"}, {header[0], spell});
+    }
+
+    static std::vector<Row> rows(DbConnection& c, const QString& sql) {
+        DbStatement s(c, sql);
+        std::vector<Row> result;
+        while (s.Step()) {
+            Row row;
+            for (int i = 0; i < s.ColumnCount(); ++i) row.append(s.ColumnText(i));
+            result.push_back(row);
+        }
+        return result;
+    }
+
+    QTemporaryDir dir;
+    LibrarySettings settings;
+    std::unique_ptr<DbConnection> db;
+};
+
+QStringList names(const QJsonDocument& doc) {
+    QStringList result;
+    for (const QJsonValue& v : doc.array()) result.append(v.toObject().value("name").toString());
+    return result;
+}
+
+// --- the contract, over a small fixed library ---------------------------------
+
+class Listing : public ReadbackCli {
+protected:
+    void SetUp() override {
+        ReadbackCli::SetUp();
+        storeSpell({"Gloom Ward", "2", "", "", "", "", "", "", "", "", "", "", "", "Aldric Venn"},
+                   {"Abjuration", "Illusion/Phantasm"});
+        storeSpell(
+            {"ember lattice", "10", "", "", "", "", "", "", "", "", "", "", "", "Aldric Venn"},
+            {"Invocation/Evocation"});
+        storeSpell(
+            {"Éclat de Feu", "1", "", "", "", "", "", "", "", "", "", "", "", "Maëlle Corbin"},
+            {"Necromancy"});
+        storeSpell(
+            {"Stone Lantern", "1", "", "", "", "", "", "", "", "", "", "", "", "MAËLLE CORBIN"},
+            {});
+        storeSpellbook({"Grimoire", "7", "Elf", "Mage", "4", "3"}, {"Stone Lantern", "gloom ward"});
+        storeSpellbook({"Ashen Book", "3"}, {"Gloom Ward", "Forgotten Spell"});
+    }
+};
+
+struct FilterCase {
+    friend void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.title; }
+    const char* title;
+    QStringList args;
+    QStringList names;  // in output order
+};
+
+class Filters : public Listing, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(Filters, TakeTheMatchingSpellsOrderedByName) {
+    EXPECT_EQ(names(json(QStringList{"spells", "--format", "json"} + GetParam().args)),
+              GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadbackCli, Filters,
+    ::testing::Values(
+        FilterCase{.title = "NoneOrderedIgnoringCase",
+                   .args = {},
+                   .names = {"ember lattice", "Gloom Ward", "Stone Lantern", "Éclat de Feu"}},
+        FilterCase{
+            .title = "NamePartIgnoringCase", .args = {"--name", "WARD"}, .names = {"Gloom Ward"}},
+        FilterCase{
+            .title = "NamePartBeyondAscii", .args = {"--name", "éCLAT"}, .names = {"Éclat de Feu"}},
+        FilterCase{.title = "CasterPartBeyondAscii",
+                   .args = {"--caster", "maëlle"},
+                   .names = {"Stone Lantern", "Éclat de Feu"}},
+        FilterCase{.title = "SchoolWholeNameIgnoringCase",
+                   .args = {"--school", "abjuration"},
+                   .names = {"Gloom Ward"}},
+        FilterCase{.title = "SchoolPartIsNoMatch", .args = {"--school", "Abj"}, .names = {}},
+        FilterCase{.title = "RepeatedSchoolMeansAny",
+                   .args = {"--school", "NECROMANCY", "--school", "invocation/evocation"},
+                   .names = {"ember lattice", "Éclat de Feu"}},
+        FilterCase{.title = "LevelExactly",
+                   .args = {"--level", "1"},
+                   .names = {"Stone Lantern", "Éclat de Feu"}},
+        FilterCase{.title = "FiltersTogether",
+                   .args = {"--level", "1", "--caster", "corbin", "--school", "Necromancy"},
+                   .names = {"Éclat de Feu"}}),
+    [](const auto& param) { return std::string(param.param.title); });
+
+TEST_F(Listing, SpellsJsonHasTheKeysAndValuesOfShow) {
+    const QJsonArray spells = json({"spells", "--format", "json", "--name", "gloom"}).array();
+    ASSERT_EQ(spells.size(), 1);
+    ASSERT_EQ(run({"export", "--name", "gloom", "-o", "g.spel"}).exitCode, 0);
+    const QJsonObject shown = json({"show", dir.filePath("g.spel")}).object();
+    EXPECT_EQ(spells[0].toObject(), shown.value("spells").toArray()[0].toObject());
+    EXPECT_EQ(spells[0].toObject().value("schools").toArray(),
+              QJsonArray({"Abjuration", "Illusion/Phantasm"}));
+}
+
+TEST_F(Listing, TextAndCsvFormats) {
+    const Outcome text = run({"spells", "--level", "2"});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out,
+              "Name        Level  Caster       Schools\n"
+              "Gloom Ward  2      Aldric Venn  Abjuration, Illusion/Phantasm\n");
+    const Outcome csv = run({"spells", "--format", "csv", "--level", "2"});
+    EXPECT_TRUE(csv.out.endsWith(",Aldric Venn,Abjuration;Illusion/Phantasm\r\n"));
+}
+
+TEST_F(Listing, SpellbooksJson) {
+    const QJsonArray books = json({"spellbooks", "--format", "json"}).array();
+    ASSERT_EQ(books.size(), 2);
+    EXPECT_EQ(books[1].toObject(),
+              QJsonObject({{"name", "Grimoire"},
+                           {"level", "7"},
+                           {"race", "Elf"},
+                           {"class", "Mage"},
+                           {"per_level", QJsonArray({"4", "3", "", "", "", "", "", "", ""})},
+                           {"spells", QJsonArray({"Stone Lantern", "gloom ward"})}}));
+    EXPECT_EQ(books[0].toObject().value("spells").toArray(),
+              QJsonArray({"Gloom Ward", "Forgotten Spell"}));
+}
+
+TEST_F(Listing, SpellbookExportFindsListedSpellsIgnoringCase) {
+    ASSERT_EQ(run({"export", "--spellbook", "GRIMOIRE", "-o", "g.sbok"}).exitCode, 0);
+    EXPECT_EQ(names(QJsonDocument(
+                  json({"show", dir.filePath("g.sbok")}).object().value("spells").toArray())),
+              QStringList({"Stone Lantern", "Gloom Ward"}));
+}
+
+TEST_F(Listing, ASpellbookListingAMissingSpellIsRefusedUnlessSkipped) {
+    const Outcome refused = run({"export", "--spellbook", "Ashen Book", "-o", "a.sbok"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("\"Forgotten Spell\"")) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.sbok")));
+
+    const Outcome skipped =
+        run({"export", "--spellbook", "Ashen Book", "--skip-missing", "-o", "a.sbok"});
+    EXPECT_EQ(skipped.exitCode, 0);
+    EXPECT_TRUE(skipped.out.contains("Left out \"Forgotten Spell\""));
+    const QJsonObject shown = json({"show", dir.filePath("a.sbok")}).object();
+    EXPECT_EQ(names(QJsonDocument(shown.value("spells").toArray())), QStringList({"Gloom Ward"}));
+    EXPECT_EQ(shown.value("spellbook").toObject().value("name"), "Ashen Book");
+}
+
+TEST_F(Listing, CardsOfAStoredSpellbookOrOfTheFilteredSpells) {
+    const Outcome refused = run({"cards", "--spellbook", "ashen book", "-o", "a.pdf"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("\"Forgotten Spell\"")) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.pdf")));
+
+    const Outcome book =
+        run({"cards", "--spellbook", "ashen book", "--skip-missing", "-o", "a.pdf"});
+    EXPECT_EQ(book.exitCode, 0) << book.err.toStdString();
+    EXPECT_TRUE(book.out.startsWith("Wrote 1 cards of 1 spells on 1 page"))
+        << book.out.toStdString();
+    EXPECT_TRUE(book.out.contains("Left out \"Forgotten Spell\""));
+
+    const Outcome filtered = run({"cards", "--level", "1", "-o", "l.pdf", "--page", "letter"});
+    EXPECT_EQ(filtered.exitCode, 0) << filtered.err.toStdString();
+    EXPECT_TRUE(filtered.out.startsWith("Wrote 2 cards of 2 spells")) << filtered.out.toStdString();
+
+    EXPECT_EQ(run({"cards", "x.spel", "--level", "1", "-o", "l.pdf"}).exitCode, 2);
+    EXPECT_EQ(run({"cards", "--page", "a5", "-o", "l.pdf"}).exitCode, 2);
+}
+
+TEST_F(ReadbackCli, AValueThatWouldNotReadBackIsRefusedOrReplacedWithLossy) {
+    storeSpell({"Gloom Ward", "2", "", "", "", "", "10||20"}, {"Abjuration"});
+    QFile old(dir.filePath("out.spel"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("kept");
+    old.close();
+
+    const Outcome refused = run({"export", "-o", "out.spel"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("Spell \"Gloom Ward\", field range"))
+        << refused.err.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "kept");
+    old.close();
+
+    const Outcome lossy = run({"export", "--lossy", "-o", "out.spel"});
+    EXPECT_EQ(lossy.exitCode, 0);
+    EXPECT_TRUE(lossy.out.contains("Changed Spell \"Gloom Ward\", field range"));
+    EXPECT_EQ(
+        json({"show", dir.filePath("out.spel")}).object()["spells"][0].toObject().value("range"),
+        QStringLiteral("10|\u00A620"));
+}
+
+struct UsageCase {
+    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.title; }
+    const char* title;
+    QStringList args;
+    int exitCode;
+};
+
+class Usage : public ReadbackCli, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(Usage, ExitCodes) {
+    const Outcome r =
+        run(GetParam().args, GetParam().exitCode == 1 ? dir.filePath("none.mdb") : QString());
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err.toStdString();
+    EXPECT_FALSE(r.err.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadbackCli, Usage,
+    ::testing::Values(
+        UsageCase{.title = "ExportWithoutOutput", .args = {"export"}, .exitCode = 2},
+        UsageCase{
+            .title = "SpellsToAnotherExtension", .args = {"export", "-o", "x.txt"}, .exitCode = 2},
+        UsageCase{.title = "SpellbookToSpellFile",
+                  .args = {"export", "--spellbook", "B", "-o", "x.spel"},
+                  .exitCode = 2},
+        UsageCase{.title = "SpellbookWithFilters",
+                  .args = {"export", "--spellbook", "B", "--level", "1", "-o", "x.sbok"},
+                  .exitCode = 2},
+        UsageCase{.title = "LossyBelongsToExport", .args = {"spells", "--lossy"}, .exitCode = 2},
+        UsageCase{
+            .title = "UnknownFormat", .args = {"spellbooks", "--format", "csv"}, .exitCode = 2},
+        UsageCase{.title = "NoLibrary", .args = {"spells"}, .exitCode = 1},
+        UsageCase{.title = "NoSuchSpellbook",
+                  .args = {"export", "--spellbook", "Nobody", "-o", "x.sbok"},
+                  .exitCode = 1}),
+    [](const auto& param) { return std::string(param.param.title); });
+
+TEST(ReadbackProgram, OnlyTheCardsModuleNeedsQtGui) {
+    QProcess p;
+    p.start("readelf", {"--dynamic", QStringLiteral(TW_BIN_DIR "/tw-library")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QByteArray needed = p.readAllStandardOutput();
+    EXPECT_TRUE(needed.contains("libQt6Core")) << needed.toStdString();
+    EXPECT_FALSE(needed.contains("libQt6Gui")) << needed.toStdString();
+}
+
+// --- the property, over generated libraries -----------------------------------
+
+// Texts drawn from every character of the code page, with blanks at the ends
+// and empty values, avoiding only what the writer rightly refuses.
+class Generator {
+public:
+    explicit Generator(unsigned seed) : m_rng(seed) {
+        for (int b = 0; b < 256; ++b) {
+            if (b == '\r' || b == '\n') continue;
+            const char byte = static_cast<char>(b);
+            m_codePage += Windows1252::Decode(&byte, 1);
+        }
+    }
+    const QString& codePage() const { return m_codePage; }
+
+    int number(int below) { return std::uniform_int_distribution<int>(0, below - 1)(m_rng); }
+
+    enum class Kind { Plain, Description, School };
+    // spaceEnds: may start or end with a space (what an import trims away).
+    QString text(Kind kind, bool lastOfList, bool spaceEnds) {
+        if (number(6) == 0) return QString();
+        QString t;
+        const int length = 1 + number(24);
+        const char16_t doubled = kind == Kind::School ? u'~' : kind == Kind::Description ? u'^' : 0;
+        for (int i = 0; i < length; ++i) {
+            if (kind == Kind::Description && number(8) == 0) {
+                if (!t.endsWith(u'^')) t += QStringLiteral("\r\n");
+                continue;
+            }
+            const QChar c = m_codePage[number(static_cast<int>(m_codePage.size()))];
+            if (!t.isEmpty() &&
+                ((c == u'|' && t.endsWith(u'|')) || (doubled && c == doubled && t.endsWith(c) &&
+                                                     !t.endsWith(QStringLiteral("\r\n"))))) {
+                continue;
+            }
+            t += c;
+        }
+        // Blanks the import keeps: tabs and no-break spaces at either end.
+        if (number(4) == 0) t.prepend(number(2) ? u'\t' : u'\u00A0');
+        if (number(4) == 0) t.append(number(2) ? u'\t' : u'\u00A0');
+        if (!lastOfList && (t.endsWith(u'|') || (doubled == u'~' && t.endsWith(u'~')))) t += u'x';
+        if (!spaceEnds) {
+            while (t.startsWith(u' ')) t[0] = u'_';
+            while (t.endsWith(u' ')) t[t.size() - 1] = u'_';
+        } else if (number(3) == 0) {
+            t = u' ' + t + u' ';
+        }
+        return t;
+    }
+
+private:
+    std::mt19937 m_rng;
+    QString m_codePage;
+};
+
+struct Generated {
+    std::vector<Row> spells;
+    std::vector<QStringList> schools;  // of each spell
+    std::vector<Row> headers;
+    std::vector<QStringList> lists;
+};
+
+Generated generate(Generator& g, bool importable) {
+    using Kind = Generator::Kind;
+    const QStringList units = {"",         "Segment(s)", "Round(s)", "Turn(s)",
+                               "Hours(s)", "Day(s)",     "Special"};
+    Generated lib;
+    const int spellCount = 1 + g.number(30);
+    for (int n = 0; n < spellCount; ++n) {
+        Row spell;
+        for (int column = 0; column < SpellColumns.size(); ++column) {
+            const Kind kind = column == 12 ? Kind::Description : Kind::Plain;
+            spell.append(g.text(kind, false, !importable));
+        }
+        // Unique under the library's comparison whatever the text.
+        spell[0] = g.text(Kind::Plain, false, false) + QStringLiteral("#%1").arg(n);
+        spell[10] = units[g.number(static_cast<int>(units.size()))];
+        if (n == 0) {
+            spell[0] = g.codePage() + QStringLiteral(" #0");
+            spell[12] = g.codePage() + QStringLiteral("\r\n") + g.codePage();
+            spell[13] = g.codePage();
+        }
+        QStringList schools;
+        const int schoolCount = g.number(8);
+        for (int s = 0; s < schoolCount; ++s)
+            schools.append(g.text(Kind::School, s + 1 == schoolCount, false));
+        if (schools.size() == 1 && schools[0].isEmpty()) schools[0] = QStringLiteral("Sun");
+        if (n == 0) schools = {g.codePage(), QString(), g.codePage()};
+        lib.spells.push_back(spell);
+        lib.schools.push_back(schools);
+    }
+    const int bookCount = g.number(4);
+    for (int b = 0; b < bookCount; ++b) {
+        Row header;
+        for (int column = 0; column < HeaderColumns.size(); ++column)
+            header.append(g.text(Kind::Plain, column + 1 == HeaderColumns.size(), !importable));
+        header[0] = g.text(Kind::Plain, false, false) + QStringLiteral("book%1").arg(b);
+        QStringList list;
+        const int listed = g.number(6);
+        for (int i = 0; i < listed; ++i)
+            list.append(lib.spells[static_cast<std::size_t>(g.number(spellCount))][0]);
+        lib.headers.push_back(header);
+        lib.lists.push_back(list);
+    }
+    return lib;
+}
+
+QJsonObject spellObject(const Row& spell, const QStringList& schools) {
+    QJsonObject object;
+    for (int i = 0; i < SpellKeys.size(); ++i) object.insert(SpellKeys[i], spell[i]);
+    object.insert("schools", QJsonArray::fromStringList(schools));
+    return object;
+}
+
+// The library's spells with their schools in export order, straight from its tables.
+QJsonArray storedSpells(DbConnection& c) {
+    QJsonArray array;
+    DbStatement spells(c, "Select " + SpellColumns.join(u',') +
+                              " from Spells Order by Name Collate TW_NOCASE, rowid");
+    while (spells.Step()) {
+        Row spell;
+        for (int i = 0; i < SpellColumns.size(); ++i) spell.append(spells.ColumnText(i));
+        DbStatement schools(
+            c,
+            "Select Sphere from SpellandSphere where Name = ?1 Collate TW_NOCASE Order by rowid");
+        schools.Bind(1, spell[0]);
+        QStringList list;
+        while (schools.Step()) list.append(schools.ColumnText(0));
+        array.append(spellObject(spell, list));
+    }
+    return array;
+}
+
+// Field by field, so that a difference names its spell and key.
+void expectSpells(const QJsonArray& actual, const QJsonArray& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        const QJsonObject a = actual[i].toObject();
+        const QJsonObject e = expected[i].toObject();
+        for (const QString& key : e.keys()) {
+            EXPECT_EQ(QJsonDocument(QJsonArray{a.value(key)}).toJson(QJsonDocument::Compact),
+                      QJsonDocument(QJsonArray{e.value(key)}).toJson(QJsonDocument::Compact))
+                << "spell " << i << ", " << key.toStdString();
+        }
+        EXPECT_EQ(a.keys(), e.keys());
+    }
+}
+
+class GeneratedLibraries : public ReadbackCli, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(GeneratedLibraries, ExportThenShowGivesStoredValuesAndImportReproducesThem) {
+    for (const bool importable : {false, true}) {
+        SCOPED_TRACE(importable ? "importable" : "with spaces at the ends");
+        Generator g(GetParam() * 2 + importable);
+        const Generated lib = generate(g, importable);
+        db->Exec(
+            "DELETE FROM Spells; DELETE FROM SpellandSphere; DELETE FROM SpellCasters;"
+            " DELETE FROM Spellbook;");
+        for (std::size_t i = 0; i < lib.spells.size(); ++i)
+            storeSpell(lib.spells[i], lib.schools[i]);
+        for (std::size_t i = 0; i < lib.headers.size(); ++i)
+            storeSpellbook(lib.headers[i], lib.lists[i]);
+
+        const QJsonArray stored = storedSpells(*db);
+        ASSERT_EQ(run({"export", "-o", "all.spel"}).exitCode, 0);
+        EXPECT_EQ(json({"show", dir.filePath("all.spel")}).object().value("spells").toArray(),
+                  stored);
+
+        QStringList books;
+        for (std::size_t b = 0; b < lib.headers.size(); ++b) {
+            const QString file = dir.filePath(QStringLiteral("book%1.sbok").arg(b));
+            const Outcome exported = run({"export", "--spellbook", lib.headers[b][0], "-o", file});
+            ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+            const QJsonObject shown = json({"show", file}).object();
+            const QJsonObject header = shown.value("spellbook").toObject();
+            QStringList values = {header["name"].toString(), header["level"].toString(),
+                                  header["race"].toString(), header["class"].toString()};
+            for (const QJsonValue& v : header["per_level"].toArray()) values.append(v.toString());
+            EXPECT_EQ(values, lib.headers[b]);
+            QJsonArray listed;
+            for (const QString& name : lib.lists[b]) {
+                for (const QJsonValue& spell : stored) {
+                    if (spell.toObject()["name"] == name) listed.append(spell);
+                }
+            }
+            expectSpells(shown.value("spells").toArray(), listed);
+            books.append(file);
+        }
+        if (!importable) continue;
+
+        const QString copy = dir.filePath("copy.mdb");
+        QFile::remove(copy);
+        ASSERT_EQ(run({"create"}, copy).exitCode, 0);
+        const Outcome imported = run(QStringList{"import", dir.filePath("all.spel")} + books, copy);
+        ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+        auto again = LibraryFile::Open({copy, settings.password});
+        expectSpells(storedSpells(*again), stored);
+        const QString books_sql = "Select " + HeaderColumns.join(u',') +
+                                  " from SpellCasters Order by Spellbook Collate TW_NOCASE";
+        EXPECT_EQ(rows(*again, books_sql), rows(*db, books_sql));
+        const QString lists_sql =
+            "Select Caster, SpellName from Spellbook Order by Caster Collate TW_NOCASE, rowid";
+        EXPECT_EQ(rows(*again, lists_sql), rows(*db, lists_sql));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadbackCli, GeneratedLibraries, ::testing::Range(1u, 5u));
+
+}  // namespace
