@@ -5,9 +5,9 @@
 #include "library/DbError.h"
 #include "library/DbStatement.h"
 #include "library/LibraryFile.h"
+#include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 
-#include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
 
@@ -36,11 +36,7 @@ auto engineFailuresAsErrors(Read&& read) {
     try {
         return read();
     } catch (const DbError& e) {
-        const QString description =
-            e.Code() == SQLITE_CORRUPT || e.Code() == SQLITE_NOTADB
-                ? QStringLiteral("The spell library is damaged (%1).").arg(e.Message())
-                : e.Message();
-        throw TW_Error(e.Code(), QStringLiteral("TW_Library"), description);
+        throw TW_Error(e.Code(), QStringLiteral("TW_Library"), FailureDescription(e));
     }
 }
 
