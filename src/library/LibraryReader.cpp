@@ -8,7 +8,6 @@
 #include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 
-
 #include <algorithm>
 
 namespace {
