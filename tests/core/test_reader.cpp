@@ -270,3 +270,28 @@ TEST_F(ExchangeFixture, UnopenableFileChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The school field ends the line, so a stray CR from the line end would become
+// part of the last school's name and never match the library's school.
+TEST_F(ExchangeFixture, LineEndsLeaveNoCrOnTheLastSchool) {
+    const QByteArray spell = spellLine("A", {{15, "Abjuration~~Necromancy"}});
+    const struct {
+        const char* title;
+        QByteArray bytes;
+    } cases[] = {
+        {"CR CR LF", Magic + "\r\r\n1\r\r\n" + spell + "\r\r\n"},
+        {"cut between CR and LF", Magic + "\r\n1\r\n" + spell + "\r"},
+        {"LF only", Magic + "\n1\n" + spell + "\n"},
+    };
+    for (const auto& c : cases) {
+        CViewer(rows).OpenSpellFile(writeFile("ends.spel", c.bytes));
+        ASSERT_EQ(Spell_Collection->size(), 1u) << c.title;
+        EXPECT_EQ(*Spell_Collection->at(0)->Fetch_Spell_Schools_Collection(),
+                  (QStringList{"Abjuration", "Necromancy"}))
+            << c.title;
+    }
+}
+
+}  // namespace
