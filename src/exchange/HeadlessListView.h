@@ -2,9 +2,18 @@
 
 #include "exchange/ListView.h"
 
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 // List rows kept in memory, for the command-line program and the tests.
+// A file may give millions of rows, so a row is a few numbers and its three
+// texts lie side by side in large shared chunks rather than in strings of
+// their own; rows grow in blocks and never move.
 class HeadlessListView final : public ListView {
 public:
     void Clear() override;
@@ -13,8 +22,8 @@ public:
 
     bool Checked(int index) const override { return row(index).checked; }
     void SetChecked(int index, bool checked) override { row(index).checked = checked; }
-    QString Text(int index) const override { return row(index).columns[0]; }
-    void SetText(int index, const QString& text) override { row(index).columns[0] = text; }
+    QString Text(int index) const override { return column(row(index), 0); }
+    void SetText(int index, const QString& text) override { setColumn(row(index), 0, text); }
     QString SubItems(int index, int subItem) const override;
     void SetSubItems(int index, int subItem, const QString& text) override;
 
@@ -27,13 +36,21 @@ public:
 
 private:
     struct Row {
-        QString columns[3];
+        std::uint32_t chunk = 0;
+        std::uint32_t offset = 0;  // of the first column's text
+        std::array<std::uint32_t, 3> length{};
         bool checked = false;
     };
     Row& row(int index);
     const Row& row(int index) const;
+    QString column(const Row& r, int column) const;
+    void setColumn(Row& r, int column, QStringView text);
+    char16_t* reserve(std::size_t size);
 
-    std::vector<Row> m_rows;
+    std::deque<Row> m_rows;
+    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    std::size_t m_used = 0;      // characters taken in the last chunk
+    std::size_t m_capacity = 0;  // characters the last chunk holds
     int m_selected = 0;
     bool m_locked = false;
 };
