@@ -2,13 +2,11 @@
 
 #include "model/TW_Error.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 #include <cstring>
 
 namespace {
-constexpr std::size_t ChunkChars = std::size_t(1) << 16;
+constexpr std::size_t ChunkBytes = std::size_t(1) << 17;
 
 [[noreturn]] void outOfRange() {
     throw TW_Error(TW_Error::InvalidPropertyValue, QString(),
@@ -48,19 +46,22 @@ void HeadlessListView::SetSelectedIndex(int index) {
 QString HeadlessListView::column(const Row& r, int column) const {
     const std::uint32_t size = r.length[static_cast<std::size_t>(column)];
     if (size == 0) return QString();
-    std::uint32_t at = r.offset;
-    for (int i = 0; i < column; ++i) at += r.length[static_cast<std::size_t>(i)];
-    return QString(reinterpret_cast<const QChar*>(m_chunks[r.chunk].get() + at),
-                   static_cast<qsizetype>(size));
+    std::size_t at = r.offset;
+    for (int i = 0; i < column; ++i) at += r.length[static_cast<std::size_t>(i)] * (r.wide ? 2 : 1);
+    const char* from = m_chunks[r.chunk].get() + at;
+    if (!r.wide) return QString::fromLatin1(from, static_cast<qsizetype>(size));
+    QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
+    std::memcpy(text.data(), from, std::size_t(size) * 2);
+    return text;
 }
 
-char16_t* HeadlessListView::reserve(std::size_t size) {
+char* HeadlessListView::reserve(std::size_t size) {
     if (m_chunks.empty() || m_capacity - m_used < size) {
-        m_capacity = std::max(ChunkChars, size);
-        m_chunks.push_back(std::make_unique<char16_t[]>(m_capacity));
+        m_capacity = std::max(ChunkBytes, size);
+        m_chunks.push_back(std::make_unique_for_overwrite<char[]>(m_capacity));
         m_used = 0;
     }
-    char16_t* out = m_chunks.back().get() + m_used;
+    char* out = m_chunks.back().get() + m_used;
     m_used += size;
     return out;
 }
@@ -69,31 +70,38 @@ void HeadlessListView::setColumn(Row& r, int column, QStringView text) {
     // The row's texts are written anew side by side. A row being filled is the
     // last thing in the pool, so its texts are rewritten in place; an older
     // row's old texts stay behind unused.
-    QVarLengthArray<char16_t, 256> joined;
-    std::array<std::uint32_t, 3> length = r.length;
-    length[static_cast<std::size_t>(column)] = static_cast<std::uint32_t>(text.size());
-    std::uint32_t oldTotal = 0;
-    for (std::uint32_t l : r.length) oldTotal += l;
-    const std::uint32_t at = r.offset;
-    std::uint32_t from = at;
-    for (int i = 0; i < 3; ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        if (i == column) {
-            joined.append(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
-        } else if (r.length[index] > 0) {
-            joined.append(m_chunks[r.chunk].get() + from, r.length[index]);
-        }
-        from += r.length[index];
+    std::array<QString, 3> texts;
+    for (int i = 0; i < 3; ++i) texts[static_cast<std::size_t>(i)] = this->column(r, i);
+    texts[static_cast<std::size_t>(column)] = text.toString();
+    bool wide = false;
+    std::size_t chars = 0;
+    for (const QString& t : texts) {
+        chars += static_cast<std::size_t>(t.size());
+        for (QChar c : t) wide = wide || c.unicode() > 0xFF;
     }
-    const bool last = oldTotal > 0 && r.chunk + 1 == m_chunks.size() && at + oldTotal == m_used;
-    if (last) m_used = at;  // give the row's old texts back before writing the new ones
-    char16_t* out = joined.isEmpty() ? nullptr : reserve(static_cast<std::size_t>(joined.size()));
-    if (out != nullptr) {
-        std::memcpy(out, joined.constData(), static_cast<std::size_t>(joined.size()) * 2);
+    std::size_t oldBytes = 0;
+    for (std::uint32_t l : r.length) oldBytes += l * (r.wide ? 2 : 1);
+    if (oldBytes > 0 && r.chunk + 1 == m_chunks.size() && r.offset + oldBytes == m_used) {
+        m_used = r.offset;  // give the row's old texts back before writing the new ones
+    }
+    if (chars > 0) {
+        char* out = reserve(chars * (wide ? 2 : 1));
         r.chunk = static_cast<std::uint32_t>(m_chunks.size() - 1);
         r.offset = static_cast<std::uint32_t>(out - m_chunks.back().get());
+        for (const QString& t : texts) {
+            if (wide) {
+                std::memcpy(out, t.utf16(), static_cast<std::size_t>(t.size()) * 2);
+                out += t.size() * 2;
+            } else {
+                for (QChar c : t) *out++ = static_cast<char>(c.unicode());
+            }
+        }
     }
-    r.length = length;
+    for (int i = 0; i < 3; ++i) {
+        r.length[static_cast<std::size_t>(i)] =
+            static_cast<std::uint32_t>(texts[static_cast<std::size_t>(i)].size());
+    }
+    r.wide = wide;
 }
 
 HeadlessListView::Row& HeadlessListView::row(int index) {

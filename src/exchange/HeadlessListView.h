@@ -13,7 +13,7 @@
 // List rows kept in memory, for the command-line program and the tests.
 // A file may give millions of rows, so a row is a few numbers and its three
 // texts lie side by side in large shared chunks rather than in strings of
-// their own; rows grow in blocks and never move.
+// their own, as Latin-1 where they allow it; rows grow in blocks and never move.
 class HeadlessListView final : public ListView {
 public:
     void Clear() override;
@@ -37,20 +37,21 @@ public:
 private:
     struct Row {
         std::uint32_t chunk = 0;
-        std::uint32_t offset = 0;  // of the first column's text
-        std::array<std::uint32_t, 3> length{};
+        std::uint32_t offset = 0;               // of the first column's text
+        std::array<std::uint32_t, 3> length{};  // in characters
         bool checked = false;
+        bool wide = false;  // texts stored as UTF-16, else as Latin-1 bytes
     };
     Row& row(int index);
     const Row& row(int index) const;
     QString column(const Row& r, int column) const;
     void setColumn(Row& r, int column, QStringView text);
-    char16_t* reserve(std::size_t size);
+    char* reserve(std::size_t size);
 
     std::deque<Row> m_rows;
-    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
-    std::size_t m_used = 0;      // characters taken in the last chunk
-    std::size_t m_capacity = 0;  // characters the last chunk holds
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::size_t m_used = 0;      // bytes taken in the last chunk
+    std::size_t m_capacity = 0;  // bytes the last chunk holds
     int m_selected = 0;
     bool m_locked = false;
 };

@@ -193,6 +193,9 @@ TEST_F(ExchangeFixture, FieldsAreDecodedAsTheFileLayoutSays) {
     EXPECT_TRUE(second.Fetch_Spell_Schools_Collection()->isEmpty());
     EXPECT_EQ(*Spell_Collection->at(2)->Fetch_Spell_Schools_Collection(), QStringList{"Solo"});
     EXPECT_NE(first.Fetch_Spell_Schools_Collection(), second.Fetch_Spell_Schools_Collection());
+    // The list is made once: what a caller changes through it stays with the record.
+    first.Fetch_Spell_Schools_Collection()->append("Added");
+    EXPECT_EQ(first.Fetch_Spell_Schools_Collection()->size(), 4);
 
     EXPECT_EQ(rows.Text(1), " Ember ");
     EXPECT_EQ(rows.SubItems(1, 1), "2");
