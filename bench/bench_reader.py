@@ -63,7 +63,7 @@ def run(build_dir, work):
     check_s = best_of([os.path.join(build_dir, "bin", "tw-library"), "check", path])
     size_mb = os.path.getsize(path) / 1e6
     return [
-        ("reader vs bare split, %d spells (%.0f MB)" % (SPELLS, size_mb),
+        ("reader vs bare split, %d spells (%.0f MB), warm heap" % (SPELLS, size_mb),
          "%.3f s vs %.3f s" % (figures["reader_s"], figures["split_s"]),
          figures["ratio"], "<= 3"),
         ("tw-library check, whole process", "%.3f s" % check_s, None, "well under 1 s"),

@@ -6,7 +6,7 @@
 #include <cstring>
 
 namespace {
-constexpr std::size_t ChunkBytes = std::size_t(1) << 17;
+constexpr std::size_t ChunkBytes = std::size_t(1) << 20;
 
 [[noreturn]] void outOfRange() {
     throw TW_Error(TW_Error::InvalidPropertyValue, QString(),
@@ -66,7 +66,40 @@ char* HeadlessListView::reserve(std::size_t size) {
     return out;
 }
 
+bool HeadlessListView::appendLatin1(Row& r, int column, QStringView text) {
+    // The reader fills a new row column by column: its texts end the pool and
+    // the columns after this one are still empty, so the text goes at the end.
+    const auto index = static_cast<std::size_t>(column);
+    for (std::size_t i = index + 1; i < 3; ++i) {
+        if (r.length[i] != 0) return false;
+    }
+    if (r.wide || m_chunks.empty()) return false;
+    std::size_t before = 0;
+    for (std::size_t i = 0; i < index; ++i) before += r.length[i];
+    const bool empty = before + r.length[index] == 0;
+    const bool last =
+        r.chunk + 1 == m_chunks.size() && r.offset + before + r.length[index] == m_used;
+    if (!empty && !last) return false;
+    const std::size_t at = empty ? m_used : r.offset + before;
+    const auto size = static_cast<std::size_t>(text.size());
+    if (m_capacity - at < size) return false;
+    char* out = m_chunks.back().get() + at;
+    const char16_t* from = text.utf16();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (from[i] > 0xFF) return false;  // nothing is taken until the end
+        out[i] = static_cast<char>(from[i]);
+    }
+    if (empty) {
+        r.chunk = static_cast<std::uint32_t>(m_chunks.size() - 1);
+        r.offset = static_cast<std::uint32_t>(at);
+    }
+    m_used = at + size;
+    r.length[index] = static_cast<std::uint32_t>(size);
+    return true;
+}
+
 void HeadlessListView::setColumn(Row& r, int column, QStringView text) {
+    if (appendLatin1(r, column, text)) return;
     // The row's texts are written anew side by side. A row being filled is the
     // last thing in the pool, so its texts are rewritten in place; an older
     // row's old texts stay behind unused.

@@ -46,6 +46,7 @@ private:
     const Row& row(int index) const;
     QString column(const Row& r, int column) const;
     void setColumn(Row& r, int column, QStringView text);
+    bool appendLatin1(Row& r, int column, QStringView text);
     char* reserve(std::size_t size);
 
     std::deque<Row> m_rows;
