@@ -19,11 +19,12 @@ trap 'rm -f "$log"' EXIT
 
 # Runs one fuzzer; on failure shows the end of its log and the input it saved.
 run() {
-    if "$@" >"$log" 2>&1; then
+    status=0
+    "$@" >"$log" 2>&1 || status=$?
+    if [ "$status" -eq 0 ]; then
         tail -2 "$log"
         return 0
     fi
-    status=$?
     tail -30 "$log"
     artifact=$(sed -n 's/.*Test unit written to \([^ ]*\).*/\1/p' "$log" | tail -1)
     echo "FAILED: $1 exited with status $status; input: ${artifact:-none saved}" >&2
