@@ -29,6 +29,7 @@ std::uint32_t getOffset(const char* at, std::uint8_t width) {
 
 TW_Spell::TW_Spell(const TW_Spell& other)
     : m_width(other.m_width),
+      m_utf8(other.m_utf8),
       m_schoolsPending(other.m_schoolsPending),
       m_wasUpdated(other.m_wasUpdated) {
     if (other.m_block) {
@@ -62,6 +63,7 @@ QByteArrayView TW_Spell::slot(std::size_t index) const {
 
 QString TW_Spell::text(std::size_t field) const {
     const QByteArrayView bytes = slot(field);
+    if (!m_utf8) return Windows1252::Decode(bytes.data(), bytes.size());
     return QString::fromUtf8(bytes.data(), bytes.size());
 }
 
@@ -84,10 +86,23 @@ void TW_Spell::Set_Spell_Schools_Collection(const TW_List& New_Spell_Schools) {
 }
 
 void TW_Spell::setText(std::size_t field, QStringView value) {
-    const QByteArray utf8 = value.toUtf8();
+    // A record still in the file's code page moves to UTF-8 as a whole, so
+    // that any character can be stored.
+    std::array<QByteArray, Slots> converted;
     std::array<QByteArrayView, Slots> texts;
-    for (std::size_t i = 0; i < Slots; ++i) texts[i] = i == field ? QByteArrayView(utf8) : slot(i);
+    for (std::size_t i = 0; i < Slots; ++i) {
+        if (i == field) {
+            converted[i] = value.toUtf8();
+            texts[i] = converted[i];
+        } else if (m_utf8) {
+            texts[i] = slot(i);
+        } else {
+            converted[i] = text(i).toUtf8();
+            texts[i] = converted[i];
+        }
+    }
     build(texts);
+    m_utf8 = true;
 }
 
 void TW_Spell::build(const std::array<QByteArrayView, Slots>& texts) {
@@ -113,32 +128,8 @@ void TW_Spell::build(const std::array<QByteArrayView, Slots>& texts) {
 }
 
 void TW_Spell::assignWindows1252(const std::array<QByteArrayView, Slots>& fields) {
-    std::array<bool, Slots> ascii{};
-    qsizetype total = 0;
-    for (std::size_t i = 0; i < Slots; ++i) {
-        const QByteArrayView field = fields[i];
-        ascii[i] = Windows1252::IsAscii(field.data(), field.size());
-        total += ascii[i] ? field.size() : Windows1252::Utf8Size(field.data(), field.size());
-    }
     m_schoolsPending = true;
     if (m_extra) m_extra->schools.reset();
-    if (total == 0) {
-        m_block.reset();
-        return;
-    }
-    m_width = widthFor(total);
-    m_block.reset(new char[Slots * m_width + static_cast<std::size_t>(total)]);
-    char* const start = m_block.get() + Slots * m_width;
-    char* out = start;
-    for (std::size_t i = 0; i < Slots; ++i) {
-        const QByteArrayView field = fields[i];
-        if (ascii[i]) {
-            if (!field.isEmpty()) std::memcpy(out, field.data(), static_cast<size_t>(field.size()));
-            out += field.size();
-        } else {
-            out = Windows1252::WriteUtf8(out, field.data(), field.size());
-        }
-        const auto at = static_cast<std::uint32_t>(out - start);
-        putOffset(m_block.get() + i * m_width, at, m_width);
-    }
+    build(fields);
+    m_utf8 = false;
 }

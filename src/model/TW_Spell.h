@@ -16,10 +16,11 @@ using TW_List = std::shared_ptr<QStringList>;
 // The record stores and returns its fields unchanged: no trimming, no checks.
 //
 // A loaded file may hold millions of small spells, so a record is kept small:
-// its fourteen texts live in one heap block of UTF-8 behind their end offsets
-// (one, two or four bytes each, as the block's size needs), and the schools a
-// file gives are kept there as the file's text until someone first asks for
-// the list. The lists and the unused row number live apart, made when first set.
+// its fourteen texts live in one heap block behind their end offsets (one, two
+// or four bytes each, as the block's size needs), as the file's own
+// Windows-1252 bytes until a setter changes one, in UTF-8 from then on. The
+// schools a file gives are kept there as text until someone first asks for the
+// list. The lists and the unused row number live apart, made when first set.
 class TW_Spell {
 public:
     TW_Spell() = default;
@@ -107,11 +108,11 @@ private:
     QByteArrayView slot(std::size_t index) const;
     QString text(std::size_t field) const;
     void setText(std::size_t field, QStringView value);
-    // Makes a new block from the texts of every slot, each valid UTF-8.
+    // Makes a new block from the texts of every slot, all in one encoding.
     void build(const std::array<QByteArrayView, Slots>& texts);
     // Replaces all fourteen texts and the schools text with Windows-1252 bytes,
-    // in storage order, in one allocation; plain ASCII is copied as it stands.
-    // The schools list is then made from that text when first asked for.
+    // in storage order, in one allocation, copied as they stand. The schools
+    // list is then made from that text when first asked for.
     void assignWindows1252(const std::array<QByteArrayView, Slots>& fields);
     // Where a field's text starts in the block, for in-place rewriting.
     char* fieldData(std::size_t field) { return m_block.get() + Slots * m_width + begin(field); }
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<char[]> m_block;  // null: every text empty
     mutable std::unique_ptr<Extra> m_extra;
     std::uint8_t m_width = 1;
+    bool m_utf8 = true;  // else the block holds Windows-1252 bytes
     mutable bool m_schoolsPending = false;
     bool m_wasUpdated = false;
 };

@@ -197,6 +197,16 @@ TEST_F(ExchangeFixture, FieldsAreDecodedAsTheFileLayoutSays) {
     first.Fetch_Spell_Schools_Collection()->append("Added");
     EXPECT_EQ(first.Fetch_Spell_Schools_Collection()->size(), 4);
 
+    // A correction moves the record out of the file's code page; every other
+    // field must read the same afterwards.
+    TW_Spell& edited = *Spell_Collection->at(0);
+    edited.Set_Spell_Range(QString::fromUtf8("30 yards — 魔"));
+    EXPECT_EQ(edited.Fetch_Spell_Range(), QString::fromUtf8("30 yards — 魔"));
+    EXPECT_EQ(edited.Fetch_Spell_Author(),
+              QString::fromUtf8("Maëlle €\u0081\u008D\u008F\u0090\u009D"));
+    EXPECT_EQ(edited.Fetch_Spell_Description(), "One\r\nTwo\r\n^Three");
+    EXPECT_EQ(edited.Fetch_Spell_Schools_Collection()->size(), 4);
+
     EXPECT_EQ(rows.Text(1), " Ember ");
     EXPECT_EQ(rows.SubItems(1, 1), "2");
     EXPECT_EQ(rows.SubItems(1, 2), first.Fetch_Spell_Author());
