@@ -24,6 +24,46 @@ def spell_line(i, rng):
     return "||".join(fields)
 
 
+def small_spell_line(i, rng):
+    """About 60 bytes: a short name, a few short fields, one school."""
+    fields = ["%s %d" % (rng.choice(WORDS).title(), i), str(rng.randint(1, 9)), "", "",
+              "1", str(rng.randint(10, 99)), "V", "", "", "", "", "1", "", "", "",
+              rng.choice(SCHOOLS[:2])]
+    return "||".join(fields)
+
+
+def cached_small(count, folder):
+    """The path of an N-spell file of small spells in folder, written once."""
+    path = os.path.join(folder, "bench-small-%d.spel" % count)
+    if not os.path.exists(path):
+        rng = random.Random(2)
+        with open(path + ".part", "wb") as out:
+            out.write(b"For Tomewright Use Only\r\n%d\r\n" % count)
+            lines = []
+            for i in range(count):
+                lines.append(small_spell_line(i, rng))
+                if len(lines) == 10000:
+                    out.write(("\r\n".join(lines) + "\r\n").encode("cp1252"))
+                    lines = []
+            if lines:
+                out.write(("\r\n".join(lines) + "\r\n").encode("cp1252"))
+        os.replace(path + ".part", path)
+    return path
+
+
+def cached_unended(size, folder):
+    """The path of a file of size bytes without any line end, written once."""
+    path = os.path.join(folder, "bench-unended-%d.spel" % size)
+    if not os.path.exists(path):
+        block = b"x" * (1 << 20)
+        with open(path + ".part", "wb") as out:
+            for _ in range(size // len(block)):
+                out.write(block)
+            out.write(b"x" * (size % len(block)))
+        os.replace(path + ".part", path)
+    return path
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("count", type=int)

@@ -5,7 +5,6 @@ import argparse
 import importlib
 import os
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -16,7 +15,7 @@ SUITES = ["bench_reader", "bench_import", "bench_growth", "bench_readback", "ben
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
-    parser.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "tw-bench"))
+    parser.add_argument("--work", default=os.path.join(HERE, "out"))
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     os.makedirs(args.work, exist_ok=True)

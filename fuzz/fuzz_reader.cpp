@@ -1,9 +1,12 @@
 // Whole exchange files into the reader. The first byte picks the operation;
 // the rest is the file. Whatever the bytes, the read ends or raises TW_Error,
-// and the rows and the records describe the same spells.
+// and the rows and the records describe the same spells. The reader's blocks
+// and line limit are made small, so inputs of a few kilobytes reach its
+// refills, lines across blocks and the refusal of a long line.
 #include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/HeadlessListView.h"
+#include "exchange/TextFile.h"
 #include "model/TW_Error.h"
 
 #include <QByteArray>
@@ -24,6 +27,11 @@ QString scratchPath() {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TextFile::SetLimits(16, 1024);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

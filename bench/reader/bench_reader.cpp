@@ -1,8 +1,13 @@
 // Times the exchange-file reader against the bare work of reading the same file
 // and cutting it into lines and "||" fields. Prints JSON with the best of N runs.
+// The heap keeps the pages a load freed for the next run, as a program that
+// opens one file after another does: otherwise every run would mostly time
+// the system handing out fresh zeroed pages, which the bare split never asks for.
 #include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/HeadlessListView.h"
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -53,6 +58,8 @@ int main(int argc, char* argv[]) {
     const char* path = argv[1];
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     const bool spellbook = std::strstr(path, ".sbok") != nullptr;
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     double bestSplit = 1e9;
     double bestReader = 1e9;
     std::size_t fields = 0;

@@ -2,6 +2,7 @@
 
 #include "app/Declarations.h"
 #include "cli/ExchangeFile.h"
+#include "cli/TerminalText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,14 +15,20 @@ using namespace Declarations;
 
 namespace {
 
+// A header value the file never gave (the read stopped before it) is null;
+// a value given empty is "".
+QJsonValue headerValue(const QString& value) {
+    return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value);
+}
+
 QJsonValue spellbookJson(FileKind kind) {
     if (kind != SpellbookFile) return QJsonValue::Null;
     QJsonArray perLevel;
-    for (int i = 4; i < SpellbookFieldCount; ++i) perLevel.append(*SpellbookField(i));
-    return QJsonObject{{"name", Spellbook_Name},
-                       {"level", Spellbook_Level},
-                       {"race", Spellbook_Race},
-                       {"class", Spellbook_Class},
+    for (int i = 4; i < SpellbookFieldCount; ++i) perLevel.append(headerValue(*SpellbookField(i)));
+    return QJsonObject{{"name", headerValue(Spellbook_Name)},
+                       {"level", headerValue(Spellbook_Level)},
+                       {"race", headerValue(Spellbook_Race)},
+                       {"class", headerValue(Spellbook_Class)},
                        {"per_level", perLevel}};
 }
 
@@ -71,7 +78,17 @@ QString csvField(const QString& value) {
     return u'"' + quoted + u'"';
 }
 
-void writeCsv(QTextStream& out) {
+// A spellbook's header comes first, as a table of one row, then an empty line.
+void writeCsvSpellbook(QTextStream& out) {
+    QStringList keys{"name", "level", "race", "class"};
+    for (int level = 1; level <= 9; ++level) keys.append(QStringLiteral("level_%1").arg(level));
+    QStringList values;
+    for (int i = 0; i < SpellbookFieldCount; ++i) values.append(csvField(*SpellbookField(i)));
+    out << keys.join(u',') << "\r\n" << values.join(u',') << "\r\n\r\n";
+}
+
+void writeCsv(QTextStream& out, FileKind kind) {
+    if (kind == SpellbookFile) writeCsvSpellbook(out);
     QStringList header;
     for (const TextField& field : TextFields) header.append(QLatin1String(field.key));
     header.append(QStringLiteral("schools"));
@@ -91,14 +108,14 @@ namespace ExchangeCommands {
 int show(const QString& file, Format format, QTextStream& out, QTextStream& err) {
     ExchangeFile exchange;
     if (!exchange.load(file)) {
-        err << InvalidTypeMessage << Qt::endl;
-        return 2;
+        err << TerminalText::Escape(file) << ": " << InvalidTypeMessage << Qt::endl;
+        return 1;
     }
     if (format == Format::Csv) {
-        writeCsv(out);
+        writeCsv(out, exchange.kind);
         out.flush();
         if (exchange.error) {
-            err << exchange.error->message() << Qt::endl;
+            err << TerminalText::Escape(exchange.error->message()) << Qt::endl;
             return 1;
         }
         return 0;
@@ -124,19 +141,22 @@ int check(const QStringList& files, QTextStream& out) {
     int status = 0;
     for (const QString& file : files) {
         ExchangeFile exchange;
+        const QString shown = TerminalText::Escape(file);
         if (!exchange.load(file)) {
-            out << file << ": " << InvalidTypeMessage << Qt::endl;
+            out << shown << ": " << InvalidTypeMessage << Qt::endl;
             status = 1;
             continue;
         }
         if (exchange.error) {
-            out << file << ": " << exchange.error->message() << Qt::endl;
+            out << shown << ": " << TerminalText::Escape(exchange.error->message()) << Qt::endl;
             status = 1;
             continue;
         }
         const auto count = Spell_Collection->size();
-        out << file << ": " << count << " spells";
-        if (exchange.kind == SpellbookFile) out << " (spellbook \"" << Spellbook_Name << "\")";
+        out << shown << ": " << count << " spells";
+        if (exchange.kind == SpellbookFile) {
+            out << " (spellbook \"" << TerminalText::Escape(Spellbook_Name) << "\")";
+        }
         out << Qt::endl;
     }
     return status;

@@ -1,5 +1,6 @@
 #include "cli/ExchangeFile.h"
 
+#include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/MousePointer.h"
 
@@ -10,6 +11,11 @@ bool ExchangeFile::load(const QString& filePath) {
     error.reset();
     kind = KindOfFileTitle(TrimBlanks(QFileInfo(filePath).fileName()));
     if (kind == InvalidFile) return false;
+    // Null until the file gives them, so that a header value never read can be
+    // told from one given empty.
+    for (int i = 0; i < Declarations::SpellbookFieldCount; ++i) {
+        *Declarations::SpellbookField(i) = QString();
+    }
     CViewer reader(rows);
     try {
         if (kind == SpellFile) {

@@ -12,6 +12,7 @@
 #include "model/TW_Error.h"
 #include "model/Windows1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -94,9 +95,16 @@ void CViewer::open(const QString& FileLocation, bool spellbook) {
 
 void CViewer::readSpells(TextFile& file, qint32 count) {
     TW_SpellCollection& collection = *Spell_Collection;
+    // Every spell line holds fifteen "||" and a line end, so the bytes left
+    // bound what a count can need, however large it claims to be; reserving
+    // that spares the collection's doubling peaks.
+    if (count > 0) {
+        const qint64 fits = file.RemainingBytes() / 31 + 1;
+        collection.reserve(collection.size() +
+                           static_cast<std::size_t>(std::min<qint64>(count, fits)));
+    }
     TextInterner shared;
     ByteFieldList fields;
-    ByteFieldList schools;
     for (qint32 i = 1; i <= count; ++i) {
         const QByteArrayView line = file.ReadLineBytes();
         SplitFields(line, '|', fields);
@@ -104,24 +112,16 @@ void CViewer::readSpells(TextFile& file, qint32 count) {
             subscriptOutOfRange(file.Line(), fields.size(), SpellFieldCount);
 
         // The record takes its fields straight from the file's bytes, in one go;
-        // most lines are plain ASCII and are copied as they stand.
+        // the schools stay text until someone asks for the list.
         const QByteArrayView unit =
             CastingTimeUnits::IsWord(fields[10]) ? fields[10] : QByteArrayView();
         auto spell = std::make_shared<TW_Spell>();
         spell->assignWindows1252({fields[0], fields[1], fields[2], fields[4], fields[5], fields[6],
                                   fields[7], fields[8], fields[9], unit, fields[11], fields[12],
-                                  fields[13], fields[14]});
+                                  fields[13], fields[14], fields[15]});
         // "^^" and CR LF are both two bytes: expand in the record's buffer.
         ExpandLineBreaks(spell->fieldData(TW_Spell::Description),
                          spell->fieldSize(TW_Spell::Description));
-
-        auto schoolList = std::make_shared<QStringList>();
-        SplitFields(fields[15], '~', schools);
-        schoolList->reserve(schools.size());
-        for (QByteArrayView school : schools) {
-            schoolList->append(shared.intern(school));
-        }
-        spell->Set_Spell_Schools_Collection(schoolList);
 
         const int row = m_list.Add();
         m_list.SetChecked(row, true);

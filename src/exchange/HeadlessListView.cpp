@@ -3,6 +3,7 @@
 #include "model/TW_Error.h"
 
 namespace {
+
 [[noreturn]] void outOfRange() {
     throw TW_Error(TW_Error::InvalidPropertyValue, QString(),
                    QStringLiteral("Index out of bounds"));
@@ -10,7 +11,8 @@ namespace {
 }  // namespace
 
 void HeadlessListView::Clear() {
-    m_rows.clear();
+    std::deque<Row>().swap(m_rows);
+    m_texts.clear();
     m_selected = 0;
 }
 
@@ -22,12 +24,12 @@ int HeadlessListView::Add() {
 
 QString HeadlessListView::SubItems(int index, int subItem) const {
     if (subItem < 1 || subItem > 2) outOfRange();
-    return row(index).columns[subItem];
+    return m_texts.text(row(index).texts, subItem);
 }
 
 void HeadlessListView::SetSubItems(int index, int subItem, const QString& text) {
     if (subItem < 1 || subItem > 2) outOfRange();
-    row(index).columns[subItem] = text;
+    m_texts.set(row(index).texts, subItem, text);
 }
 
 void HeadlessListView::SetSelectedIndex(int index) {

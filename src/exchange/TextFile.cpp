@@ -3,38 +3,105 @@
 #include "model/TW_Error.h"
 #include "model/Windows1252.h"
 
-#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <array>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
 
-constexpr qsizetype BlockSize = 1 << 18;
+qsizetype g_blockSize = TextFile::DefaultBlockSize;
+qsizetype g_maxLineLength = TextFile::DefaultMaxLineLength;
+
+[[noreturn]] void accessError(const QString& path, const QString& why) {
+    throw TW_Error(TW_Error::PathFileAccess, QString(),
+                   QStringLiteral("Path/File access error: ") + path + u' ' + why);
+}
+
+// What a path names when it is not a regular file, in the user's words.
+QString kindOfSpecialFile(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("is a folder");
+    if (S_ISFIFO(mode)) return QStringLiteral("is a FIFO (named pipe), not a file");
+    if (S_ISSOCK(mode)) return QStringLiteral("is a socket, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("is a device, not a file");
+    return QStringLiteral("is not a regular file");
+}
 
 }  // namespace
 
-std::unique_ptr<TextFile> TextFile::OpenTextFile(const QString& path) {
-    auto file = std::make_unique<QFile>(path);
-    QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        throw TW_Error(TW_Error::FileNotFound, QString(),
-                       QStringLiteral("File not found: ") + path);
-    }
-    if (info.isDir()) {
-        throw TW_Error(
-            TW_Error::PathFileAccess, QString(),
-            QStringLiteral("Path/File access error: ") + path + QStringLiteral(" is a folder"));
-    }
-    if (!file->open(QIODevice::ReadOnly)) {
-        throw TW_Error(TW_Error::PathFileAccess, QString(),
-                       QStringLiteral("Path/File access error: cannot open ") + path +
-                           QStringLiteral(" (") + file->errorString() + QStringLiteral(")"));
-    }
-    return std::unique_ptr<TextFile>(new TextFile(std::move(file)));
+void TextFile::SetLimits(qsizetype blockSize, qsizetype maxLineLength) {
+    g_blockSize = std::max<qsizetype>(blockSize, 1);
+    g_maxLineLength = std::max<qsizetype>(maxLineLength, 1);
 }
 
-TextFile::TextFile(std::unique_ptr<QFile> file) : m_file(std::move(file)), m_buffer(BlockSize) {}
+std::unique_ptr<TextFile> TextFile::OpenTextFile(const QString& path) {
+    if (path.isEmpty()) {
+        throw TW_Error(TW_Error::FileNotFound, QString(), QStringLiteral("File not found: "));
+    }
+    // Opened without blocking, then examined through the same descriptor: a
+    // FIFO would otherwise wait for a writer, and a check by name before the
+    // open could be raced by a rename.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            throw TW_Error(TW_Error::FileNotFound, QString(),
+                           QStringLiteral("File not found: ") + path);
+        }
+        if (error == EACCES || error == EPERM) {
+            throw TW_Error(TW_Error::PermissionDenied, QString(),
+                           QStringLiteral("Permission denied: ") + path);
+        }
+        // A socket cannot be opened at all; say what it is rather than ENXIO.
+        struct stat named {};
+        if (::stat(name.constData(), &named) == 0 && !S_ISREG(named.st_mode)) {
+            accessError(path, kindOfSpecialFile(named.st_mode));
+        }
+        accessError(path, QStringLiteral("(%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const QString why = S_ISREG(info.st_mode) ? QStringLiteral("cannot be examined")
+                                                  : kindOfSpecialFile(info.st_mode);
+        ::close(fd);
+        accessError(path, why);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        accessError(path, QStringLiteral("(%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        accessError(path, QStringLiteral("(") + file->errorString() + u')');
+    }
+    return std::unique_ptr<TextFile>(
+        new TextFile(std::move(file), path, static_cast<qint64>(info.st_size)));
+}
+
+TextFile::TextFile(std::unique_ptr<QFile> file, QString path, qint64 size)
+    : m_file(std::move(file)),
+      m_path(std::move(path)),
+      m_buffer(static_cast<std::size_t>(std::min(g_blockSize, g_maxLineLength + 3))),
+      m_size(size),
+      m_blockSize(g_blockSize),
+      m_maxLineLength(g_maxLineLength) {}
+
+qint64 TextFile::RemainingBytes() const { return std::max<qint64>(m_size - m_consumed, 0); }
+
+void TextFile::lineTooLong() const {
+    throw TW_Error(TW_Error::OutOfStringSpace, QString(),
+                   QStringLiteral("Out of string space: line %1 is longer than %2 bytes")
+                       .arg(m_line + 1)
+                       .arg(m_maxLineLength));
+}
 
 bool TextFile::fill() {
     if (m_eof) return false;
@@ -44,13 +111,21 @@ bool TextFile::fill() {
         m_end -= m_begin;
         m_begin = 0;
     }
-    if (m_end == static_cast<qsizetype>(m_buffer.size())) m_buffer.resize(m_buffer.size() * 2);
-    const qint64 got =
-        m_file->read(m_buffer.data() + m_end, static_cast<qint64>(m_buffer.size()) - m_end);
+    const auto size = static_cast<qsizetype>(m_buffer.size());
+    if (m_end == size) {
+        // Room for the longest line, two CRs and one byte that proves it too long;
+        // the last step goes straight to that size rather than doubling past it.
+        const qsizetype most = m_maxLineLength + 3;
+        qsizetype grown = std::min(size * 2, most);
+        if (grown * 2 > most) grown = most;
+        m_buffer.resize(static_cast<std::size_t>(grown));
+    }
+    const qsizetype room = static_cast<qsizetype>(m_buffer.size()) - m_end;
+    const qint64 got = m_file->read(m_buffer.data() + m_end, std::min(room, m_blockSize));
     if (got < 0) {
         throw TW_Error(TW_Error::PathFileAccess, QString(),
-                       QStringLiteral("Error reading ") + m_file->fileName() +
-                           QStringLiteral(": ") + m_file->errorString());
+                       QStringLiteral("Error reading ") + m_path + QStringLiteral(": ") +
+                           m_file->errorString());
     }
     if (got == 0) {
         m_eof = true;
@@ -81,15 +156,19 @@ QByteArrayView TextFile::ReadLineBytes() {
             break;
         }
         scanned = m_end - m_begin;
+        if (scanned > m_maxLineLength + 2) lineTooLong();
         if (!fill()) break;  // last line without a terminator
     }
-    qsizetype contentEnd = stop < 0 ? m_end : stop;
-    if (stop >= 0 && contentEnd > m_begin &&
-        m_buffer[static_cast<size_t>(contentEnd - 1)] == '\r') {
+    const qsizetype lineEnd = stop < 0 ? m_end : stop;
+    qsizetype contentEnd = lineEnd;
+    while (contentEnd > m_begin && m_buffer[static_cast<size_t>(contentEnd - 1)] == '\r') {
         --contentEnd;
     }
+    if (contentEnd - m_begin > m_maxLineLength) lineTooLong();
     const QByteArrayView line(m_buffer.data() + m_begin, contentEnd - m_begin);
-    m_begin = stop < 0 ? m_end : stop + 1;
+    const qsizetype next = stop < 0 ? m_end : stop + 1;
+    m_consumed += next - m_begin;
+    m_begin = next;
     ++m_line;
     return line;
 }

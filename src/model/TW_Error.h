@@ -17,7 +17,9 @@ public:
     static constexpr std::int32_t TypeMismatch = 13;
     static constexpr std::int32_t SubscriptOutOfRange = 9;
     static constexpr std::int32_t Overflow = 6;
+    static constexpr std::int32_t OutOfStringSpace = 14;
     static constexpr std::int32_t FileNotFound = 53;
+    static constexpr std::int32_t PermissionDenied = 70;
     static constexpr std::int32_t PathFileAccess = 75;
     static constexpr std::int32_t NoCurrentRecord = 3021;
     static constexpr std::int32_t ObjectNotSet = 91;

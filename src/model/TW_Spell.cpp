@@ -4,48 +4,132 @@
 
 #include <cstring>
 
+namespace {
+
+std::uint8_t widthFor(qsizetype total) {
+    if (total <= 0xFF) return 1;
+    if (total <= 0xFFFF) return 2;
+    return 4;
+}
+
+// Offsets are stored least significant byte first, in as many bytes as the block needs.
+void putOffset(char* at, std::uint32_t value, std::uint8_t width) {
+    for (std::uint8_t i = 0; i < width; ++i) at[i] = static_cast<char>(value >> (8 * i));
+}
+
+std::uint32_t getOffset(const char* at, std::uint8_t width) {
+    std::uint32_t value = 0;
+    for (std::uint8_t i = 0; i < width; ++i) {
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+    }
+    return value;
+}
+
+}  // namespace
+
+TW_Spell::TW_Spell(const TW_Spell& other)
+    : m_width(other.m_width),
+      m_utf8(other.m_utf8),
+      m_schoolsPending(other.m_schoolsPending),
+      m_wasUpdated(other.m_wasUpdated) {
+    if (other.m_block) {
+        const std::size_t size = Slots * m_width + other.end(Slots - 1);
+        m_block.reset(new char[size]);
+        std::memcpy(m_block.get(), other.m_block.get(), size);
+    }
+    if (other.m_extra) m_extra = std::make_unique<Extra>(*other.m_extra);
+}
+
+TW_Spell& TW_Spell::operator=(const TW_Spell& other) {
+    if (this != &other) *this = TW_Spell(other);
+    return *this;
+}
+
+TW_Spell::Extra& TW_Spell::extra() const {
+    if (!m_extra) m_extra = std::make_unique<Extra>();
+    return *m_extra;
+}
+
+std::uint32_t TW_Spell::end(std::size_t slot) const {
+    if (!m_block) return 0;
+    return getOffset(m_block.get() + slot * m_width, m_width);
+}
+
+QByteArrayView TW_Spell::slot(std::size_t index) const {
+    if (!m_block) return {};
+    const std::uint32_t from = begin(index);
+    return QByteArrayView(textStart() + from, end(index) - from);
+}
+
 QString TW_Spell::text(std::size_t field) const {
-    const qsizetype from = begin(field);
-    return QString::fromUtf8(m_text.constData() + from, m_end[field] - from);
+    const QByteArrayView bytes = slot(field);
+    if (!m_utf8) return Windows1252::Decode(bytes.data(), bytes.size());
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+TW_List TW_Spell::Fetch_Spell_Schools_Collection() const {
+    if (m_schoolsPending) {
+        // The file's "~~"-separated text becomes the list once, and that list
+        // object is the record's from then on.
+        const QString text = this->text(SchoolsText);
+        auto list = std::make_shared<QStringList>();
+        if (!text.isEmpty()) *list = text.split(QStringLiteral("~~"));
+        extra().schools = std::move(list);
+        m_schoolsPending = false;
+    }
+    return m_extra ? m_extra->schools : TW_List();
+}
+
+void TW_Spell::Set_Spell_Schools_Collection(const TW_List& New_Spell_Schools) {
+    m_schoolsPending = false;
+    extra().schools = New_Spell_Schools;
 }
 
 void TW_Spell::setText(std::size_t field, QStringView value) {
-    const QByteArray utf8 = value.toUtf8();
-    setUtf8(field, utf8.constData(), utf8.size());
-}
-
-void TW_Spell::setUtf8(std::size_t field, const char* bytes, qsizetype size) {
-    const qsizetype from = begin(field);
-    const qsizetype oldSize = m_end[field] - from;
-    const auto delta = static_cast<std::uint32_t>(size - oldSize);
-    if (from == m_text.size()) {
-        m_text.append(bytes, size);  // every later field is still empty
-    } else {
-        m_text.replace(from, oldSize, QByteArrayView(bytes, size));
-    }
-    for (std::size_t i = field; i < FieldCount; ++i) m_end[i] += delta;  // wraps when shrinking
-}
-
-void TW_Spell::assignWindows1252(const std::array<QByteArrayView, 14>& fields) {
-    static_assert(FieldCount == 14);
-    std::array<bool, FieldCount> ascii{};
-    qsizetype total = 0;
-    for (std::size_t i = 0; i < FieldCount; ++i) {
-        const QByteArrayView field = fields[i];
-        ascii[i] = Windows1252::IsAscii(field.data(), field.size());
-        total += ascii[i] ? field.size() : Windows1252::Utf8Size(field.data(), field.size());
-    }
-    m_text = QByteArray(total, Qt::Uninitialized);
-    char* const start = m_text.data();
-    char* out = start;
-    for (std::size_t i = 0; i < FieldCount; ++i) {
-        const QByteArrayView field = fields[i];
-        if (ascii[i]) {
-            if (!field.isEmpty()) std::memcpy(out, field.data(), static_cast<size_t>(field.size()));
-            out += field.size();
+    // A record still in the file's code page moves to UTF-8 as a whole, so
+    // that any character can be stored.
+    std::array<QByteArray, Slots> converted;
+    std::array<QByteArrayView, Slots> texts;
+    for (std::size_t i = 0; i < Slots; ++i) {
+        if (i == field) {
+            converted[i] = value.toUtf8();
+            texts[i] = converted[i];
+        } else if (m_utf8) {
+            texts[i] = slot(i);
         } else {
-            out = Windows1252::WriteUtf8(out, field.data(), field.size());
+            converted[i] = text(i).toUtf8();
+            texts[i] = converted[i];
         }
-        m_end[i] = static_cast<std::uint32_t>(out - start);
     }
+    build(texts);
+    m_utf8 = true;
+}
+
+void TW_Spell::build(const std::array<QByteArrayView, Slots>& texts) {
+    qsizetype total = 0;
+    for (QByteArrayView text : texts) total += text.size();
+    if (total == 0) {
+        m_block.reset();
+        return;
+    }
+    const std::uint8_t width = widthFor(total);
+    std::unique_ptr<char[]> block(new char[Slots * width + static_cast<std::size_t>(total)]);
+    char* out = block.get() + Slots * width;
+    std::uint32_t at = 0;
+    for (std::size_t i = 0; i < Slots; ++i) {
+        if (!texts[i].isEmpty()) {
+            std::memcpy(out + at, texts[i].data(), static_cast<std::size_t>(texts[i].size()));
+        }
+        at += static_cast<std::uint32_t>(texts[i].size());
+        putOffset(block.get() + i * width, at, width);
+    }
+    m_block = std::move(block);
+    m_width = width;
+}
+
+void TW_Spell::assignWindows1252(const std::array<QByteArrayView, Slots>& fields) {
+    m_schoolsPending = true;
+    if (m_extra) m_extra->schools.reset();
+    build(fields);
+    m_utf8 = false;
 }

@@ -15,19 +15,30 @@ using TW_List = std::shared_ptr<QStringList>;
 // One spell as an exchange file carries it, plus the user's "edited here" flag.
 // The record stores and returns its fields unchanged: no trimming, no checks.
 //
-// The fourteen texts live in one UTF-8 buffer with end offsets, so a loaded file
-// of 100,000 spells costs one allocation per record rather than one per field,
-// and about the file's own size rather than twice it.
+// A loaded file may hold millions of small spells, so a record is kept small:
+// its fourteen texts live in one heap block behind their end offsets (one, two
+// or four bytes each, as the block's size needs), as the file's own
+// Windows-1252 bytes until a setter changes one, in UTF-8 from then on. The
+// schools a file gives are kept there as text until someone first asks for the
+// list. The lists and the unused row number live apart, made when first set.
 class TW_Spell {
 public:
     TW_Spell() = default;
+    TW_Spell(const TW_Spell& other);
+    TW_Spell& operator=(const TW_Spell& other);
+    TW_Spell(TW_Spell&&) noexcept = default;
+    TW_Spell& operator=(TW_Spell&&) noexcept = default;
+    ~TW_Spell() = default;
 
-    TW_List Fetch_Spell_Schools_Collection() const { return m_schools; }
-    void Set_Spell_Schools_Collection(const TW_List& New_Spell_Schools) {
-        m_schools = New_Spell_Schools;
+    // The same list object on every call, until a new one is set.
+    TW_List Fetch_Spell_Schools_Collection() const;
+    void Set_Spell_Schools_Collection(const TW_List& New_Spell_Schools);
+    TW_List Fetch_Spellbooks_Collection() const {
+        return m_extra ? m_extra->spellbooks : TW_List();
     }
-    TW_List Fetch_Spellbooks_Collection() const { return m_spellbooks; }
-    void Set_Spellbooks_Collection(const TW_List& New_Spellbooks) { m_spellbooks = New_Spellbooks; }
+    void Set_Spellbooks_Collection(const TW_List& New_Spellbooks) {
+        extra().spellbooks = New_Spellbooks;
+    }
 
 #define TW_SPELL_TEXT_FIELD(Name, Index)                                       \
     QString Fetch_##Name() const { return text(Index); }                       \
@@ -50,16 +61,18 @@ public:
     TW_SPELL_TEXT_FIELD(Spell_Author, Author)
 #undef TW_SPELL_TEXT_FIELD
 
-    std::int32_t Excel_Row() const { return m_excelRow; }
-    void Set_Excel_Row(std::int32_t value) { m_excelRow = value; }
+    std::int32_t Excel_Row() const { return m_extra ? m_extra->excelRow : 0; }
+    void Set_Excel_Row(std::int32_t value) {
+        if (value != 0 || m_extra) extra().excelRow = value;
+    }
     bool WasUpdated() const { return m_wasUpdated; }
     void Set_WasUpdated(bool value) { m_wasUpdated = value; }
 
 private:
     friend class CViewer;  // fills records straight from the file's bytes
 public:
-    // Storage order is the order in which the reader sets the fields, so that a
-    // record built by the reader only ever appends to its buffer.
+    // Storage order is the order in which the reader sets the fields; the
+    // schools text a file gave follows them.
     enum Field : std::size_t {
         Name,
         Level,
@@ -79,21 +92,36 @@ public:
     };
 
 private:
-    qsizetype begin(std::size_t field) const { return field == 0 ? 0 : m_end[field - 1]; }
+    static constexpr std::size_t SchoolsText = FieldCount;
+    static constexpr std::size_t Slots = FieldCount + 1;
+
+    struct Extra {
+        TW_List schools;
+        TW_List spellbooks;
+        std::int32_t excelRow = 0;
+    };
+    Extra& extra() const;
+
+    std::uint32_t end(std::size_t slot) const;
+    std::uint32_t begin(std::size_t slot) const { return slot == 0 ? 0 : end(slot - 1); }
+    const char* textStart() const { return m_block.get() + Slots * m_width; }
+    QByteArrayView slot(std::size_t index) const;
     QString text(std::size_t field) const;
     void setText(std::size_t field, QStringView value);
-    void setUtf8(std::size_t field, const char* bytes, qsizetype size);
-    // Replaces all fourteen texts with Windows-1252 bytes, in storage order, in
-    // one allocation; plain ASCII fields are copied as they stand.
-    void assignWindows1252(const std::array<QByteArrayView, 14>& fields);
-    // Where a field's text starts in the buffer, for in-place rewriting.
-    char* fieldData(std::size_t field) { return m_text.data() + begin(field); }
-    qsizetype fieldSize(std::size_t field) const { return m_end[field] - begin(field); }
+    // Makes a new block from the texts of every slot, all in one encoding.
+    void build(const std::array<QByteArrayView, Slots>& texts);
+    // Replaces all fourteen texts and the schools text with Windows-1252 bytes,
+    // in storage order, in one allocation, copied as they stand. The schools
+    // list is then made from that text when first asked for.
+    void assignWindows1252(const std::array<QByteArrayView, Slots>& fields);
+    // Where a field's text starts in the block, for in-place rewriting.
+    char* fieldData(std::size_t field) { return m_block.get() + Slots * m_width + begin(field); }
+    qsizetype fieldSize(std::size_t field) const { return end(field) - begin(field); }
 
-    QByteArray m_text;
-    std::array<std::uint32_t, FieldCount> m_end{};
-    TW_List m_schools;
-    TW_List m_spellbooks;
-    std::int32_t m_excelRow = 0;
+    std::unique_ptr<char[]> m_block;  // null: every text empty
+    mutable std::unique_ptr<Extra> m_extra;
+    std::uint8_t m_width = 1;
+    bool m_utf8 = true;  // else the block holds Windows-1252 bytes
+    mutable bool m_schoolsPending = false;
     bool m_wasUpdated = false;
 };

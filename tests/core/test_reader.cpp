@@ -193,6 +193,19 @@ TEST_F(ExchangeFixture, FieldsAreDecodedAsTheFileLayoutSays) {
     EXPECT_TRUE(second.Fetch_Spell_Schools_Collection()->isEmpty());
     EXPECT_EQ(*Spell_Collection->at(2)->Fetch_Spell_Schools_Collection(), QStringList{"Solo"});
     EXPECT_NE(first.Fetch_Spell_Schools_Collection(), second.Fetch_Spell_Schools_Collection());
+    // The list is made once: what a caller changes through it stays with the record.
+    first.Fetch_Spell_Schools_Collection()->append("Added");
+    EXPECT_EQ(first.Fetch_Spell_Schools_Collection()->size(), 4);
+
+    // A correction moves the record out of the file's code page; every other
+    // field must read the same afterwards.
+    TW_Spell& edited = *Spell_Collection->at(0);
+    edited.Set_Spell_Range(QString::fromUtf8("30 yards — 魔"));
+    EXPECT_EQ(edited.Fetch_Spell_Range(), QString::fromUtf8("30 yards — 魔"));
+    EXPECT_EQ(edited.Fetch_Spell_Author(),
+              QString::fromUtf8("Maëlle €\u0081\u008D\u008F\u0090\u009D"));
+    EXPECT_EQ(edited.Fetch_Spell_Description(), "One\r\nTwo\r\n^Three");
+    EXPECT_EQ(edited.Fetch_Spell_Schools_Collection()->size(), 4);
 
     EXPECT_EQ(rows.Text(1), " Ember ");
     EXPECT_EQ(rows.SubItems(1, 1), "2");
@@ -266,6 +279,31 @@ TEST_F(ExchangeFixture, UnopenableFileChangesNothing) {
         EXPECT_EQ(Spell_Collection, before);
         EXPECT_EQ(rowNames(rows), (QStringList{"A", "B"}));
         EXPECT_EQ(recordNames(), (QStringList{"A", "B"}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The school field ends the line, so a stray CR from the line end would become
+// part of the last school's name and never match the library's school.
+TEST_F(ExchangeFixture, LineEndsLeaveNoCrOnTheLastSchool) {
+    const QByteArray spell = spellLine("A", {{15, "Abjuration~~Necromancy"}});
+    const struct {
+        const char* title;
+        QByteArray bytes;
+    } cases[] = {
+        {"CR CR LF", Magic + "\r\r\n1\r\r\n" + spell + "\r\r\n"},
+        {"cut between CR and LF", Magic + "\r\n1\r\n" + spell + "\r"},
+        {"LF only", Magic + "\n1\n" + spell + "\n"},
+    };
+    for (const auto& c : cases) {
+        CViewer(rows).OpenSpellFile(writeFile("ends.spel", c.bytes));
+        ASSERT_EQ(Spell_Collection->size(), 1u) << c.title;
+        EXPECT_EQ(*Spell_Collection->at(0)->Fetch_Spell_Schools_Collection(),
+                  (QStringList{"Abjuration", "Necromancy"}))
+            << c.title;
     }
 }
 

@@ -55,3 +55,29 @@ TEST(TW_Spell, TextIsStoredExactlyInAnyOrder) {
     EXPECT_TRUE(spell.WasUpdated());
     EXPECT_EQ(spell.Excel_Row(), 7);
 }
+
+// Offsets take one, two or four bytes as the texts' total grows; each size
+// must keep every field exact; a copy has texts of its own and shares the lists.
+TEST(TW_Spell, LongTextsAndCopiesKeepEveryField) {
+    for (const qsizetype size : {10, 300, 70000}) {
+        TW_Spell spell;
+        const QString long_(size, u'd');
+        spell.Set_Spell_Name("Ember");
+        spell.Set_Spell_Description(long_);
+        spell.Set_Spell_Author(QString::fromUtf8("Maëlle"));
+        spell.Set_Spell_Schools_Collection(std::make_shared<QStringList>(QStringList{"A"}));
+        spell.Set_Excel_Row(3);
+        TW_Spell copy(spell);
+        spell.Set_Spell_Name("Changed");
+        spell.Fetch_Spell_Schools_Collection()->append("B");
+        EXPECT_EQ(copy.Fetch_Spell_Name(), "Ember") << size;
+        EXPECT_EQ(copy.Fetch_Spell_Description(), long_) << size;
+        EXPECT_EQ(copy.Fetch_Spell_Author(), QString::fromUtf8("Maëlle")) << size;
+        EXPECT_EQ(spell.Fetch_Spell_Description(), long_) << size;
+        EXPECT_EQ(spell.Fetch_Spell_Author(), QString::fromUtf8("Maëlle")) << size;
+        EXPECT_EQ(copy.Excel_Row(), 3);
+        EXPECT_EQ(copy.Fetch_Spell_Schools_Collection(), spell.Fetch_Spell_Schools_Collection());
+        spell.Set_Spell_Description(QString());
+        EXPECT_EQ(spell.Fetch_Spell_Author(), QString::fromUtf8("Maëlle")) << size;
+    }
+}

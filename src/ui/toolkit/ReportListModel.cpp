@@ -12,7 +12,8 @@ void ReportListModel::SetHeaders(const QStringList& headers) {
 
 void ReportListModel::ClearRows() {
     beginResetModel();
-    m_rows.clear();
+    std::vector<Row>().swap(m_rows);
+    m_texts.clear();
     m_published = 0;
     m_dirtyFirst = m_dirtyLast = -1;
     endResetModel();
@@ -40,7 +41,7 @@ void ReportListModel::SetChecked(int row, bool checked) {
 }
 
 void ReportListModel::SetText(int row, int column, const QString& text) {
-    m_rows[static_cast<std::size_t>(row)].text[static_cast<std::size_t>(column)] = text;
+    m_texts.set(m_rows[static_cast<std::size_t>(row)].texts, column, text);
     changed(row, column, column, {Qt::DisplayRole});
 }
 
@@ -83,9 +84,7 @@ void ReportListModel::sort(int column, Qt::SortOrder order) {
     // Fold the keys once: 100,000 rows take about 1.7 million comparisons.
     std::vector<QString> keys;
     keys.reserve(static_cast<std::size_t>(n));
-    for (const Row& row : m_rows) {
-        keys.push_back(row.text[static_cast<std::size_t>(column)].toCaseFolded());
-    }
+    for (const Row& row : m_rows) keys.push_back(m_texts.text(row.texts, column).toCaseFolded());
     std::vector<int> byPosition(static_cast<std::size_t>(n));
     std::iota(byPosition.begin(), byPosition.end(), 0);
     const auto key = [&keys](int i) -> const QString& { return keys[static_cast<std::size_t>(i)]; };
@@ -132,7 +131,7 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return row.text[static_cast<std::size_t>(index.column())];
+            return m_texts.text(row.texts, index.column());
         case Qt::CheckStateRole:
             if (index.column() == 0) return row.checked ? Qt::Checked : Qt::Unchecked;
             return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/RowTextPool.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 
@@ -26,8 +28,8 @@ public:
     int AppendRow();
     bool Checked(int row) const { return m_rows[static_cast<std::size_t>(row)].checked; }
     void SetChecked(int row, bool checked);
-    const QString& Text(int row, int column) const {
-        return m_rows[static_cast<std::size_t>(row)].text[static_cast<std::size_t>(column)];
+    QString Text(int row, int column) const {
+        return m_texts.text(m_rows[static_cast<std::size_t>(row)].texts, column);
     }
     void SetText(int row, int column, const QString& text);
 
@@ -47,8 +49,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // A long list costs a few numbers a row and its characters in one pool.
     struct Row {
-        std::array<QString, Columns> text;
+        RowTextPool::Texts texts;
         bool checked = false;
     };
 
@@ -56,6 +59,7 @@ private:
     void publish();
 
     std::vector<Row> m_rows;
+    RowTextPool m_texts;
     int m_published = 0;  // rows the views know of
     int m_suspended = 0;
     int m_dirtyFirst = -1;  // published rows changed while suspended
