@@ -3,6 +3,7 @@
 #include "app/Declarations.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/ExchangeFile.h"
+#include "cli/TerminalText.h"
 #include "library/LibraryFile.h"
 #include "library/TW_Library.h"
 #include "model/FailureDescription.h"
@@ -15,7 +16,7 @@ using namespace Declarations;
 
 namespace {
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path) { return TerminalText::Escape(QDir::toNativeSeparators(path)); }
 
 // Names one a line; blank lines are skipped and blanks around a name dropped.
 bool readSchools(const QString& path, QStringList& schools, QString& problem) {
@@ -76,21 +77,25 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
            QTextStream& out, QTextStream& err) {
     TW_Library library(settings);
     if (const auto& failure = library.ConnectionFailure()) {
-        err << "tw-library: " << failure->Description() << Qt::endl;
+        err << "tw-library: " << TerminalText::Escape(failure->Description()) << Qt::endl;
         return 1;
     }
     int status = 0;
     for (const QString& file : files) {
         ExchangeFile exchange;
+        // Paths, names and messages come from files and the library: no control
+        // character of theirs reaches the terminal raw.
+        const QString shownFile = shown(file);
         if (!exchange.load(file)) {
-            err << file << ": " << ExchangeCommands::InvalidTypeMessage << "; nothing imported"
+            err << shownFile << ": " << ExchangeCommands::InvalidTypeMessage << "; nothing imported"
                 << Qt::endl;
             status = 1;
             continue;
         }
         if (exchange.error) {
             // Only a file read to its end is imported, never a part of one.
-            err << file << ": " << exchange.error->message() << "; nothing imported" << Qt::endl;
+            err << shownFile << ": " << TerminalText::Escape(exchange.error->message())
+                << "; nothing imported" << Qt::endl;
             status = 1;
             continue;
         }
@@ -104,14 +109,15 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
             }
         } catch (const TW_Error& e) {
             // The description may end in a sentence of its own.
-            const QString message = e.message();
-            err << file << ": " << message << (message.endsWith(u'.') ? " Kept " : "; kept ")
+            const QString message = TerminalText::Escape(e.message());
+            err << shownFile << ": " << message << (message.endsWith(u'.') ? " Kept " : "; kept ")
                 << summary(library.LastImportCounts()) << Qt::endl;
             status = 1;
             continue;
         }
-        out << file << ": " << summary(library.LastImportCounts());
-        if (exchange.kind == SpellbookFile) out << " (spellbook \"" << Spellbook_Name << "\")";
+        out << shownFile << ": " << summary(library.LastImportCounts());
+        if (exchange.kind == SpellbookFile)
+            out << " (spellbook \"" << TerminalText::Escape(Spellbook_Name) << "\")";
         out << Qt::endl;
     }
     return status;
@@ -124,7 +130,8 @@ int schools(const LibrarySettings& settings, QTextStream& out, QTextStream& err)
         return 1;
     }
     try {
-        for (const QString& school : library.Fetch_Schools_List()) out << school << '\n';
+        for (const QString& school : library.Fetch_Schools_List())
+            out << TerminalText::Escape(school) << '\n';
         out.flush();
     } catch (const std::exception& e) {
         err << "tw-library: " << FailureDescription(e) << Qt::endl;

@@ -1,5 +1,6 @@
 #include "cli/ReadbackCommands.h"
 
+#include "cli/TerminalText.h"
 #include "exchange/ExchangeWriter.h"
 #include "model/TW_Error.h"
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path) { return TerminalText::Escape(QDir::toNativeSeparators(path)); }
 
 // The record's texts with the keys `show` gives them; "schools" follows.
 struct TextField {
@@ -77,15 +78,16 @@ void writeTable(QTextStream& out, const std::vector<QStringList>& rows) {
     }
 }
 
-// Line breaks and tabs would break a row of the readable table.
+// Line breaks and tabs would break a row of the readable table; any other
+// control character is shown escaped, never sent to the terminal.
 QString oneLine(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     text.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
-    return text;
+    return TerminalText::Escape(text);
 }
 
 int failed(QTextStream& err, const TW_Error& e) {
-    err << "tw-library: " << e.Description() << Qt::endl;
+    err << "tw-library: " << TerminalText::Escape(e.Description()) << Qt::endl;
     return 1;
 }
 
@@ -207,7 +209,7 @@ int exportFile(const LibrarySettings& settings, const ExportOptions& options, QT
             options.spellbook ? writer.SpellbookFile(header, spells) : writer.SpellFile(spells);
         ExchangeWriter::Save(options.output, bytes);
     } catch (const TW_Error& e) {
-        err << "tw-library: " << e.Description();
+        err << "tw-library: " << TerminalText::Escape(e.Description());
         if (e.Source() == u"Export" && e.Number() == TW_Error::InvalidPropertyValue) {
             err << " Nothing was written; --lossy writes a stated replacement.";
         }
@@ -215,12 +217,13 @@ int exportFile(const LibrarySettings& settings, const ExportOptions& options, QT
         return 1;
     }
     out << "Wrote " << spells.size() << " spells";
-    if (options.spellbook) out << " of spellbook \"" << header.first() << '"';
+    if (options.spellbook) out << " of spellbook \"" << TerminalText::Escape(header.first()) << '"';
     out << " to " << shown(options.output) << '\n';
-    for (const QString& name : skipped) out << "Left out \"" << name << "\": not in the library\n";
+    for (const QString& name : skipped)
+        out << "Left out \"" << TerminalText::Escape(name) << "\": not in the library\n";
     for (const ExchangeWriter::Change& change : writer.Changes()) {
-        out << "Changed " << change.owner << ", field " << change.field << ": " << change.what
-            << '\n';
+        out << "Changed " << TerminalText::Escape(change.owner) << ", field " << change.field
+            << ": " << TerminalText::Escape(change.what) << '\n';
     }
     out.flush();
     return 0;
