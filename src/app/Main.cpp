@@ -8,7 +8,12 @@
 
 using namespace Declarations;
 
-QString Command(const QStringList& arguments) { return arguments.mid(1).join(QLatin1Char(' ')); }
+QString Command(const QStringList& arguments) {
+    QStringList rest = arguments.mid(1);
+    // "--" only ends the options; a file named "--" would have to be "./--".
+    if (!rest.isEmpty() && rest.constFirst() == u"--") rest.removeFirst();
+    return rest.join(QLatin1Char(' '));
+}
 
 void Main(const QString& CommandLine) {
     const QString trimmed = TrimBlanks(CommandLine);
