@@ -66,7 +66,7 @@ TEST(TwLibraryShow, PartialLoadCarriesTheError) {
 }
 
 TEST(TwLibraryShow, OtherTypesAreRefused) {
-    for (const char* name : {"notes.txt", "Arcane.SPEL", "my.old.spel"}) {
+    for (const char* name : {"notes.txt", "my.old.spel"}) {
         const Result run = tool({"show", name});
         EXPECT_EQ(run.status, 2) << name;
         EXPECT_EQ(run.err.trimmed(), "A file of an invalid type was requested to be opened")

@@ -17,6 +17,7 @@
 #include "ui/toolkit/Pointers.h"
 #include "ui/toolkit/ReportListView.h"
 #include "ui/toolkit/RichTextBox.h"
+#include "ui/toolkit/ShownText.h"
 #include "ui/toolkit/StatusBar.h"
 #include "ui/toolkit/TextBox.h"
 #include "ui/toolkit/Twips.h"
@@ -468,7 +469,7 @@ void Frm_Main::Display_Spell_Details() {
             }
         }
 
-        QString status = QStringLiteral("Displaying details for ") + name;
+        QString status = QStringLiteral("Displaying details for ") + ShownText::Shortened(name);
         if (spell->WasUpdated()) status += QStringLiteral(" - UPDATED");
         SB->SetPanelText(2, status);
         Show_Position();
@@ -740,7 +741,7 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
             if (lst_Schools->SelCount() > 0) {
                 BusyPointer busy(*this);
                 Library().SaveItem(*this);
-                SB->SetPanelText(2, m_LV_Spells->SelectedItemText() +
+                SB->SetPanelText(2, ShownText::Shortened(m_LV_Spells->SelectedItemText()) +
                                         QStringLiteral(" has been updated for Import"));
             } else {
                 SB->SetPanelText(2, QString());

@@ -1,5 +1,7 @@
 #include "ui/toolkit/ReportListModel.h"
 
+#include "ui/toolkit/ShownText.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -132,7 +134,7 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return row.text[static_cast<std::size_t>(index.column())];
+            return ShownText::Shortened(row.text[static_cast<std::size_t>(index.column())]);
         case Qt::CheckStateRole:
             if (index.column() == 0) return row.checked ? Qt::Checked : Qt::Unchecked;
             return {};
