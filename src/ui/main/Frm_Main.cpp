@@ -158,9 +158,9 @@ void Frm_Main::buildMenus() {
         return item;
     };
     const auto separator = [](QMenu* menu, const char* name) {
+        // A line and nothing else: some styles draw a separator's text beside it.
         QAction* item = menu->addSeparator();
         item->setObjectName(QString::fromLatin1(name));
-        item->setText(QStringLiteral("-"));
         return item;
     };
     const auto checkItem = [&action](QMenu* menu, const char* name, const QString& caption) {
