@@ -3,7 +3,7 @@
 #include "app/AutomationCall.h"
 #include "app/Declarations.h"
 #include "app/MainWindow.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 #include "ui/main/Frm_Main.h"
 
 Application::Application(QObject* parent) : QObject(parent) {}

@@ -2,7 +2,7 @@
 
 #include "app/AutomationCall.h"
 #include "app/MainWindow.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 #include "ui/main/Frm_Main.h"
 
 CViewerService::CViewerService(QObject* parent) : QObject(parent) {}

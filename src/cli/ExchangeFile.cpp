@@ -1,7 +1,7 @@
 #include "cli/ExchangeFile.h"
 
 #include "exchange/CViewer.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 
 #include <QFileInfo>
 

@@ -4,10 +4,10 @@
 #include "exchange/CountConversion.h"
 #include "exchange/FieldSplitter.h"
 #include "exchange/ListView.h"
-#include "exchange/MousePointer.h"
 #include "exchange/RedrawSuspension.h"
 #include "exchange/TextFile.h"
 #include "exchange/TextInterner.h"
+#include "model/MousePointer.h"
 #include "model/TW_Error.h"
 #include "model/Windows1252.h"
 

@@ -8,7 +8,7 @@
 #include "app/Declarations.h"
 #include "app/Main.h"
 #include "app/MainWindow.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 #include "ui/main/Frm_Main.h"
 #include "ui/toolkit/ReportListView.h"
 

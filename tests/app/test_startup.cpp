@@ -4,7 +4,7 @@
 #include "app/Declarations.h"
 #include "app/Main.h"
 #include "app/MainWindow.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 #include "model/TW_Error.h"
 #include "ui/about/Frm_About.h"
 #include "ui/main/Frm_Main.h"

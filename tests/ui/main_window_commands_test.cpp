@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "app/Declarations.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 #include "model/TW_Spell.h"
 #include "ui/toolkit/ReportListModel.h"
 #include "ui/toolkit/TextBox.h"

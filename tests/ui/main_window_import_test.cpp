@@ -3,8 +3,8 @@
 #include "WindowFixture.h"
 
 #include "app/Declarations.h"
-#include "exchange/MousePointer.h"
 #include "library/LibraryFile.h"
+#include "model/MousePointer.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/MultiSelectListBox.h"
 

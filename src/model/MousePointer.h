@@ -2,7 +2,8 @@
 
 #include <functional>
 
-// The screen's application-wide mouse pointer. The core only records the
+// The screen's application-wide mouse pointer: program-wide state that the
+// reader, the start-up and the window all set. The core only records the
 // requested shape; the window installs a hook that shows it.
 class MousePointer {
 public:
