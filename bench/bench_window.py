@@ -26,6 +26,21 @@ TARGET_OPEN_RATIO = 2.0
 TARGET_SORT_S = 0.3
 TARGET_CHECK_S = 0.1
 TARGET_MEMORY_RATIO = 3.0
+HUGE_FIELD = 10_000_000
+TARGET_DETAILS_S = 1.0
+
+
+def write_huge_fields(path):
+    """Two spells, one with a 10 MB description without a blank, one with a 10 MB name."""
+    def line(name, description):
+        fields = [name, b"3", b"Common", b"x", b"1", b"10", b"V,S", b"10 yards", b"1 round",
+                  b"One creature", b"Round(s)", b"1", b"None", description, b"Bench",
+                  b"Alteration"]
+        return b"||".join(fields)
+    with open(path, "wb") as out:
+        out.write(b"For Tomewright Use Only\r\n2\r\n")
+        out.write(line(b"Long Description", b"x" * HUGE_FIELD) + b"\r\n")
+        out.write(line(b"N" * HUGE_FIELD, b"Short.") + b"\r\n")
 
 
 def _program(build_dir):
@@ -61,6 +76,12 @@ def measure(build_dir, count=SPELLS, runs=3, work=None):
         timing = _figures([program, path, str(runs)], env)
         empty = _figures([program, path, "--rss-empty"], env)
         opened = _figures([program, path, "--rss-open"], env)
+        huge = os.path.join(work, "bench-huge-fields.spel")
+        write_huge_fields(huge)
+        try:
+            details = _figures([program, huge, "--details"], env)
+        finally:
+            os.remove(huge)
     finally:
         os.remove(library)
         if own_work:
@@ -77,8 +98,11 @@ def measure(build_dir, count=SPELLS, runs=3, work=None):
         "check_all_s": timing["check_all_s"],
         "rss_empty_mb": round(empty["peak_rss_kb"] / 1024, 1),
         "rss_open_mb": round(opened["peak_rss_kb"] / 1024, 1),
+        "details_huge_s": details["details_s"],
         "ok": (timing["open_ratio"] <= TARGET_OPEN_RATIO and timing["sort_s"] < TARGET_SORT_S
-               and timing["check_all_s"] < TARGET_CHECK_S),
+               and timing["check_all_s"] < TARGET_CHECK_S
+               and details["rows"] == 2 and details["messages"] == 0
+               and details["details_s"] < TARGET_DETAILS_S),
     }
 
 
@@ -94,6 +118,8 @@ def run(build_dir, work=None):
          "< %g s" % TARGET_SORT_S),
         ("window check all, %d rows" % n, "%.3f s" % r["check_all_s"], None,
          "< %g s" % TARGET_CHECK_S),
+        ("window shows a spell with a 10 MB field (slowest)", "%.3f s" % r["details_huge_s"],
+         None, "< %g s" % TARGET_DETAILS_S),
         # Memory the open file costs above the empty window, per byte of file.
         ("window peak memory above empty, per file byte",
          "%.0f MB vs %.0f MB empty" % (r["rss_open_mb"], r["rss_empty_mb"]),

@@ -2,12 +2,15 @@
 // filled, the first spell shown and the window drawn, against the reader alone
 // on the same file; a sort by each column; checking and clearing every row.
 // Prints JSON. With --rss-empty or --rss-open it only reports the peak resident
-// memory of an empty window, or of one with the file open.
+// memory of an empty window, or of one with the file open; with --details it
+// opens the file and times showing each spell's details, drawn, and reports the
+// slowest (for a file of spells with huge fields).
 #include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/HeadlessListView.h"
 #include "ui/main/Frm_Main.h"
 #include "ui/toolkit/ModalAnswers.h"
+#include "ui/toolkit/ReportListModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,6 +105,25 @@ int main(int argc, char* argv[]) {
         open(*window, path);
         std::printf("{\"peak_rss_kb\": %ld, \"rows\": %d}\n", peakRssKb(),
                     window->LV_Spells().Count());
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+    if (argc > 2 && std::strcmp(argv[2], "--details") == 0) {
+        auto window = shownWindow();
+        open(*window, path);
+        ReportListView& list = window->LV_Spells();
+        double slowest = 0;
+        for (int row = 1; row <= list.Count(); ++row) {
+            const QRect cell = list.visualRect(list.Model().index(row - 1, 1));
+            const auto start = Clock::now();
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+            window->repaint();
+            settle();
+            slowest = std::max(slowest, seconds(start));
+        }
+        std::printf("{\"rows\": %d, \"details_s\": %.4f, \"messages\": %d}\n", list.Count(),
+                    slowest, static_cast<int>(ModalAnswers::TakeMessages().size()));
         std::fflush(stdout);
         std::_Exit(0);
     }

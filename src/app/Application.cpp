@@ -3,6 +3,7 @@
 #include "app/AutomationCall.h"
 #include "app/Declarations.h"
 #include "app/MainWindow.h"
+#include "model/MousePointer.h"
 #include "ui/main/Frm_Main.h"
 
 Application::Application(QObject* parent) : QObject(parent) {}
@@ -14,6 +15,13 @@ void Application::Show() {
 void Application::ShowFile(const QString& Path) {
     AutomationCall::Run(*this, [&Path] {
         Declarations::Command_File = Path;
-        MainWindow::Instance().Show();
+        Frm_Main* loaded = MainWindow::Existing();
+        if (loaded == nullptr || !loaded->IsLoaded()) {
+            MainWindow::Instance().Show();  // its load opens Command_File
+            return;
+        }
+        loaded->Show();
+        const MousePointer::Keep pointer;
+        loaded->Open_Command_File_For_Client();
     });
 }

@@ -15,8 +15,8 @@ public slots:
     // Shows the main window (modeless, no owner); showing it for the first time
     // loads it, and the load opens Command_File.
     void Show();
-    // Sets Command_File to Path, then shows the window as Show does. A window
-    // that is already loaded keeps its contents: Command_File is read only
-    // while the window loads.
+    // Sets Command_File to Path, then shows the window as Show does; its load
+    // opens the file. A window that is already loaded opens the file then, as
+    // its Open does, and a failure is the call's error reply.
     void ShowFile(const QString& Path);
 };

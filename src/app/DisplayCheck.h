@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // Whether the window system Qt is about to use can be reached, judged before
-// Qt tries: without one Qt aborts with a page of plug-in diagnostics.
+// Qt tries: without one Qt aborts with a page of plug-in diagnostics. A DISPLAY
+// of this machine must have a server listening on its socket.
 class DisplayCheck {
 public:
     // The one line to print when there is no display to show the window on;

@@ -2,13 +2,18 @@
 
 #include "app/Declarations.h"
 #include "app/MainWindow.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 #include "model/TW_Error.h"
 #include "ui/main/Frm_Main.h"
 
 using namespace Declarations;
 
-QString Command(const QStringList& arguments) { return arguments.mid(1).join(QLatin1Char(' ')); }
+QString Command(const QStringList& arguments) {
+    QStringList rest = arguments.mid(1);
+    // "--" only ends the options; a file named "--" would have to be "./--".
+    if (!rest.isEmpty() && rest.constFirst() == u"--") rest.removeFirst();
+    return rest.join(QLatin1Char(' '));
+}
 
 void Main(const QString& CommandLine) {
     const QString trimmed = TrimBlanks(CommandLine);

@@ -2,7 +2,7 @@
 
 #include "app/Declarations.h"
 #include "exchange/CViewer.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 
 #include <QFileInfo>
 

@@ -5,10 +5,10 @@
 #include "exchange/CountConversion.h"
 #include "exchange/FieldSplitter.h"
 #include "exchange/ListView.h"
-#include "exchange/MousePointer.h"
 #include "exchange/RedrawSuspension.h"
 #include "exchange/TextFile.h"
 #include "exchange/TextInterner.h"
+#include "model/MousePointer.h"
 #include "model/TW_Error.h"
 #include "model/Windows1252.h"
 
@@ -49,7 +49,8 @@ void ExpandLineBreaks(char* text, qsizetype size) {
 
 }  // namespace
 
-CViewer::CViewer(ListView& LV_Spells) : m_list(LV_Spells) {
+CViewer::CViewer(ListView& LV_Spells) : m_target(LV_Spells) {
+    static_assert(std::tuple_size_v<decltype(m_header)> == SpellbookFieldCount);
     if (!Spell_Collection) Spell_Collection = std::make_shared<TW_SpellCollection>();
 }
 
@@ -66,9 +67,8 @@ void CViewer::open(const QString& FileLocation, bool spellbook) {
         spellbook ? QStringLiteral("OpenSpellbookFile") : QStringLiteral("OpenSpellFile");
     try {
         std::unique_ptr<TextFile> file = TextFile::OpenTextFile(FileLocation);
-        RedrawSuspension suspended(m_list);
         m_list.Clear();
-        Spell_Collection = std::make_shared<TW_SpellCollection>();
+        m_spells.clear();
 
         if (file->ReadLine() != MagicLine) {
             throw TW_Error(TW_Error::ObjectError, QStringLiteral("Import"),
@@ -81,11 +81,12 @@ void CViewer::open(const QString& FileLocation, bool spellbook) {
             SplitFields(header, u'|', fields);
             const int present =
                 static_cast<int>(std::min<qsizetype>(fields.size(), SpellbookFieldCount));
-            for (int i = 0; i < present; ++i) *SpellbookField(i) = fields[i].toString();
+            for (int i = 0; i < present; ++i) m_header.at(i) = fields[i].toString();
             if (present < SpellbookFieldCount)
                 subscriptOutOfRange(file->Line(), fields.size(), SpellbookFieldCount);
         }
         readSpells(*file, count);
+        publish(spellbook);
     } catch (const TW_Error& error) {
         throw TW_Error(TW_Error::ObjectError, source, TrimBlanks(error.Description()));
     } catch (const std::bad_alloc&) {
@@ -94,7 +95,7 @@ void CViewer::open(const QString& FileLocation, bool spellbook) {
 }
 
 void CViewer::readSpells(TextFile& file, qint32 count) {
-    TW_SpellCollection& collection = *Spell_Collection;
+    TW_SpellCollection& collection = m_spells;
     // Every spell line holds fifteen "||" and a line end, so the bytes left
     // bound what a count can need, however large it claims to be; reserving
     // that spares the collection's doubling peaks.
@@ -131,5 +132,27 @@ void CViewer::readSpells(TextFile& file, qint32 count) {
         m_list.SetSubItems(row, 2, shared.intern(fields[14]));
 
         collection.push_back(std::move(spell));
+    }
+}
+
+void CViewer::publish(bool spellbook) {
+    auto spells = std::make_shared<TW_SpellCollection>(std::move(m_spells));
+    {
+        RedrawSuspension suspended(m_target);
+        m_target.Clear();
+        const int rows = m_list.Count();
+        for (int i = 1; i <= rows; ++i) {
+            const int row = m_target.Add();
+            m_target.SetChecked(row, m_list.Checked(i));
+            m_target.SetText(row, m_list.Text(i));
+            m_target.SetSubItems(row, 1, m_list.SubItems(i, 1));
+            m_target.SetSubItems(row, 2, m_list.SubItems(i, 2));
+        }
+    }
+    m_list.Clear();
+    Spell_Collection = std::move(spells);
+    if (spellbook) {
+        for (int i = 0; i < SpellbookFieldCount; ++i)
+            *SpellbookField(i) = std::move(m_header.at(i));
     }
 }

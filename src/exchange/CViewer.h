@@ -1,19 +1,29 @@
 #pragma once
 
+#include "exchange/HeadlessListView.h"
+
 #include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 class ListView;
 class TextFile;
-struct FieldSplitterBuffers;
+class TW_Spell;
 
 // Reads an exchange file into Spell_Collection and one checked list row per
 // spell; a spellbook file also sets the spellbook header values. Failures are
 // raised as TW_Error with number 0x80040001 and the operation's name as source.
+//
+// A read is staged: records, rows and header go into new storage, and only a
+// read that reaches the end of the file replaces what the program holds. A
+// failed read leaves the collection, the rows (with their check marks) and the
+// header exactly as they were.
 class CViewer {
 public:
-    // The reader writes the rows of this list (the main window's spell list).
-    // Creating a reader empties nothing: the collection and the rows are replaced
-    // only once a file is open, so they always describe the same spells.
+    // The reader replaces the rows of this list (the main window's spell list).
+    // Creating a reader empties nothing.
     explicit CViewer(ListView& LV_Spells);
 
     void OpenSpellFile(const QString& FileLocation);
@@ -22,6 +32,12 @@ public:
 private:
     void open(const QString& FileLocation, bool spellbook);
     void readSpells(TextFile& file, qint32 count);
+    // Hands the staged read over; runs only once the whole file has been read.
+    void publish(bool spellbook);
 
-    ListView& m_list;
+    ListView& m_target;
+    // The read being staged: its rows, its records and a spellbook's header.
+    HeadlessListView m_list;
+    std::vector<std::shared_ptr<TW_Spell>> m_spells;
+    std::array<QString, 13> m_header;
 };

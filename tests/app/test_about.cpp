@@ -107,6 +107,36 @@ TEST_F(AboutBox, IsAFixedModelessWindowCaptionedWithTheTitleAndShowingTheIcon) {
     EXPECT_TRUE(cmdOK->isDefault());
 }
 
+// At the desktop's 10 or 11 points every caption still fits its control.
+TEST_F(AboutBox, CaptionsFitAtTheDesktopsLargerType) {
+    const QFont before = QApplication::font();
+    for (const qreal points : {10.0, 11.0}) {
+        SCOPED_TRACE(points);
+        QFont desktop = before;
+        desktop.setPointSizeF(points);
+        QApplication::setFont(desktop);
+        Frm_About& about = Frm_About::Open();
+        for (QPushButton* button : about.findChildren<QPushButton*>()) {
+            const QString caption = button->text().remove(u'&');
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(caption) + 8, button->width())
+                << button->objectName().toStdString();
+        }
+        for (const char* name : {"lblTitle", "lblVersion"}) {
+            QLabel* label = Control<QLabel>(about, name);
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                << name;
+        }
+        for (const char* name : {"lblDescription", "lblDisclaimer"}) {
+            QLabel* label = Control<QLabel>(about, name);
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
+        }
+        Discard();
+    }
+    QApplication::setFont(before);
+}
+
 // --- One instance --------------------------------------------------------------
 
 TEST_F(AboutBox, OpeningTwiceWithoutClosingLeavesOneWindow) {

@@ -8,13 +8,14 @@
 #include "app/Declarations.h"
 #include "app/Main.h"
 #include "app/MainWindow.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 #include "ui/main/Frm_Main.h"
 #include "ui/toolkit/ReportListView.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QFile>
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -122,7 +123,8 @@ TEST_P(Calls, ReachTheWindowAndReportFailuresToTheClient) {
         EXPECT_EQ(run.out.trimmed(), QByteArray("()"));
     } else {
         EXPECT_NE(run.exitCode, 0);
-        EXPECT_TRUE(run.err.contains(ErrorPrefix + QByteArray(c.error))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(ErrorPrefix + Expand(QString::fromUtf8(c.error)).toUtf8()))
+            << run.err.toStdString();
     }
     // The program shows nothing of a failed call.
     EXPECT_EQ(TakeMessages(), QStringList());
@@ -155,16 +157,23 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"OpenSpellFileOfAMissingFile", "@/Arcane.spel", "/CViewer",
                  "_CViewer.OpenSpellFile", "%/Missing.spel", "OpenSpellFile: ", 5, true,
                  "@/Arcane.spel"},
-        // A spell file read as a spellbook runs out of lines.
+        // A spell file read as a spellbook runs out of lines; nothing of it is shown.
         CallCase{"OpenSpellbookFileOfASpellFile", nullptr, "/CViewer", "_CViewer.OpenSpellbookFile",
-                 "@/Arcane.spel", "OpenSpellbookFile: ", 4, false, ""},
+                 "@/Arcane.spel", "OpenSpellbookFile: ", 0, false, ""},
         CallCase{"Show", nullptr, "/Application", "_Application.Show", nullptr, nullptr, 0, true,
                  ""},
         CallCase{"ShowFileLoadsTheWindowWithTheFile", nullptr, "/Application",
                  "_Application.ShowFile", "@/Arcane.spel", nullptr, 5, true, "@/Arcane.spel"},
-        // A loaded window keeps its contents; only Command_File changes.
+        // A loaded window opens the file as its Open does.
         CallCase{"ShowFileOnALoadedWindow", "@/Arcane.spel", "/Application",
-                 "_Application.ShowFile", "@/Maelle.sbok", nullptr, 5, true, "@/Maelle.sbok"}),
+                 "_Application.ShowFile", "@/Maelle.sbok", nullptr, 3, true, "@/Maelle.sbok"},
+        CallCase{"ShowFileOfAMissingFileOnALoadedWindow", "@/Arcane.spel", "/Application",
+                 "_Application.ShowFile", "%/Missing.sbok", "ShowFile: ", 5, true,
+                 "%/Missing.sbok"},
+        CallCase{"ShowFileOfNoKindOnALoadedWindow", "@/Arcane.spel", "/Application",
+                 "_Application.ShowFile", "%/Notes.txt",
+                 "ShowFile: \"%/Notes.txt\" was not opened: TW Viewer opens", 5, true,
+                 "%/Notes.txt"}),
     [](const ::testing::TestParamInfo<CallCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Automation, ShowFileOfASpellbookShowsItsHeaderInTheWindow) {
@@ -178,6 +187,29 @@ TEST_F(Automation, ShowFileOfASpellbookShowsItsHeaderInTheWindow) {
     EXPECT_EQ(window->windowTitle(),
               QStringLiteral("Tomewright Viewer (") + Expand(QStringLiteral("@/Maelle.sbok)")));
     EXPECT_EQ(Spellbook_Level, QStringLiteral("7"));
+}
+
+// A client's reader shows its file in the window exactly as the window's Open
+// does: kind, caption, spellbook panel and menu follow the file read.
+TEST_F(Automation, AClientsReadShowsTheFileAsTheWindowsOpenDoes) {
+    Main(Expand(QStringLiteral("@/Maelle.sbok")));
+    Frm_Main* window = MainWindow::Existing();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->Fetch_File_Type(), 2);
+    const ProcessRun run =
+        Call(QStringLiteral("/CViewer"), QStringLiteral("_CViewer.OpenSpellFile"),
+             QStringLiteral("@/Arcane.spel"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(window->Fetch_File_Type(), 1);
+    EXPECT_EQ(window->windowTitle(),
+              QStringLiteral("Tomewright Viewer (") + Expand(QStringLiteral("@/Arcane.spel)")));
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("fra_Spellbook"))->isVisible());
+    EXPECT_FALSE(
+        window->findChild<QMenu*>(QStringLiteral("Menu_Spellbook"))->menuAction()->isVisible());
+    EXPECT_EQ(window->LV_Spells().Count(), 5);
+    ASSERT_TRUE(Spell_Collection);
+    EXPECT_EQ(Spell_Collection->size(), 5u);
+    EXPECT_EQ(TakeMessages(), QStringList());
 }
 
 TEST_F(Automation, AfterTheWindowIsUnloadedAReaderMakesANewOneWithoutShowingIt) {

@@ -4,7 +4,7 @@
 #include "app/Declarations.h"
 #include "app/Main.h"
 #include "app/MainWindow.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 #include "model/TW_Error.h"
 #include "ui/about/Frm_About.h"
 #include "ui/main/Frm_Main.h"
@@ -43,6 +43,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_blanks));
         ASSERT_TRUE(QFile::copy(QStringLiteral(TW_EXAMPLES "/Arcane.spel"),
                                 m_blanks + QStringLiteral("/Arcane Lore.spel")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TW_EXAMPLES "/Arcane.spel"),
+                                m_blanks + QStringLiteral("/ARCANE.SPEL")));
     }
     void TearDown() override {
         MainWindow::Release();
@@ -85,13 +87,20 @@ TEST_P(StartUp, ShowsTheWindowAndOpensOnlyAFileTheCommandLineNames) {
     EXPECT_EQ(Command_File, Expand(c.commandFile));
     EXPECT_EQ(window->Fetch_File_Type(), c.fileType);
     EXPECT_EQ(window->LV_Spells().Count(), c.rows);
-    EXPECT_EQ(window->windowTitle(),
-              TrimBlanks(Command_File).isEmpty()
-                  ? QStringLiteral(" Tomewright Viewer")
-                  : QStringLiteral("Tomewright Viewer (") + Command_File + QStringLiteral(")"));
+    EXPECT_EQ(window->windowTitle(), c.fileType == 0 ? QStringLiteral(" Tomewright Viewer")
+                                                     : QStringLiteral("Tomewright Viewer (") +
+                                                           Command_File + QStringLiteral(")"));
     // Main puts the pointer back, also after a spellbook.
     EXPECT_EQ(MousePointer::Screen(), MousePointer::Default);
-    EXPECT_EQ(TakeMessages(), QStringList());
+    // A path that names no kind of file is told which kinds the viewer opens.
+    const QStringList messages = TakeMessages();
+    if (c.fileType == 0 && !TrimBlanks(Command_File).isEmpty()) {
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(QStringLiteral("TW Viewer opens spell files")))
+            << messages.first().toStdString();
+    } else {
+        EXPECT_EQ(messages, QStringList());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,13 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"OnlyBlanks", {"  ", " "}, false, "", 0, 0},
         StartCase{"Embedding", {"-Embedding"}, false, "", 0, 0},
         StartCase{"EmbeddingWithBlanks", {" ", "-Embedding", " "}, false, "", 0, 0},
-        // Not the automation word: taken as a path, which names no reader.
+        // Not the automation word: taken as a path, which names no kind of file.
         StartCase{"EmbeddingWithASlash", {"/Embedding"}, false, "/Embedding", 0, 0},
         StartCase{"EmbeddingInOtherCase", {"-embedding"}, false, "-embedding", 0, 0},
-        // The quotes stay, so the path ends in a quote and names no reader.
+        // The quotes stay, so the path ends in a quote and names no kind of file.
         StartCase{"PathInQuotes", {"\"@/Arcane.spel\""}, false, "\"@/Arcane.spel\"", 0, 0},
         StartCase{"SpellFile", {"@/Arcane.spel"}, false, "@/Arcane.spel", 1, 5},
         StartCase{"SpellbookFile", {"@/Maelle.sbok"}, false, "@/Maelle.sbok", 2, 3},
+        // "--" ends the options; it is not part of the file's name.
+        StartCase{"AfterTheEndOfOptions", {"--", "@/Arcane.spel"}, false, "@/Arcane.spel", 1, 5},
+        StartCase{"UpperCaseExtension", {"%/ARCANE.SPEL"}, false, "%/ARCANE.SPEL", 1, 5},
         // A path with blanks given unquoted arrives whole.
         StartCase{"PathWithBlanks", {"%/Arcane Lore.spel"}, true, "%/Arcane Lore.spel", 1, 5}),
     [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });

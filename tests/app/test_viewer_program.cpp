@@ -13,8 +13,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -123,7 +131,10 @@ TEST_P(Displays, AreFoundWhereQtWouldLook) {
 INSTANTIATE_TEST_SUITE_P(
     Sessions, Displays,
     ::testing::Values(
-        DisplayCase{"Nothing", {}, {}, true}, DisplayCase{"X11", {}, {"DISPLAY=:0"}, false},
+        DisplayCase{"Nothing", {}, {}, true},
+        // Over the network: left to Qt, which waits for it.
+        DisplayCase{"X11OverTheNetwork", {}, {"DISPLAY=elsewhere.invalid:0"}, false},
+        DisplayCase{"DisplayWithoutANumber", {}, {"DISPLAY=:x"}, true},
         DisplayCase{"Wayland", {}, {"WAYLAND_DISPLAY=wayland-1"}, false},
         DisplayCase{"Offscreen", {}, {"QT_QPA_PLATFORM=offscreen"}, false},
         DisplayCase{"OffscreenWithOptions", {}, {"QT_QPA_PLATFORM=offscreen:size=800x600"}, false},
@@ -134,6 +145,50 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"WaylandAskedForOnX11", {}, {"QT_QPA_PLATFORM=wayland", "DISPLAY=:0"}, true},
         DisplayCase{"EmptyDisplay", {}, {"DISPLAY="}, true}),
     [](const ::testing::TestParamInfo<DisplayCase>& p) { return std::string(p.param.name); });
+
+// A local DISPLAY counts only when an X server listens on its socket; set but
+// unanswered, the program prints its one line instead of aborting.
+TEST(LocalDisplay, CountsOnlyWhenItsSocketAnswers) {
+    const QString folder = QStringLiteral("/tmp/.X11-unix");
+    QDir().mkpath(folder);
+    int number = 4000 + static_cast<int>(::getpid() % 1000);
+    while (QFileInfo::exists(folder + QStringLiteral("/X%1").arg(number))) ++number;
+    const QByteArray path = (folder + QStringLiteral("/X%1").arg(number)).toLocal8Bit();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener, 4) != 0) {
+        ::close(listener);
+        GTEST_SKIP() << "cannot listen in " << folder.toStdString();
+    }
+    struct Listening {  // stops listening and removes the socket however the test ends
+        int fd;
+        QByteArray path;
+        ~Listening() {
+            ::close(fd);
+            ::unlink(path.constData());
+        }
+    } const listening{listener, path};
+    QProcessEnvironment env;
+    const auto problem = [&](const QString& display) {
+        env.insert(QStringLiteral("DISPLAY"), display);
+        return DisplayCheck::Problem(QStringList{QStringLiteral("tw-viewer")}, env);
+    };
+    EXPECT_EQ(problem(QStringLiteral(":%1").arg(number)), QString());
+    EXPECT_EQ(problem(QStringLiteral("unix:%1.0").arg(number)), QString());
+    EXPECT_TRUE(problem(QStringLiteral(":%1").arg(number + 1)).contains(u"no X server answers"));
+
+    QProcessEnvironment unreachable = WithoutDisplay();
+    unreachable.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number + 1));
+    const ProcessRun run = ProcessRun::Run(Viewer, {}, unreachable);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("tw-viewer: no display")) << run.err.toStdString();
+}
 
 // --- Started by the bus for a client ------------------------------------------------------
 

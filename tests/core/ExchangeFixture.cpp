@@ -1,7 +1,7 @@
 #include "ExchangeFixture.h"
 
 #include "app/Declarations.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 
 #include <QFile>
 

@@ -56,7 +56,8 @@ TEST(TwLibraryShow, PartialLoadCarriesTheError) {
     const Result run = tool({"show", path});
     EXPECT_EQ(run.status, 1);
     const QJsonObject doc = QJsonDocument::fromJson(run.out).object();
-    EXPECT_EQ(doc["spells"].toArray().size(), 1);
+    // A read that fails part way gives no spells, as in the window.
+    EXPECT_EQ(doc["spells"].toArray().size(), 0);
     EXPECT_TRUE(doc["spellbook"].isNull());
     const QJsonObject error = doc["error"].toObject();
     EXPECT_EQ(error["number"].toInt(), -2147221503);

@@ -2,7 +2,7 @@
 
 #include "app/Declarations.h"
 #include "exchange/CViewer.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 #include "model/TW_Error.h"
 
 #include <cctype>
@@ -20,7 +20,7 @@ struct ReadCase {
     const char* title;
     bool spellbook;
     QByteArray bytes;
-    QStringList rows;   // names of the rows (and records) left after the read
+    QStringList rows;   // names of the rows (and records) a successful read leaves
     const char* error;  // start of the description, or nullptr for success
 };
 
@@ -36,15 +36,18 @@ QStringList recordNames() {
     return names;
 }
 
+QByteArray crlf(std::initializer_list<QByteArray> lines) { return ExchangeFixture::crlf(lines); }
+QByteArray spellLine(const QByteArray& name) { return ExchangeFixture::spellLine(name); }
+
 class Reads : public ExchangeFixture, public ::testing::WithParamInterface<ReadCase> {};
 
-// Each case checks what survives: the rows and the records always agree, hold
-// exactly the spells read completely, and every row is ticked.
+// Each case checks what survives: the rows and the records always agree, and
+// every row is ticked; a failed read leaves those of the earlier file.
 TEST_P(Reads, LeavesRowsAndRecordsInStep) {
     const ReadCase& c = GetParam();
+    CViewer(rows).OpenSpellFile(
+        writeFile("earlier.spel", crlf({Magic, "1", spellLine("Earlier")})));
     const QString path = writeFile(c.spellbook ? "case.sbok" : "case.spel", c.bytes);
-    rows.Add();
-    rows.SetText(1, "row of an earlier file");
     CViewer reader(rows);
     const QString source = c.spellbook ? "OpenSpellbookFile" : "OpenSpellFile";
     try {
@@ -58,14 +61,12 @@ TEST_P(Reads, LeavesRowsAndRecordsInStep) {
             << c.title << ": " << e.what();
         EXPECT_EQ(e.Description(), TrimBlanks(e.Description()));
     }
-    EXPECT_EQ(rowNames(rows), c.rows) << c.title;
-    EXPECT_EQ(recordNames(), c.rows) << c.title;
+    const QStringList left = c.error == nullptr ? c.rows : QStringList{"Earlier"};
+    EXPECT_EQ(rowNames(rows), left) << c.title;
+    EXPECT_EQ(recordNames(), left) << c.title;
     for (int i = 1; i <= rows.Count(); ++i) EXPECT_TRUE(rows.Checked(i)) << c.title;
     EXPECT_FALSE(rows.IsLocked()) << c.title << ": redrawing left suspended";
 }
-
-QByteArray crlf(std::initializer_list<QByteArray> lines) { return ExchangeFixture::crlf(lines); }
-QByteArray spellLine(const QByteArray& name) { return ExchangeFixture::spellLine(name); }
 
 const ReadCase ReadCases[] = {
     {"two spells", false, crlf({Magic, "2", spellLine("A"), spellLine("B")}), {"A", "B"}, nullptr},
@@ -226,18 +227,17 @@ TEST_F(ExchangeFixture, SpellbookHeaderAndPartialHeader) {
 
     const QString partial =
         writeFile("partial.sbok", crlf({Magic, "1", "N|| 2 ||R||C||first", spellLine("A")}));
-    EXPECT_THROW(CViewer(rows).OpenSpellbookFile(partial), TW_Error);
-    EXPECT_EQ(Spellbook_Name, "N");
-    EXPECT_EQ(Spellbook_Level, " 2 ");
-    EXPECT_EQ(Spellbook_1st, "first");
-    EXPECT_EQ(Spellbook_2nd, "2a");  // kept from the earlier file
-    EXPECT_EQ(Spellbook_9th, "9a");
-    EXPECT_EQ(rows.Count(), 0);
-
-    // A failure before the header leaves every header value alone.
+    // A failed read, in the header or after it, leaves every header value and row alone.
+    const QString late = writeFile("late.sbok", crlf({Magic, "2", Header, spellLine("B")}));
     const QString early = writeFile("early.sbok", crlf({Magic, "x"}));
-    EXPECT_THROW(CViewer(rows).OpenSpellbookFile(early), TW_Error);
-    EXPECT_EQ(Spellbook_Name, "N");
+    for (const QString& failing : {partial, late, early}) {
+        EXPECT_THROW(CViewer(rows).OpenSpellbookFile(failing), TW_Error);
+        EXPECT_EQ(Spellbook_Name, "Book");
+        EXPECT_EQ(Spellbook_Level, "7");
+        EXPECT_EQ(Spellbook_1st, "1a");
+        EXPECT_EQ(Spellbook_9th, "9a");
+        EXPECT_EQ(rowNames(rows), QStringList{"A"});
+    }
 }
 
 TEST_F(ExchangeFixture, SpellbookLeavesThePointerBusySpellFileDoesNot) {

@@ -18,8 +18,10 @@ TestLibrary::~TestLibrary() {
     qunsetenv("TW_LIBRARY_PASSWORD");
 }
 
-void TestLibrary::MakeMissing() {
-    qputenv("TW_LIBRARY", m_folder.filePath(QStringLiteral("Missing.mdb")).toLocal8Bit());
+void TestLibrary::MakeMissing() { qputenv("TW_LIBRARY", MissingPath().toLocal8Bit()); }
+
+QString TestLibrary::MissingPath() const {
+    return m_folder.filePath(QStringLiteral("Missing.mdb"));
 }
 
 QStringList TestLibrary::Rows(const QString& sql) const {

@@ -19,6 +19,7 @@ public:
     const LibrarySettings& Settings() const { return m_settings; }
     // Points the window at a library file that does not exist.
     void MakeMissing();
+    QString MissingPath() const;
     // The rows of a query, each row's columns joined with "|", in the query's order.
     QStringList Rows(const QString& sql) const;
 

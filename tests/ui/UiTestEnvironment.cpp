@@ -27,8 +27,14 @@ void UiTestEnvironment::TearDown() { s_app.reset(); }
 void UiTest::SetUp() { ModalAnswers::Arm(); }
 
 void UiTest::TearDown() {
-    EXPECT_EQ(ModalAnswers::UnexpectedDialogs(), 0) << "a file dialog had no answer queued";
+    EXPECT_EQ(ModalAnswers::UnexpectedDialogs(), 0)
+        << "a file dialog or question had no answer queued";
     EXPECT_EQ(ModalAnswers::QueuedFileAnswers(), 0) << "a queued file answer was never taken";
+    EXPECT_EQ(ModalAnswers::QueuedQuestionAnswers(), 0) << "a queued answer was never asked for";
+    // What the program said must have been looked at by the test.
+    for (const ModalAnswers::Message& unread : ModalAnswers::TakeMessages()) {
+        ADD_FAILURE() << "a message the test never read: " << unread.text.toStdString();
+    }
     ModalAnswers::Disarm();
 }
 
@@ -36,6 +42,7 @@ QStringList UiTest::TakeMessages() {
     QStringList texts;
     for (const ModalAnswers::Message& m : ModalAnswers::TakeMessages()) {
         EXPECT_EQ(m.title, QStringLiteral("TW Viewer"));
+        EXPECT_FALSE(m.underBusyPointer) << "shown under the hourglass: " << m.text.toStdString();
         texts.append(m.text);
     }
     return texts;

@@ -24,11 +24,13 @@ public:
 };
 
 // Base of widget test fixtures: arms the modal seam and checks afterwards that
-// no file dialog went unanswered.
+// no file dialog or question went unanswered, every queued answer was taken,
+// and every message shown was read with TakeMessages.
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Texts of the message boxes shown since the last call.
+    // Texts of the message boxes and questions shown since the last call; each
+    // must have been shown without the busy pointer.
     static QStringList TakeMessages();
 };

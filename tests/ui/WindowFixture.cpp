@@ -8,11 +8,14 @@
 #include "ui/toolkit/TextBox.h"
 
 #include <QAction>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 using namespace Declarations;
 
@@ -46,6 +49,23 @@ void WindowFixture::Open(const QString& path) {
         ModalAnswers::QueueFileName(path);
     }
     Choose("Menu_File_Open");
+}
+
+bool WindowFixture::Drop(QWidget* target, const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+    mime.setUrls(urls);
+    mime.setText(paths.join('\n'));
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 void WindowFixture::ClickRow(int index) {

@@ -25,6 +25,9 @@ protected:
 
     // File, Open with the dialog answered with path (empty: Cancel).
     void Open(const QString& path);
+    // Drags files from a file manager onto a control and drops them if the
+    // window takes them; returns whether it took them.
+    bool Drop(QWidget* target, const QStringList& paths);
     void ClickRow(int index);                                 // from 1
     void ClickHeader(int column);                             // from 1
     void RightClickRow(int index);                            // from 1

@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "app/Declarations.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 #include "model/TW_Spell.h"
 #include "ui/toolkit/ReportListModel.h"
 #include "ui/toolkit/TextBox.h"
@@ -36,6 +36,9 @@ struct LoadCase {
     bool panelShown;
 };
 
+const QString UnknownKindText = QStringLiteral(
+    " was not opened: TW Viewer opens spell files (.spel) and spellbook files (.sbok).");
+
 TEST_F(CommandTest, LoadOpensTheCommandLineFileByItsLastFourCharacters) {
     QTemporaryDir folder;
     const QString upper = folder.filePath("Arcane.SPEL");
@@ -43,21 +46,59 @@ TEST_F(CommandTest, LoadOpensTheCommandLineFileByItsLastFourCharacters) {
     const QString arcane = Example("Arcane.spel");
     const QString maelle = Example("Maelle.sbok");
     const QString quoted = '"' + arcane + '"';
+    const QString created = QStringLiteral(" Tomewright Viewer");
     const std::vector<LoadCase> cases = {
-        {"no file", "", 0, 0, " Tomewright Viewer", {}, true},
-        {"blanks only", "   ", 0, 0, " Tomewright Viewer", {}, true},
-        {"a spell file", arcane, 1, 5, "Tomewright Viewer (" + arcane + ")", {}, false},
-        {"a spellbook", maelle, 2, 3, "Tomewright Viewer (" + maelle + ")", {}, true},
-        // Not read, and an empty list is no failure; the caption still names it.
-        {"upper case", upper, 0, 0, "Tomewright Viewer (" + upper + ")", {}, true},
-        {"in quotes", quoted, 0, 0, "Tomewright Viewer (" + quoted + ")", {}, true},
-        {"wrong first line",
-         Data("BadMagic.spel"),
-         1,
-         0,
-         " Tomewright Viewer",
-         {"Invalid File requested for Import"},
-         true},
+        {.label = "no file",
+         .commandFile = "",
+         .fileType = 0,
+         .rows = 0,
+         .caption = created,
+         .messages = {},
+         .panelShown = true},
+        {.label = "blanks only",
+         .commandFile = "   ",
+         .fileType = 0,
+         .rows = 0,
+         .caption = created,
+         .messages = {},
+         .panelShown = true},
+        {.label = "a spell file",
+         .commandFile = arcane,
+         .fileType = 1,
+         .rows = 5,
+         .caption = "Tomewright Viewer (" + arcane + ")",
+         .messages = {},
+         .panelShown = false},
+        {.label = "a spellbook",
+         .commandFile = maelle,
+         .fileType = 2,
+         .rows = 3,
+         .caption = "Tomewright Viewer (" + maelle + ")",
+         .messages = {},
+         .panelShown = true},
+        // Extensions are compared without regard to case.
+        {.label = "upper case",
+         .commandFile = upper,
+         .fileType = 1,
+         .rows = 5,
+         .caption = "Tomewright Viewer (" + upper + ")",
+         .messages = {},
+         .panelShown = false},
+        // A path that names no kind is told so, and the window stays as created.
+        {.label = "in quotes",
+         .commandFile = quoted,
+         .fileType = 0,
+         .rows = 0,
+         .caption = created,
+         .messages = {'"' + quoted + '"' + UnknownKindText},
+         .panelShown = true},
+        {.label = "wrong first line",
+         .commandFile = Data("BadMagic.spel"),
+         .fileType = 0,
+         .rows = 0,
+         .caption = created,
+         .messages = {"Invalid File requested for Import"},
+         .panelShown = true},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -87,11 +128,10 @@ TEST_F(CommandTest, LoadGivesBackThePointerItFound) {
 struct OpenCase {
     const char* label;
     QString path;  // empty: the dialog is cancelled
-    int fileType;
     QStringList rows;
     QString caption;  // empty: unchanged
     QString panel2;
-    QStringList messages;
+    QString message;  // the one message, or its start; empty: none
 };
 
 TEST_F(CommandTest, OpenRequestsAndTheirRefusals) {
@@ -101,59 +141,66 @@ TEST_F(CommandTest, OpenRequestsAndTheirRefusals) {
     ASSERT_TRUE(QFile::copy(Example("Arcane.spel"), dotted));
     const QString missing = folder.filePath("Gone.spel");
     const QString arcaneCaption = "Tomewright Viewer (" + Example("Arcane.spel") + ")";
+    const QString invalidType =
+        QStringLiteral("A file of an invalid type was requested to be opened");
 
+    // Whatever is refused or fails leaves the rows, records, caption and
+    // File_Type of the file shown before, and an empty panel 2.
     const std::vector<OpenCase> cases = {
-        {"cancel", "", 1, ArcaneRows, "", "", {}},
-        // A refused type changes neither the list nor its records.
-        {"another type",
-         Data("Notes.txt"),
-         3,
-         ArcaneRows,
-         "",
-         "Loading Spells from Notes.txt...",
-         {"A file of an invalid type was requested to be opened"}},
-        {"first dot decides",
-         Data("my.old.spel"),
-         3,
-         ArcaneRows,
-         "",
-         "Loading Spells from my.old.spel...",
-         {"A file of an invalid type was requested to be opened"}},
-        {"dot in the folder",
-         dotted,
-         1,
-         ArcaneRows,
-         "Tomewright Viewer (" + dotted + ")",
-         "Displaying details for Ember Lattice",
-         {}},
-        {"wrong first line",
-         Data("BadMagic.spel"),
-         1,
-         {},
-         "",
-         "",
-         {"Invalid File requested for Import"}},
-        {"no spells",
-         Data("Empty.spel"),
-         1,
-         {},
-         "Tomewright Viewer (" + Data("Empty.spel") + ")",
-         "",
-         {}},
-        {"missing file", missing, 1, ArcaneRows, "", "", {}},
-        {"one line short",
-         Data("Short.spel"),
-         1,
-         {"First Of Three", "Second Of Three"},
-         "",
-         "",
-         {}},
+        {.label = "cancel",
+         .path = "",
+         .rows = ArcaneRows,
+         .caption = "",
+         .panel2 = "",
+         .message = ""},
+        {.label = "another type",
+         .path = Data("Notes.txt"),
+         .rows = ArcaneRows,
+         .caption = "",
+         .panel2 = "",
+         .message = invalidType},
+        {.label = "first dot decides",
+         .path = Data("my.old.spel"),
+         .rows = ArcaneRows,
+         .caption = "",
+         .panel2 = "",
+         .message = invalidType},
+        {.label = "dot in the folder",
+         .path = dotted,
+         .rows = ArcaneRows,
+         .caption = "Tomewright Viewer (" + dotted + ")",
+         .panel2 = "Displaying details for Ember Lattice",
+         .message = ""},
+        {.label = "wrong first line",
+         .path = Data("BadMagic.spel"),
+         .rows = ArcaneRows,
+         .caption = "",
+         .panel2 = "",
+         .message = "Invalid File requested for Import"},
+        {.label = "no spells",
+         .path = Data("Empty.spel"),
+         .rows = {},
+         .caption = "Tomewright Viewer (" + Data("Empty.spel") + ")",
+         .panel2 = "",
+         .message = ""},
+        {.label = "missing file",
+         .path = missing,
+         .rows = ArcaneRows,
+         .caption = "",
+         .panel2 = "",
+         .message = "File not found"},
+        {.label = "one line short",
+         .path = Data("Short.spel"),
+         .rows = ArcaneRows,
+         .caption = "",
+         .panel2 = "",
+         .message = "Input past end of file"},
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.label);
         StartWindow(Example("Arcane.spel"));
         Open(c.path);
-        EXPECT_EQ(window->Fetch_File_Type(), c.fileType);
+        EXPECT_EQ(window->Fetch_File_Type(), 1);
         EXPECT_EQ(RowTexts(), c.rows);
         ASSERT_TRUE(Spell_Collection);
         EXPECT_EQ(static_cast<int>(Spell_Collection->size()), c.rows.size())
@@ -161,12 +208,13 @@ TEST_F(CommandTest, OpenRequestsAndTheirRefusals) {
         EXPECT_EQ(Caption(), c.caption.isEmpty() ? arcaneCaption : c.caption);
         EXPECT_EQ(Panel(2), c.panel2);
         const QStringList messages = TakeMessages();
-        if (QString(c.label) == "missing file" || QString(c.label) == "one line short") {
-            EXPECT_EQ(messages.size(), 1) << "the reader's own description";
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u';').toStdString();
         } else {
-            EXPECT_EQ(messages, c.messages);
+            ASSERT_EQ(messages.size(), 1) << messages.join(u';').toStdString();
+            EXPECT_TRUE(messages.first().startsWith(c.message)) << messages.first().toStdString();
         }
-        if (c.fileType != 3) {
+        if (c.message != invalidType) {
             EXPECT_EQ(window->Fetch_Spell_Viewer(), nullptr) << "an Open releases its reader";
         }
         EXPECT_TRUE(PointersAtDefault(*window));
@@ -295,44 +343,24 @@ TEST_F(CommandTest, KeyboardMovesThroughTheSpells) {
     EXPECT_EQ(Panel(2), QStringLiteral("Displaying details for Stone Lantern"));
 }
 
-QMimeData* filesMime(const QStringList& paths) {
-    auto* mime = new QMimeData;
-    QList<QUrl> urls;
-    for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
-    mime->setUrls(urls);
-    mime->setText(paths.join('\n'));
-    return mime;
-}
-
-// Drags the files over a widget and, if accepted, drops them; returns whether accepted.
-bool dropOn(QWidget* target, const QStringList& paths) {
-    std::unique_ptr<QMimeData> mime(filesMime(paths));
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, mime.get(), Qt::LeftButton,
-                          Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::LinkAction, mime.get(), Qt::LeftButton,
-                    Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-}
-
 TEST_F(CommandTest, DroppedExchangeFilesOpenAsWithOpen) {
     StartWindow(Example("Arcane.spel"));
-    EXPECT_FALSE(dropOn(window.get(), {Data("Notes.txt")}));
-    EXPECT_FALSE(dropOn(window.get(), {Example("Maelle.sbok"), Example("Arcane.spel")}));
+    // One file of another kind is taken and refused with the kinds the viewer opens.
+    EXPECT_TRUE(Drop(window.get(), {Data("Notes.txt")}));
+    EXPECT_EQ(TakeMessages(), QStringList{'"' + Data("Notes.txt") + '"' + UnknownKindText});
+    EXPECT_FALSE(Drop(window.get(), {Example("Maelle.sbok"), Example("Arcane.spel")}));
     EXPECT_EQ(RowTexts(), ArcaneRows);
+    EXPECT_EQ(window->Fetch_File_Type(), 1);
 
     // On a text box too: the file opens, its path is not typed into the box.
-    EXPECT_TRUE(dropOn(Control("txt_Range"), {Example("Maelle.sbok")}));
+    EXPECT_TRUE(Drop(Control("txt_Range"), {Example("Maelle.sbok")}));
     EXPECT_EQ(window->Fetch_File_Type(), 2);
     EXPECT_EQ(Caption(), "Tomewright Viewer (" + Example("Maelle.sbok") + ")");
     EXPECT_EQ(List().Count(), 3);
     EXPECT_EQ(Panel(2), QStringLiteral("Displaying details for Whisper of Thorns"));
     EXPECT_EQ(BoxText("txt_Range"), QStringLiteral("Touch"));
 
-    EXPECT_TRUE(dropOn(List().viewport(), {Example("Arcane.spel")}));
+    EXPECT_TRUE(Drop(List().viewport(), {Example("Arcane.spel")}));
     EXPECT_EQ(window->Fetch_File_Type(), 1);
     EXPECT_EQ(RowTexts(), ArcaneRows);
     EXPECT_TRUE(TakeMessages().isEmpty());

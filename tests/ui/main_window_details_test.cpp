@@ -5,8 +5,11 @@
 #include "model/TW_Spell.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/RichTextBox.h"
+#include "ui/toolkit/ShownText.h"
 #include "ui/toolkit/TextBox.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Declarations;
@@ -144,6 +147,62 @@ TEST_F(DetailsTest, TypingIsBoundedButStoredValuesAreSavedWhole) {
               QStringLiteral("Sixty yards plus ten yards per level of the caster, in a line"));
     EXPECT_EQ(spell.Fetch_Spell_Casting_Time(), QStringLiteral("1 round per level"));
     EXPECT_TRUE(spell.WasUpdated());
+}
+
+// A field too long to lay out is shown shortened and read-only; Save and
+// Import still carry the whole value.
+TEST_F(DetailsTest, HugeFieldsAreShownShortenedAndSavedWhole) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Huge.spel");
+    const QString description = QString(ShownText::Limit + 5000, u'x');  // no blank in it
+    const QString name = QString(2 * ShownText::Limit, u'N');
+    const QString range = QString(ShownText::Limit + 1, u'r');
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QString line = "||3||Common||x||1||10||V,S||" + range +
+                             "||1 round||One creature||Round(s)||1||None||" + description +
+                             "||Author||Alteration";
+        file.write(("For Tomewright Use Only\r\n2\r\nHuge Description" + line + "\r\n" + name +
+                    line + "\r\n")
+                       .toLatin1());
+    }
+    Open(path);
+    ASSERT_EQ(List().Count(), 2);
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    for (int row = 1; row <= 2; ++row) {
+        ClickRow(row);
+        auto* box = Control<RichTextBox>("txt_Desc");
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_LT(box->toPlainText().size(), description.size());
+        EXPECT_TRUE(box->toPlainText().startsWith(QString(1000, u'x')));
+        EXPECT_TRUE(Control<TextBox>("txt_Range")->isReadOnly());
+        EXPECT_LT(Panel(2).size(), ShownText::Limit + 100);
+        EXPECT_TRUE(Panel(2).startsWith("Displaying details for "));
+        TypeInto("txt_Duration", "2 rounds");  // the other boxes stay editable
+        ClickToolbar("Save");
+        EXPECT_TRUE(TakeMessages().isEmpty());
+        TW_Spell& spell = Record(row);
+        EXPECT_EQ(spell.Fetch_Spell_Description(), description);
+        EXPECT_EQ(spell.Fetch_Spell_Range(), range);
+        EXPECT_EQ(spell.Fetch_Spell_Duration(), QStringLiteral("2 rounds"));
+        EXPECT_TRUE(spell.WasUpdated());
+    }
+    EXPECT_EQ(Record(2).Fetch_Spell_Name(), name);
+    ClickToolbar("Import");
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(library->Rows("Select length(Description), length(Range), length(Name) from Spells"
+                            " Order by rowid"),
+              QStringList({QStringLiteral("%1|%2|16").arg(description.size()).arg(range.size()),
+                           QStringLiteral("%1|%2|%3")
+                               .arg(description.size())
+                               .arg(range.size())
+                               .arg(name.size())}));
+    // A text of ordinary length makes the boxes editable again.
+    ClickRow(1);
+    Open(Data("Edges.spel"));
+    EXPECT_FALSE(Control<RichTextBox>("txt_Desc")->isReadOnly());
+    EXPECT_FALSE(Control<TextBox>("txt_Range")->isReadOnly());
 }
 
 TEST_F(DetailsTest, SaveCopiesThePanelIntoTheRecordAndMarksIt) {

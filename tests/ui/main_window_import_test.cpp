@@ -3,8 +3,12 @@
 #include "WindowFixture.h"
 
 #include "app/Declarations.h"
+#include "library/LibraryFile.h"
+#include "model/MousePointer.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/MultiSelectListBox.h"
+
+#include <QFileInfo>
 
 using namespace Declarations;
 
@@ -127,15 +131,13 @@ TEST_F(ImportTest, ImportDoesNothingWithoutSpellsToImport) {
         QString open;  // empty: no file opened
     };
     const std::vector<Case> cases = {
-        {"no file yet", ""},
-        {"a file without spells", Data("Empty.spel")},
-        // Refused: the list still shows the spells opened before.
-        {"after a refused type", Data("Notes.txt")},
+        {"no file yet", ""}, {"a file without spells", Data("Empty.spel")},
+        // After a refused type Import writes the file still shown: the table of
+        // entries and outcomes in main_window_shown_file_test.cpp.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        StartWindow(QString(c.label) == "after a refused type" ? Example("Arcane.spel")
-                                                               : QString());
+        StartWindow();
         if (!c.open.isEmpty()) Open(c.open);
         TakeMessages();
         const QString status = Panel(2);
@@ -153,27 +155,51 @@ TEST_F(ImportTest, ImportDoesNothingWithoutSpellsToImport) {
     EXPECT_TRUE(Spells().isEmpty());
 }
 
-// A missing library is reported as the connection fails; reading the schools
-// then fails too and ends the load: no pick list is filled and no file is read.
-TEST_F(ImportTest, WithoutALibraryTheLoadStopsAtTheSchools) {
+// Without a library the load asks once whether to make one. Answered No, the
+// viewer shows, corrects and sorts spells, and Save and Import say why they
+// cannot work; answered Yes, the library is made with the standard schools.
+TEST_F(ImportTest, WithoutALibraryTheViewerAsksOnceAndWorksWithoutIt) {
     library->MakeMissing();
     for (const QString& file : {Example("Arcane.spel"), Example("Maelle.sbok")}) {
         SCOPED_TRACE(file.toStdString());
+        MousePointer::SetScreen(MousePointer::Hourglass);  // as the start-up shows the window
+        ModalAnswers::QueueQuestionAnswer(false);
         StartWindow(file);
+        MousePointer::SetScreen(MousePointer::Default);
         const QStringList atLoad = TakeMessages();
-        ASSERT_EQ(atLoad.size(), 2) << "the failed connection, then the school list";
+        ASSERT_EQ(atLoad.size(), 1) << atLoad.join(u';').toStdString();
         EXPECT_TRUE(atLoad.first().contains("Missing.mdb")) << atLoad.first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(library->MissingPath()));
         EXPECT_EQ(Control<MultiSelectListBox>("lst_Schools")->ListCount(), 0);
-        EXPECT_EQ(Control<ChooseOnlyComboBox>("cbo_CT")->ListCount(), 0);
-        EXPECT_EQ(Control<ChooseOnlyComboBox>("cbo_Components")->ListCount(), 0);
-        EXPECT_EQ(List().Count(), 0);
-        EXPECT_EQ(window->windowTitle(), QString(" Tomewright Viewer"));
-        EXPECT_TRUE(PointersAtDefault(*window));
+        EXPECT_EQ(Control<ChooseOnlyComboBox>("cbo_CT")->ListCount(), 6);
+        EXPECT_EQ(Control<ChooseOnlyComboBox>("cbo_Components")->ListCount(), 7);
+        ASSERT_EQ(List().Count(), 3 + (file.endsWith("spel") ? 2 : 0));
+        EXPECT_EQ(window->windowTitle(), "Tomewright Viewer (" + file + ")");
+        EXPECT_EQ(BoxText("txt_Range"), Record(1).Fetch_Spell_Range());
+        EXPECT_EQ(DropDownText("cbo_Components"), Record(1).Fetch_Spell_Components());
+        ClickHeader(1);
+        EXPECT_TRUE(TakeMessages().isEmpty());
 
-        ClickToolbar("Import");
-        EXPECT_TRUE(PointersAtDefault(*window));
-        TakeMessages();
+        for (const char* button : {"Save", "Import"}) {
+            ClickToolbar(button);
+            const QStringList messages = TakeMessages();
+            ASSERT_EQ(messages.size(), 1) << button;
+            EXPECT_TRUE(messages.first().contains("Missing.mdb")) << messages.first().toStdString();
+            EXPECT_EQ(Panel(2), QString());
+            EXPECT_TRUE(PointersAtDefault(*window));
+        }
     }
+
+    ModalAnswers::QueueQuestionAnswer(true);
+    StartWindow(Example("Arcane.spel"));
+    const QStringList asked = TakeMessages();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(library->MissingPath()));
+    EXPECT_EQ(Control<MultiSelectListBox>("lst_Schools")->ListCount(),
+              LibraryFile::StandardSchools().size());
+    ClickToolbar("Import");
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(Panel(2), QStringLiteral("Checked Spells Imported"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/toolkit/TextBox.h"
 #include "ui/toolkit/Twips.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -292,6 +293,46 @@ TEST_F(UiTest, TypingLimitBoundsTypingOnly) {
     EXPECT_EQ(box.Text(), stored) << "typing cannot make it longer";
     QTest::keyClick(&box, Qt::Key_Backspace);
     EXPECT_EQ(box.Text(), stored.chopped(1)) << "but it can be shortened";
+}
+
+// A paste that would pass the limit inserts the part of it that fits, where it goes.
+TEST_F(UiTest, PastingPastTheTypingLimitInsertsWhatFits) {
+    struct PasteCase {
+        const char* label;
+        QString before;
+        int cursor;
+        QString pasted;
+        QString after;
+    };
+    const std::vector<PasteCase> cases = {
+        {.label = "into an empty box",
+         .before = "",
+         .cursor = 0,
+         .pasted = "1234567",
+         .after = "12345"},
+        {.label = "at the end", .before = "ab", .cursor = 2, .pasted = "12345", .after = "ab123"},
+        {.label = "in the middle",
+         .before = "ab",
+         .cursor = 1,
+         .pasted = "12345",
+         .after = "a123b"},
+        {.label = "into a full box",
+         .before = "abcde",
+         .cursor = 5,
+         .pasted = "1",
+         .after = "abcde"},
+        {.label = "what fits", .before = "ab", .cursor = 0, .pasted = "12", .after = "12ab"},
+    };
+    for (const PasteCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TextBox box;
+        box.SetTypingLimit(5);
+        box.setText(c.before);
+        box.setCursorPosition(c.cursor);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        box.paste();
+        EXPECT_EQ(box.Text(), c.after);
+    }
 }
 
 TEST_F(UiTest, MultiSelectListTogglesOnClick) {

@@ -81,6 +81,12 @@ Frm_About::Frm_About() {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(TwipsToPixels(ClientWidth), TwipsToPixels(ClientHeight));
+    // The fixed layout was drawn for 8.25-point type of a narrow face, as the
+    // main window's; the desktop's 10 or 11 points would cut the captions.
+    QFont type = font();
+    type.setPointSizeF(8.25);
+    type.setStretch(QFont::SemiCondensed);
+    setFont(type);
 
     picIcon = label(this, "picIcon", TwipsRect(240, 240, 540, 540));
     picIcon->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "exchange/CViewer.h"
 #include "exchange/FileType.h"
 #include "exchange/RedrawSuspension.h"
+#include "library/LibraryFile.h"
 #include "library/TW_Library.h"
 #include "model/TW_Error.h"
 #include "ui/main/CastingTimeUnit.h"
@@ -17,6 +18,7 @@
 #include "ui/toolkit/Pointers.h"
 #include "ui/toolkit/ReportListView.h"
 #include "ui/toolkit/RichTextBox.h"
+#include "ui/toolkit/ShownText.h"
 #include "ui/toolkit/StatusBar.h"
 #include "ui/toolkit/TextBox.h"
 #include "ui/toolkit/Twips.h"
@@ -72,16 +74,43 @@ TW_Error asError(const std::exception& failure) {
     return TW_Error(TW_Error::ObjectError, QString(), describe(failure));
 }
 
-// The one local exchange file a drag carries, if its name has an exchange
-// file's extension as the Open command reads it; empty otherwise.
-QString exchangeFileIn(const QMimeData* mime) {
+// The one local file a drag carries; empty when it carries anything else.
+QString droppedFileIn(const QMimeData* mime) {
     if (mime == nullptr || !mime->hasUrls()) return {};
     const QList<QUrl> urls = mime->urls();
     if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return {};
-    const QString path = urls.constFirst().toLocalFile();
-    const FileKind kind = KindOfFileTitle(TrimBlanks(QFileInfo(path).fileName()));
-    return kind == SpellFile || kind == SpellbookFile ? path : QString();
+    return urls.constFirst().toLocalFile();
 }
+
+// What a path that names no kind of file is told, from whichever entry it came.
+QString UnknownKind(const QString& path) {
+    return QStringLiteral(
+               "\"%1\" was not opened: TW Viewer opens spell files (.spel) and spellbook "
+               "files (.sbok).")
+        .arg(path);
+}
+
+// A question or message is never asked under the busy pointer; the pointers
+// the command had come back when it is answered.
+class NormalPointers {
+public:
+    explicit NormalPointers(QWidget& window)
+        : m_window(window), m_screen(Pointers::Screen()), m_own(Pointers::Window(window)) {
+        Pointers::SetScreen(MousePointer::Default);
+        Pointers::SetWindow(m_window, MousePointer::Default);
+    }
+    ~NormalPointers() {
+        Pointers::SetScreen(m_screen);
+        Pointers::SetWindow(m_window, m_own);
+    }
+    NormalPointers(const NormalPointers&) = delete;
+    NormalPointers& operator=(const NormalPointers&) = delete;
+
+private:
+    QWidget& m_window;
+    MousePointer::Shape m_screen;
+    MousePointer::Shape m_own;
+};
 
 }  // namespace
 
@@ -130,9 +159,9 @@ void Frm_Main::buildMenus() {
         return item;
     };
     const auto separator = [](QMenu* menu, const char* name) {
+        // A line and nothing else: some styles draw a separator's text beside it.
         QAction* item = menu->addSeparator();
         item->setObjectName(QString::fromLatin1(name));
-        item->setText(QStringLiteral("-"));
         return item;
     };
     const auto checkItem = [&action](QMenu* menu, const char* name, const QString& caption) {
@@ -346,6 +375,8 @@ TW_Library& Frm_Main::Library() const {
         throw TW_Error(TW_Error::ObjectNotSet, QString(),
                        QStringLiteral("The spell library has not been opened"));
     }
+    // A library that could not be opened is each command's failure, as it was the load's.
+    if (const auto& failure = Spell_Library->ConnectionFailure()) throw *failure;
     return *Spell_Library;
 }
 
@@ -443,7 +474,7 @@ void Frm_Main::Display_Spell_Details() {
             }
         }
 
-        QString status = QStringLiteral("Displaying details for ") + name;
+        QString status = QStringLiteral("Displaying details for ") + ShownText::Shortened(name);
         if (spell->WasUpdated()) status += QStringLiteral(" - UPDATED");
         SB->SetPanelText(2, status);
         Show_Position();
@@ -491,37 +522,122 @@ void Frm_Main::Form_Load() {
     // The reader may leave the busy pointer on; whoever showed the window set
     // the pointer it had before, and gets it back.
     const MousePointer::Shape pointerBefore = Pointers::Screen();
-    try {
-        Spell_Library = std::make_unique<TW_Library>();
-        // The library reports a failed connection as it is made and carries on
-        // without a database; reading the schools then fails and ends the load.
-        if (const auto& failure = Spell_Library->ConnectionFailure()) {
-            Show_Failure(failure->Description());
-        }
-        Refresh_Lst_Schools();
-        Refresh_Lst_CastingTimeTypes();
-        Refresh_Lst_Components();
+    // The pick lists do not depend on the library: a viewer without one still
+    // shows and corrects spells.
+    Open_Library();
+    Refresh_Lst_CastingTimeTypes();
+    Refresh_Lst_Components();
 
-        const QString file = TrimBlanks(Command_File);
-        if (file.isEmpty()) return;
-        const QString extension = file.right(4);
-        if (extension == u"spel") {
-            Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
-            File_Type = SpellFile;
-            Spell_Viewer->OpenSpellFile(Command_File);
-            Hide_Spellbook_Panel();
-        } else if (extension == u"sbok") {
-            Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
-            File_Type = SpellbookFile;
-            Spell_Viewer->OpenSpellbookFile(Command_File);
-            Show_Spellbook_Panel();
-        }
-        Display_Spell_Details();
-        setWindowTitle(captionFor(Command_File));
+    const QString file = TrimBlanks(Command_File);
+    if (file.isEmpty()) return;
+    const FileKind kind = Command_File_Kind(file);
+    if (kind != SpellFile && kind != SpellbookFile) {
+        Pointers::SetScreen(MousePointer::Default);
+        Show_Failure(UnknownKind(Command_File));
+        Pointers::SetScreen(pointerBefore);
+        return;
+    }
+    try {
+        Show_Exchange_File(kind, Command_File, Command_File);
         Pointers::SetScreen(pointerBefore);
     } catch (const std::exception& failure) {
         Pointers::SetScreen(MousePointer::Default);
         Show_Failure(describe(failure));
+    }
+}
+
+void Frm_Main::Open_Library() {
+    const LibrarySettings settings = LibrarySettings::Load();
+    bool reported = false;
+    if (!settings.path.isEmpty() && !QFileInfo::exists(settings.path)) {
+        const NormalPointers normal(*this);
+        const QString question =
+            QStringLiteral(
+                "There is no spell library at \"%1\" yet. Create it now, with the "
+                "standard schools?\n\nWithout a library, spells can be shown and "
+                "corrected but not imported.")
+                .arg(settings.path);
+        reported = true;  // the question tells of the missing library
+        if (MessageBox::Ask(this, question)) {
+            try {
+                LibraryFile::Create(settings, LibraryFile::StandardSchools());
+            } catch (const std::exception& failure) {
+                Show_Failure(describe(failure));
+            }
+        }
+    }
+    Spell_Library = std::make_unique<TW_Library>(settings);
+    try {
+        if (const auto& failure = Spell_Library->ConnectionFailure()) {
+            if (!reported) {
+                const NormalPointers normal(*this);
+                Show_Failure(failure->Description());
+            }
+            return;
+        }
+        Refresh_Lst_Schools();
+    } catch (const std::exception& failure) {
+        const NormalPointers normal(*this);
+        Show_Failure(describe(failure));
+    }
+}
+
+FileKind Frm_Main::Command_File_Kind(const QString& trimmedPath) {
+    const QString end = trimmedPath.right(4);
+    if (end.compare(u"spel", Qt::CaseInsensitive) == 0) return SpellFile;
+    if (end.compare(u"sbok", Qt::CaseInsensitive) == 0) return SpellbookFile;
+    return InvalidFile;
+}
+
+void Frm_Main::Show_Exchange_File(FileKind kind, const QString& FileName,
+                                  const QString& CaptionPath) {
+    const MousePointer::Shape pointerBefore = Pointers::Screen();
+    Pointers::SetScreen(MousePointer::Hourglass);
+    const QString title = TrimBlanks(QFileInfo(FileName).fileName());
+    SB->SetPanelText(2, QStringLiteral("Loading Spells from ") + title + QStringLiteral("..."));
+    SB->repaint();  // the read holds the event loop; show the text now
+    try {
+        Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
+        if (kind == SpellbookFile) {
+            Spell_Viewer->OpenSpellbookFile(FileName);
+        } else {
+            Spell_Viewer->OpenSpellFile(FileName);
+        }
+    } catch (...) {
+        SB->SetPanelText(2, QString());
+        Pointers::SetScreen(MousePointer::Default);
+        throw;
+    }
+    File_Type = kind;
+    if (kind == SpellbookFile) {
+        Show_Spellbook_Panel();
+    } else {
+        Hide_Spellbook_Panel();
+    }
+    SB->SetPanelText(2, QString());
+    setWindowTitle(captionFor(CaptionPath));
+    Pointers::SetScreen(pointerBefore);  // before the display, which may have to show a message
+    Display_Spell_Details();
+}
+
+void Frm_Main::Read_For_Client(FileKind kind, const QString& FileLocation) {
+    Show_Exchange_File(kind, FileLocation, FileLocation);
+    Spell_Viewer.reset();
+}
+
+void Frm_Main::Open_Command_File_For_Client() {
+    const QString file = TrimBlanks(Command_File);
+    const FileKind kind = Command_File_Kind(file);
+    if (kind != SpellFile && kind != SpellbookFile) {
+        SB->SetPanelText(2, QString());
+        throw TW_Error(TW_Error::ObjectError, QStringLiteral("ShowFile"),
+                       UnknownKind(Command_File));
+    }
+    try {
+        Show_Exchange_File(kind, Command_File, Command_File);
+    } catch (const std::exception& failure) {
+        const TW_Error error = asError(failure);
+        throw TW_Error(error.Number(), QStringLiteral("ShowFile"), error.Description());
     }
 }
 
@@ -549,36 +665,16 @@ void Frm_Main::Menu_File_Print_Cards_Click() {
 }
 
 void Frm_Main::Open_Exchange_File(const QString& FileName, const QString& FileTitle) {
-    try {
-        BusyPointer busy;
-        const QString title = TrimBlanks(FileTitle);
-        SB->SetPanelText(2, QStringLiteral("Loading Spells from ") + title + QStringLiteral("..."));
-        SB->repaint();  // the load holds the event loop; show the text now
-        Check_File_Type(title);
-        switch (File_Type) {
-            case SpellFile:
-                // The reader is made only for a file it can read, so a refused
-                // request leaves the list and its records as they were.
-                Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
-                Spell_Viewer->OpenSpellFile(TrimBlanks(FileName));
-                Hide_Spellbook_Panel();
-                break;
-            case SpellbookFile:
-                Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
-                Spell_Viewer->OpenSpellbookFile(TrimBlanks(FileName));
-                Show_Spellbook_Panel();
-                break;
-            default:
-                busy.Restore();
-                Show_Failure(
-                    QStringLiteral("A file of an invalid type was requested to be opened"));
-                return;
-        }
-        Spell_Viewer.reset();
+    const FileKind kind = Check_File_Type(TrimBlanks(FileTitle));
+    if (kind != SpellFile && kind != SpellbookFile) {
+        // A refused request changes nothing the window shows, File_Type included.
         SB->SetPanelText(2, QString());
-        setWindowTitle(captionFor(FileName));
-        busy.Restore();  // before the display, which may have to show a message
-        Display_Spell_Details();
+        Show_Failure(QStringLiteral("A file of an invalid type was requested to be opened"));
+        return;
+    }
+    try {
+        Show_Exchange_File(kind, TrimBlanks(FileName), FileName);
+        Spell_Viewer.reset();
     } catch (const std::exception& failure) {
         Open_Failed(asError(failure));
     }
@@ -591,7 +687,9 @@ void Frm_Main::Open_Failed(const TW_Error& failure) {
     if (failure.Number() != TW_Error::CancelError) Show_Failure(failure.Description());
 }
 
-void Frm_Main::Check_File_Type(const QString& FileName) { File_Type = KindOfFileTitle(FileName); }
+FileKind Frm_Main::Check_File_Type(const QString& FileName) const {
+    return KindOfFileTitle(FileName);
+}
 
 void Frm_Main::LV_Spells_ColumnClick(int ColumnHeader) {
     try {
@@ -655,10 +753,11 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
     try {
         const QString tag = TrimBlanks(Button.Tag);
         if (tag == u"Save") {
+            Library();  // without a library no school can be chosen: say why
             if (lst_Schools->SelCount() > 0) {
                 BusyPointer busy(*this);
                 Library().SaveItem(*this);
-                SB->SetPanelText(2, m_LV_Spells->SelectedItemText() +
+                SB->SetPanelText(2, ShownText::Shortened(m_LV_Spells->SelectedItemText()) +
                                         QStringLiteral(" has been updated for Import"));
             } else {
                 SB->SetPanelText(2, QString());
@@ -715,10 +814,18 @@ bool Frm_Main::eventFilter(QObject* watched, QEvent* event) {
 
 bool Frm_Main::handleFileDrop(QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
-    const QString path = exchangeFileIn(drop->mimeData());
+    const QString path = droppedFileIn(drop->mimeData());
     if (path.isEmpty()) return false;
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (event->type() == QEvent::Drop) Open_Exchange_File(path, QFileInfo(path).fileName());
+    if (event->type() != QEvent::Drop) return true;
+    const QString title = QFileInfo(path).fileName();
+    const FileKind kind = Check_File_Type(TrimBlanks(title));
+    if (kind == SpellFile || kind == SpellbookFile) {
+        Open_Exchange_File(path, title);
+    } else {
+        SB->SetPanelText(2, QString());
+        Show_Failure(UnknownKind(path));
+    }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/FileType.h"
 #include "library/SpellEditorView.h"
 #include "ui/toolkit/FileOpenDialog.h"
 #include "ui/toolkit/FileSaveDialog.h"
@@ -48,6 +49,14 @@ public:
     // (caption, menu bar and border included).
     int Height() const;
     void SetHeight(int twips);
+
+    // A client's reader: reads the file and shows it exactly as the Open command
+    // does, caption included. A failure is thrown for the client's error reply,
+    // with no message box, and the window stays as it was.
+    void Read_For_Client(FileKind kind, const QString& FileLocation);
+    // A client's ShowFile on a loaded window: opens Command_File as the load
+    // does; a failure, or a path naming no kind of file, is thrown likewise.
+    void Open_Command_File_For_Client();
 
     // Window-wide state.
     int Fetch_File_Type() const { return File_Type; }
@@ -108,10 +117,22 @@ private:
     // Operations.
     void Clear_Spell_Details();
     void Display_Spell_Details();
-    void Check_File_Type(const QString& FileName);
+    // The kind a file title names; a title naming no kind leaves File_Type as it was.
+    FileKind Check_File_Type(const QString& FileName) const;
     // Steps of the Open command after the dialog; also what a dropped file does.
     void Open_Exchange_File(const QString& FileName, const QString& FileTitle);
     void Open_Failed(const TW_Error& failure);
+    // The one place where a file becomes the shown file, whoever asked: reads it
+    // with a new reader, and only once the whole file is read replaces rows,
+    // records and header, and sets File_Type, the spellbook panel and menu, the
+    // caption, the status panels and the details. A failed read throws having
+    // changed nothing but panel 2 (emptied) and the pointer (default).
+    void Show_Exchange_File(FileKind kind, const QString& FileName, const QString& CaptionPath);
+    // The kind the load and ShowFile read Command_File as: its last four characters.
+    static FileKind Command_File_Kind(const QString& trimmedPath);
+    // Connects the library, offering to create a missing one; reports a
+    // library that cannot be used once, without the busy pointer.
+    void Open_Library();
     void Set_All_Checks(bool checked);
     void Show_Position();
     void Show_Failure(const QString& description);

@@ -3,7 +3,19 @@
 #include "ui/toolkit/ApplicationInfo.h"
 #include "ui/toolkit/ModalAnswers.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QWidget>
+
+namespace {
+
+ModalAnswers::Message recorded(QWidget* parent, const QString& Prompt) {
+    const bool busy = QGuiApplication::overrideCursor() != nullptr ||
+                      (parent != nullptr && parent->cursor().shape() == Qt::WaitCursor);
+    return {ApplicationInfo::Title(), Prompt, busy};
+}
+
+}  // namespace
 
 std::unique_ptr<QMessageBox> MessageBox::Create(QWidget* parent, const QString& Prompt) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, ApplicationInfo::Title(), Prompt,
@@ -16,8 +28,21 @@ std::unique_ptr<QMessageBox> MessageBox::Create(QWidget* parent, const QString& 
 
 void MessageBox::Show(QWidget* parent, const QString& Prompt) {
     if (ModalAnswers::IsArmed()) {
-        ModalAnswers::RecordMessage(ApplicationInfo::Title(), Prompt);
+        ModalAnswers::RecordMessage(recorded(parent, Prompt));
         return;
     }
     Create(parent, Prompt)->exec();
+}
+
+bool MessageBox::Ask(QWidget* parent, const QString& Prompt) {
+    if (ModalAnswers::IsArmed()) {
+        ModalAnswers::RecordMessage(recorded(parent, Prompt));
+        return ModalAnswers::NextQuestionAnswer();
+    }
+    QMessageBox box(QMessageBox::Question, ApplicationInfo::Title(), Prompt,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

@@ -12,6 +12,7 @@ struct FileAnswer {
 struct State {
     bool armed = false;
     std::deque<FileAnswer> fileAnswers;
+    std::deque<bool> questionAnswers;
     QList<ModalAnswers::Message> messages;
     int unexpected = 0;
 };
@@ -38,6 +39,12 @@ void ModalAnswers::QueueFileName(const QString& path) {
 
 void ModalAnswers::QueueCancel() { state().fileAnswers.push_back(FileAnswer{true, QString()}); }
 
+void ModalAnswers::QueueQuestionAnswer(bool yes) { state().questionAnswers.push_back(yes); }
+
+int ModalAnswers::QueuedQuestionAnswers() {
+    return static_cast<int>(state().questionAnswers.size());
+}
+
 int ModalAnswers::QueuedFileAnswers() { return static_cast<int>(state().fileAnswers.size()); }
 
 QList<ModalAnswers::Message> ModalAnswers::TakeMessages() {
@@ -48,9 +55,7 @@ QList<ModalAnswers::Message> ModalAnswers::TakeMessages() {
 
 int ModalAnswers::UnexpectedDialogs() { return state().unexpected; }
 
-void ModalAnswers::RecordMessage(const QString& title, const QString& text) {
-    state().messages.append(Message{title, text});
-}
+void ModalAnswers::RecordMessage(const Message& message) { state().messages.append(message); }
 
 std::optional<QString> ModalAnswers::NextFileAnswer() {
     State& s = state();
@@ -62,4 +67,15 @@ std::optional<QString> ModalAnswers::NextFileAnswer() {
     s.fileAnswers.pop_front();
     if (answer.cancel) return std::nullopt;
     return answer.path;
+}
+
+bool ModalAnswers::NextQuestionAnswer() {
+    State& s = state();
+    if (s.questionAnswers.empty()) {
+        ++s.unexpected;
+        return false;
+    }
+    const bool yes = s.questionAnswers.front();
+    s.questionAnswers.pop_front();
+    return yes;
 }

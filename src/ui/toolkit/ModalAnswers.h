@@ -7,14 +7,18 @@
 
 // The seam through which tests (and benchmarks) answer the toolkit's modal
 // windows. While armed, MessageBox and FileOpenDialog show nothing: a message
-// box is recorded and answered OK at once; a file-open dialog takes the oldest
-// queued answer, and with none queued it is cancelled and counted as
-// unexpected. So nothing ever waits for a person.
+// box is recorded and answered OK at once; a question is recorded like a
+// message and takes the oldest queued Yes or No; a file-open dialog takes the
+// oldest queued file answer. A question or dialog with no answer queued is
+// answered No or Cancel and counted as unexpected. So nothing ever waits for a
+// person.
 class ModalAnswers {
 public:
     struct Message {
         QString title;
         QString text;
+        // The application-wide or the parent window's pointer was the hourglass.
+        bool underBusyPointer = false;
     };
 
     // Arming (and disarming) forgets every queued answer and recorded message.
@@ -27,13 +31,18 @@ public:
     static void QueueCancel();
     static int QueuedFileAnswers();
 
-    // Message boxes shown since the last call, oldest first.
+    // Next answers of questions, oldest first: true for Yes.
+    static void QueueQuestionAnswer(bool yes);
+    static int QueuedQuestionAnswers();
+
+    // Message boxes and questions shown since the last call, oldest first.
     static QList<Message> TakeMessages();
-    // File-open dialogs that found no queued answer.
+    // File-open dialogs and questions that found no queued answer.
     static int UnexpectedDialogs();
 
     // For the toolkit: record a message box; take the next file answer
     // (an empty optional means Cancel).
-    static void RecordMessage(const QString& title, const QString& text);
+    static void RecordMessage(const Message& message);
     static std::optional<QString> NextFileAnswer();
+    static bool NextQuestionAnswer();
 };

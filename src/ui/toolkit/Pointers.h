@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 
 class QWidget;
 

@@ -1,5 +1,7 @@
 #include "ui/toolkit/ReportListModel.h"
 
+#include "ui/toolkit/ShownText.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -131,7 +133,7 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return m_texts.text(row.texts, index.column());
+            return ShownText::Shortened(m_texts.text(row.texts, index.column()));
         case Qt::CheckStateRole:
             if (index.column() == 0) return row.checked ? Qt::Checked : Qt::Unchecked;
             return {};

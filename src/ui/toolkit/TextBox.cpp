@@ -1,13 +1,17 @@
 #include "ui/toolkit/TextBox.h"
 
+#include "ui/toolkit/ShownText.h"
 #include "ui/toolkit/TypingLimitValidator.h"
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {}
 
 void TextBox::SetText(const QString& text) {
+    const QString shown = ShownText::Shortened(text);
+    m_whole = ShownText::IsShortened(text) ? text : QString();
+    setReadOnly(!m_whole.isNull());
     // The box validates a set text too, and keeps refusing edits after one it found invalid.
-    if (m_limit != nullptr) m_limit->Accept(text);
-    setText(text);
+    if (m_limit != nullptr) m_limit->Accept(shown);
+    setText(shown);
     setCursorPosition(0);
 }
 

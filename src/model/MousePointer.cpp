@@ -1,4 +1,4 @@
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 
 MousePointer::Shape MousePointer::s_shape = MousePointer::Default;
 MousePointer::Hook MousePointer::s_hook;
