@@ -6,7 +6,7 @@
 #include "exchange/CViewer.h"
 #include "exchange/ExchangeWriter.h"
 #include "exchange/HeadlessListView.h"
-#include "exchange/MousePointer.h"
+#include "model/MousePointer.h"
 #include "model/TW_Error.h"
 
 #include <QFile>
