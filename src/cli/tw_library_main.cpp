@@ -1,8 +1,10 @@
 // tw-library: reads exchange files and imports them into the spell library
 // without the window.
-#include "app/LibrarySettings.h"
+#include "app/Version.h"
+#include "cli/ConfigCommand.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/LibraryCommands.h"
+#include "library/LibrarySettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,9 +26,15 @@ const char* const Summary =
     "  import [--no-replace-list] [--no-replace-details] [--no-overwrite] FILE...\n"
     "                                  import the spells, or the spellbook, of each FILE\n"
     "  schools                         print the library's schools, one a line\n"
+    "  config                          print the settings in force and where each came from\n"
     "\n"
-    "The library is Library/Path of tw-viewer.conf beside the program, or TW_LIBRARY,\n"
-    "or --library; its password is Library/Password there, or TW_LIBRARY_PASSWORD.";
+    "Settings (Library/Path, Library/Password) are read from tw-viewer.conf in these\n"
+    "places, the first file that sets a key winning: the file TW_CONFIG names;\n"
+    "$XDG_CONFIG_HOME/tw-viewer/ (default ~/.config/tw-viewer/); each folder of\n"
+    "$XDG_CONFIG_DIRS + /tw-viewer/ (default /etc/xdg/tw-viewer/); the program's folder.\n"
+    "TW_LIBRARY or --library name another library, TW_LIBRARY_PASSWORD another password.\n"
+    "Without a path the library is $XDG_DATA_HOME/tw-viewer/Spells.mdb\n"
+    "(default ~/.local/share/tw-viewer/Spells.mdb).";
 
 int usage(QTextStream& err, const QString& message) {
     err << "tw-library: " << message << "\n"
@@ -39,7 +47,7 @@ int usage(QTextStream& err, const QString& message) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tw-library"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -75,7 +83,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("import: keep the spells a spellbook shares with the library."));
     parser.addOption(noOverwriteOption);
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("show, check, create, import or schools"));
+                                 QStringLiteral("show, check, create, import, schools or config"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Exchange files."),
                                  QStringLiteral("FILE..."));
     parser.process(app);
@@ -101,8 +109,10 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    LibrarySettings settings = LibrarySettings::Load();
+    const QString programFolder = LibrarySettings::ProgramFolder();
+    LibrarySettings settings = LibrarySettings::Load(programFolder);
     if (parser.isSet(libraryOption)) {
+        settings.pathSource = QStringLiteral("--library");
         const QString path = parser.value(libraryOption);
         settings.path =
             QDir::cleanPath(path.startsWith(u"~/") ? QDir::homePath() + path.mid(1)
@@ -139,6 +149,10 @@ int main(int argc, char* argv[]) {
     if (command == u"schools") {
         if (!files.isEmpty()) return usage(err, QStringLiteral("schools takes no FILE"));
         return LibraryCommands::schools(settings, out, err);
+    }
+    if (command == u"config") {
+        if (!files.isEmpty()) return usage(err, QStringLiteral("config takes no FILE"));
+        return ConfigCommand::config(settings, LibrarySettings::Files(programFolder), out);
     }
     return usage(err, QStringLiteral("unknown command '%1'").arg(command));
 }
