@@ -199,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Installed, DesktopEntryOpensBothExchangeFilesWithTheViewer) {
     const QString entry = Path(QStringLiteral("share/applications/%1.desktop").arg(AppId));
     EXPECT_EQ(EntryValue(entry, QStringLiteral("Exec")), QStringLiteral("tw-viewer %f"));
+    // The class X11 windows of the program carry (Qt takes it from the program's name).
+    EXPECT_EQ(EntryValue(entry, QStringLiteral("StartupWMClass")), QStringLiteral("tw-viewer"));
     EXPECT_EQ(EntryValue(entry, QStringLiteral("MimeType")),
               QStringLiteral("application/x-tomewright-spell;application/x-tomewright-spellbook;"));
     // The icon it names is the one installed in the theme.
