@@ -18,6 +18,7 @@
 #include "ui/toolkit/Twips.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
