@@ -20,8 +20,9 @@ struct Parser {
             "On the session bus it serves org.tomewright.TW_Viewer.\n"
             "Settings are read from tw-viewer.conf: the file TW_CONFIG names, then\n"
             "$XDG_CONFIG_HOME/tw-viewer/, each $XDG_CONFIG_DIRS folder + /tw-viewer/\n"
-            "(default ~/.config and /etc/xdg), then the program's folder; the first\n"
-            "file that sets a key wins. 'tw-library config' shows the result."));
+            "(default ~/.config and /etc/xdg), then the program's folder and its\n"
+            "../etc/xdg/tw-viewer/; the first file that sets a key wins.\n"
+            "'tw-library config' shows the result."));
         parser.addPositionalArgument(QStringLiteral("file"),
                                      QStringLiteral("The exchange file to open."),
                                      QStringLiteral("[FILE]"));

@@ -31,7 +31,8 @@ const char* const Summary =
     "Settings (Library/Path, Library/Password) are read from tw-viewer.conf in these\n"
     "places, the first file that sets a key winning: the file TW_CONFIG names;\n"
     "$XDG_CONFIG_HOME/tw-viewer/ (default ~/.config/tw-viewer/); each folder of\n"
-    "$XDG_CONFIG_DIRS + /tw-viewer/ (default /etc/xdg/tw-viewer/); the program's folder.\n"
+    "$XDG_CONFIG_DIRS + /tw-viewer/ (default /etc/xdg/tw-viewer/); the program's folder;\n"
+    "../etc/xdg/tw-viewer/ from the program's folder (an install under /usr/local).\n"
     "TW_LIBRARY or --library name another library, TW_LIBRARY_PASSWORD another password.\n"
     "Without a path the library is $XDG_DATA_HOME/tw-viewer/Spells.mdb\n"
     "(default ~/.local/share/tw-viewer/Spells.mdb).";

@@ -53,6 +53,10 @@ QStringList LibrarySettings::Files(const QString& programFolder) {
         if (QDir::isAbsolutePath(dir)) files << QDir::cleanPath(dir) + u'/' + relative;
     }
     files << QDir::cleanPath(QDir(programFolder).absoluteFilePath(SettingsFileName));
+    // An install under another prefix than /usr (say /usr/local) puts its default
+    // settings in PREFIX/etc/xdg, which the default XDG_CONFIG_DIRS does not name.
+    files << QDir::cleanPath(
+        QDir(programFolder).absoluteFilePath(QStringLiteral("../etc/xdg/") + relative));
     files.removeDuplicates();
     return files;
 }

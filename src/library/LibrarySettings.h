@@ -8,7 +8,9 @@
 // Keys Library/Path and Library/Password are read from tw-viewer.conf files,
 // the first file that sets a key winning: the file TW_CONFIG names;
 // $XDG_CONFIG_HOME/tw-viewer/ (default ~/.config); each folder of
-// $XDG_CONFIG_DIRS + /tw-viewer/ (default /etc/xdg); the program's own folder.
+// $XDG_CONFIG_DIRS + /tw-viewer/ (default /etc/xdg); the program's own folder;
+// ../etc/xdg/tw-viewer/ from the program's folder (the settings of an install
+// under a prefix such as /usr/local).
 // TW_LIBRARY and TW_LIBRARY_PASSWORD override them all. Without a path the
 // library is $XDG_DATA_HOME/tw-viewer/Spells.mdb (default ~/.local/share).
 struct LibrarySettings {
@@ -16,8 +18,8 @@ struct LibrarySettings {
     QString password;
     // Where each value came from: a settings file's path, a variable's name,
     // or empty for the built-in default.
-    QString pathSource;
-    QString passwordSource;
+    QString pathSource = {};
+    QString passwordSource = {};
 
     static LibrarySettings Load();
     // Same, with the program's folder given (tests, tools).

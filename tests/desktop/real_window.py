@@ -269,8 +269,10 @@ def drive(session, bin_dir, examples, desktop_entry, scratch):
     viewer = session.spawn([os.path.join(bin_dir, "tw-viewer")], env=env, cwd=files)
 
     desktop = pyatspi.Registry.getDesktop(0)
+    # A loaded machine (or a sanitizer build) starts the window slowly.
     app = wait_for("the viewer on the accessibility bus",
-                   lambda: find(desktop, lambda n: role(n) == "application" and n.name == "tw-viewer"))
+                   lambda: find(desktop, lambda n: role(n) == "application" and n.name == "tw-viewer"),
+                   timeout=3 * TIMEOUT)
     DUMP_ON_FAILURE.append(app)
     frame = wait_for("the main window", lambda: find(app, lambda n: role(n) == "frame" and showing(n)))
     status = wait_for("status panel 2", lambda: find(frame, lambda n: n.description == "Status"))

@@ -133,8 +133,9 @@ struct OrderCase {
     const char* configDir1 = nullptr;
     const char* configDir2 = nullptr;
     const char* program = nullptr;
-    const char* pathFrom;      // the place whose Path wins; "" for the default
-    const char* passwordFrom;  // the place whose Password wins; "" for none
+    const char* prefix = nullptr;  // ../etc/xdg/tw-viewer/ from the program's folder
+    const char* pathFrom;          // the place whose Path wins; "" for the default
+    const char* passwordFrom;      // the place whose Password wins; "" for none
 };
 
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.title; }
@@ -154,6 +155,7 @@ TEST_P(SettingsOrder, FirstFileThatSetsAKeyWins) {
         {"configDir1", c.configDir1, world.Path("etc1/tw-viewer/tw-viewer.conf")},
         {"configDir2", c.configDir2, world.Path("etc2/tw-viewer/tw-viewer.conf")},
         {"program", c.program, world.Path("bin/tw-viewer.conf")},
+        {"prefix", c.prefix, world.Path("etc/xdg/tw-viewer/tw-viewer.conf")},
     };
     QString expectedPath = world.Path("data/tw-viewer/Spells.mdb");
     QString expectedPassword;
@@ -189,6 +191,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 .program = "PW",
                                 .pathFrom = "program",
                                 .passwordFrom = "program"},
+                      OrderCase{.title = "only the install prefix's settings",
+                                .prefix = "PW",
+                                .pathFrom = "prefix",
+                                .passwordFrom = "prefix"},
+                      OrderCase{.title = "beside the program before the prefix's settings",
+                                .program = "P",
+                                .prefix = "PW",
+                                .pathFrom = "program",
+                                .passwordFrom = "prefix"},
                       OrderCase{.title = "system default under the program's path",
                                 .configDir2 = "W",
                                 .program = "PW",

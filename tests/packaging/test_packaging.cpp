@@ -248,10 +248,10 @@ TEST_F(Installed, SettingsPutTheLibraryInTheUsersDataFolder) {
          {"TW_CONFIG", "TW_LIBRARY", "TW_LIBRARY_PASSWORD", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
         qunsetenv(name);
     }
-    // The installed programs find the installed settings in the system's folder.
-    qputenv("XDG_CONFIG_DIRS", Path(QStringLiteral("etc/xdg")).toUtf8());
-    const LibrarySettings installed = LibrarySettings::Load(Path(QStringLiteral("bin")));
+    // The installed programs find their prefix's settings even where the
+    // system's folders do not name them.
     qputenv("XDG_CONFIG_DIRS", home.filePath(QStringLiteral("none")).toUtf8());
+    const LibrarySettings installed = LibrarySettings::Load(Path(QStringLiteral("bin")));
     const LibrarySettings built = LibrarySettings::Load(QStringLiteral(TW_BIN_DIR));
     qputenv("HOME", oldHome);
     qunsetenv("XDG_CONFIG_DIRS");

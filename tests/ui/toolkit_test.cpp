@@ -18,10 +18,10 @@
 #include "ui/toolkit/Twips.h"
 
 #include <QAccessible>
-#include <QLabel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
