@@ -4,6 +4,7 @@
 #   ./build.sh test         install missing packages, build, run every test
 #   ./build.sh bench        build and print the benchmark table
 #   ./build.sh fuzz [SECS]  fuzz each target for SECS seconds (default 60)
+#   ./build.sh package      build build/tw-viewer_<version>_<arch>.deb
 set -eu
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -15,7 +16,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
   dbus dbus-bin dbus-daemon xauth xvfb
   desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin man-db groff-base
   clang-14 libclang-rt-14-dev python3
-  poppler-utils fonts-dejavu-core"
+  poppler-utils fonts-dejavu-core
+  dpkg-dev file lintian at-spi2-core python3-pyatspi x11-utils"
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
@@ -78,11 +80,16 @@ fuzz)
     deps
     exec fuzz/run.sh "${1:-60}"
     ;;
+package)
+    deps
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    (cd build && cpack -G DEB)
+    ;;
 deps)
     deps
     ;;
 *)
-    echo "usage: ./build.sh run [FILE] | test | bench | fuzz [SECONDS]" >&2
+    echo "usage: ./build.sh run [FILE] | test | bench | fuzz [SECONDS] | package" >&2
     exit 2
     ;;
 esac

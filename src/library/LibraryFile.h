@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LibrarySettings.h"
+#include "library/LibrarySettings.h"
 
 #include <QStringList>
 

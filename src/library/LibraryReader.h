@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Declarations.h"
-#include "app/LibrarySettings.h"
+#include "library/LibrarySettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LibrarySettings.h"
+#include "library/LibrarySettings.h"
 #include "library/ImportCounts.h"
 #include "model/TW_Error.h"
 

@@ -1,6 +1,6 @@
 #include "TestLibrary.h"
 
-#include "app/LibrarySettings.h"
+#include "library/LibrarySettings.h"
 #include "library/LibraryFile.h"
 
 TestLibrary::TestLibrary()

@@ -3,7 +3,7 @@
 // integrity check, and holds every spell whole or not at all.
 #include "SpellbookWriter.h"
 
-#include "app/LibrarySettings.h"
+#include "library/LibrarySettings.h"
 #include "library/DbConnection.h"
 #include "library/DbStatement.h"
 #include "library/LibraryFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LibrarySettings.h"
+#include "library/LibrarySettings.h"
 #include "exchange/HeadlessListView.h"
 #include "library/DbConnection.h"
 #include "library/TW_Library.h"

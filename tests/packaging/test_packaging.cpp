@@ -4,7 +4,7 @@
 #include "ProcessRun.h"
 #include "QStringPrinter.h"
 #include "TestLibrary.h"
-#include "app/LibrarySettings.h"
+#include "library/LibrarySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,9 @@ QString EntryValue(const QString& path, const QString& key) {
 class Installed : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_prefix = std::make_unique<QTemporaryDir>();
+        // A blank in the prefix: every installed file that names a path must still work.
+        s_prefix =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tw prefix XXXXXX"));
         ASSERT_TRUE(s_prefix->isValid());
         s_install = ProcessRun::Run(QStringLiteral(TW_CMAKE),
                                     {QStringLiteral("--install"), QStringLiteral(TW_BUILD_DIR),
@@ -85,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     Prefix, InstalledFiles,
     ::testing::Values(
         InstalledFile{"bin/tw-viewer", true}, InstalledFile{"bin/tw-library", true},
-        InstalledFile{"bin/tw-viewer.conf", false},
+        InstalledFile{"etc/xdg/tw-viewer/tw-viewer.conf", false},
         InstalledFile{"share/applications/org.tomewright.TW_Viewer.desktop", false},
         InstalledFile{"share/metainfo/org.tomewright.TW_Viewer.metainfo.xml", false},
         InstalledFile{"share/mime/packages/org.tomewright.TW_Viewer.xml", false},
@@ -95,6 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
         InstalledFile{"share/dbus-1/services/org.tomewright.TW_Viewer.service", false},
         InstalledFile{"share/man/man1/tw-viewer.1", false},
         InstalledFile{"share/man/man1/tw-library.1", false}));
+
+TEST_F(Installed, ProgramsFolderHoldsOnlyThePrograms) {
+    EXPECT_EQ(QDir(Path(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("tw-library"), QStringLiteral("tw-viewer")}));
+}
+
+// The man pages name the files of the prefix they were installed to.
+TEST_F(Installed, ManPagesNameTheInstalledSettings) {
+    for (const char* page : {"share/man/man1/tw-viewer.1", "share/man/man1/tw-library.1"}) {
+        const QString text = ReadFile(Path(QString::fromUtf8(page)));
+        EXPECT_TRUE(text.contains(Path(QStringLiteral("etc/xdg/tw-viewer/tw-viewer.conf"))))
+            << page;
+        EXPECT_FALSE(text.contains(QStringLiteral("/usr/local"))) << page;
+    }
+}
 
 class IconSizes : public Installed, public ::testing::WithParamInterface<int> {};
 
@@ -182,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Installed, DesktopEntryOpensBothExchangeFilesWithTheViewer) {
     const QString entry = Path(QStringLiteral("share/applications/%1.desktop").arg(AppId));
     EXPECT_EQ(EntryValue(entry, QStringLiteral("Exec")), QStringLiteral("tw-viewer %f"));
+    // The class X11 windows of the program carry (Qt takes it from the program's name).
+    EXPECT_EQ(EntryValue(entry, QStringLiteral("StartupWMClass")), QStringLiteral("tw-viewer"));
     EXPECT_EQ(EntryValue(entry, QStringLiteral("MimeType")),
               QStringLiteral("application/x-tomewright-spell;application/x-tomewright-spellbook;"));
     // The icon it names is the one installed in the theme.
@@ -194,7 +213,7 @@ TEST_F(Installed, ServiceFileStartsTheInstalledViewerForAutomation) {
     const QString service = Path(QStringLiteral("share/dbus-1/services/%1.service").arg(AppId));
     EXPECT_EQ(EntryValue(service, QStringLiteral("Name")), AppId);
     EXPECT_EQ(EntryValue(service, QStringLiteral("Exec")),
-              Path(QStringLiteral("bin/tw-viewer")) + QStringLiteral(" -Embedding"));
+              u'\'' + Path(QStringLiteral("bin/tw-viewer")) + QStringLiteral("' -Embedding"));
 }
 
 TEST_F(Installed, ServiceFileLetsAClientStartTheInstalledViewer) {
@@ -225,13 +244,22 @@ TEST_F(Installed, SettingsPutTheLibraryInTheUsersDataFolder) {
     QTemporaryDir home;
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
-    qunsetenv("TW_LIBRARY");
-    qunsetenv("TW_LIBRARY_PASSWORD");
+    for (const char* name :
+         {"TW_CONFIG", "TW_LIBRARY", "TW_LIBRARY_PASSWORD", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        qunsetenv(name);
+    }
+    // The installed programs find their prefix's settings even where the
+    // system's folders do not name them.
+    qputenv("XDG_CONFIG_DIRS", home.filePath(QStringLiteral("none")).toUtf8());
     const LibrarySettings installed = LibrarySettings::Load(Path(QStringLiteral("bin")));
     const LibrarySettings built = LibrarySettings::Load(QStringLiteral(TW_BIN_DIR));
     qputenv("HOME", oldHome);
+    qunsetenv("XDG_CONFIG_DIRS");
 
     EXPECT_EQ(installed.path, home.path() + QStringLiteral("/.local/share/tw-viewer/Spells.mdb"));
+    EXPECT_EQ(installed.passwordSource, Path(QStringLiteral("etc/xdg/tw-viewer/tw-viewer.conf")));
+    // The build keeps its library beside its programs.
+    EXPECT_EQ(built.path, QStringLiteral(TW_BIN_DIR "/Spells.mdb"));
     // The same library password as the programs of the build.
     EXPECT_FALSE(installed.password.isEmpty());
     EXPECT_EQ(installed.password, built.password);

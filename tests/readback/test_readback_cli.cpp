@@ -2,7 +2,7 @@
 // small fixed libraries and over generated ones.
 #include "app/QStringPrinter.h"
 
-#include "app/LibrarySettings.h"
+#include "library/LibrarySettings.h"
 #include "library/DbConnection.h"
 #include "library/DbStatement.h"
 #include "library/LibraryFile.h"

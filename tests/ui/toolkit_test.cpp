@@ -17,10 +17,12 @@
 #include "ui/toolkit/TextBox.h"
 #include "ui/toolkit/Twips.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
@@ -428,6 +430,11 @@ TEST_F(UiTest, StatusPanelsAndToolbarButtons) {
     EXPECT_EQ(bar.PanelText(1), QString());
     EXPECT_EQ(bar.PanelText(2), QStringLiteral("Checked Spells Imported"));
     EXPECT_EQ(errorNumber([&] { bar.PanelText(3); }), TW_Error::InvalidPropertyValue);
+    // Assistive technology reads the panel's text, and which panel it is.
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(bar.Panel(2));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("Checked Spells Imported"));
+    EXPECT_EQ(status->text(QAccessible::Description), QStringLiteral("Status"));
 
     ImageToolbar toolbar;
     toolbar.AddButton({"Save ", "Save", "Update Spell For Import"}, QIcon());

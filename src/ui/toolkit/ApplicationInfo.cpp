@@ -1,11 +1,13 @@
 #include "ui/toolkit/ApplicationInfo.h"
 
+#include "app/Version.h"
+
 #include <QCoreApplication>
 
 QString ApplicationInfo::Title() { return QStringLiteral("TW Viewer"); }
 
-int ApplicationInfo::Major() { return 1; }
+int ApplicationInfo::Major() { return TW_VERSION_MAJOR; }
 
-int ApplicationInfo::Minor() { return 2; }
+int ApplicationInfo::Minor() { return TW_VERSION_MINOR; }
 
 QString ApplicationInfo::Path() { return QCoreApplication::applicationDirPath(); }

@@ -6,12 +6,12 @@
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) { setSizeGripEnabled(false); }
 
-void StatusBar::AddPanel(int width, int minimumWidth, const QString& accessibleName) {
+void StatusBar::AddPanel(int width, int minimumWidth, const QString& description) {
     auto* label = new QLabel(this);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setTextFormat(Qt::PlainText);
     label->setMargin(1);
-    label->setAccessibleName(accessibleName);
+    label->setAccessibleDescription(description);
     label->setObjectName(QStringLiteral("Panel%1").arg(m_panels.size() + 1));
     if (width > 0) {
         label->setFixedWidth(width);

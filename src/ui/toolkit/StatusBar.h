@@ -13,8 +13,10 @@ class StatusBar : public QStatusBar {
 public:
     explicit StatusBar(QWidget* parent = nullptr);
 
-    // Appends a panel; width 0 makes it take the remaining width.
-    void AddPanel(int width, int minimumWidth, const QString& accessibleName);
+    // Appends a panel; width 0 makes it take the remaining width. A screen
+    // reader reads the panel's text as its name and the description says
+    // which panel it is.
+    void AddPanel(int width, int minimumWidth, const QString& description);
     int PanelCount() const { return static_cast<int>(m_panels.size()); }
     QString PanelText(int panel) const;
     void SetPanelText(int panel, const QString& text);

@@ -1,9 +1,10 @@
 // tw-viewer: the window program, also the automation server of the session bus.
-#include "app/Main.h"
 #include "app/AutomationServer.h"
 #include "app/DisplayCheck.h"
+#include "app/Main.h"
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
+#include "app/Version.h"
 #include "ui/toolkit/Pointers.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ namespace {
 
 void setNames() {
     QCoreApplication::setApplicationName(QStringLiteral("tw-viewer"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
 }
 
 QStringList rawArguments(int argc, char* argv[]) {

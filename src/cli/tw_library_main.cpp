@@ -1,12 +1,14 @@
 // tw-library: reads exchange files and imports them into the spell library
 // without the window.
-#include "app/LibrarySettings.h"
+#include "app/Version.h"
 #include "cli/CardsCommand.h"
 #include "cli/CardsModule.h"
+#include "cli/ConfigCommand.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/LibraryCommands.h"
 #include "cli/ReadbackCommands.h"
 #include "exchange/FileType.h"
+#include "library/LibrarySettings.h"
 #include "model/TW_Error.h"
 
 #include <QCommandLineParser>
@@ -45,9 +47,16 @@ const char* const Summary =
     "FILTERS: --name TEXT and --caster TEXT match a part of the name or author, ignoring\n"
     "case; --school S matches a whole school name ignoring case (repeat for any of them);\n"
     "--level L matches the level exactly.\n"
+    "  config                          print the settings in force and where each came from\n"
     "\n"
-    "The library is Library/Path of tw-viewer.conf beside the program, or TW_LIBRARY,\n"
-    "or --library; its password is Library/Password there, or TW_LIBRARY_PASSWORD.";
+    "Settings (Library/Path, Library/Password) are read from tw-viewer.conf in these\n"
+    "places, the first file that sets a key winning: the file TW_CONFIG names;\n"
+    "$XDG_CONFIG_HOME/tw-viewer/ (default ~/.config/tw-viewer/); each folder of\n"
+    "$XDG_CONFIG_DIRS + /tw-viewer/ (default /etc/xdg/tw-viewer/); the program's folder;\n"
+    "../etc/xdg/tw-viewer/ from the program's folder (an install under /usr/local).\n"
+    "TW_LIBRARY or --library name another library, TW_LIBRARY_PASSWORD another password.\n"
+    "Without a path the library is $XDG_DATA_HOME/tw-viewer/Spells.mdb\n"
+    "(default ~/.local/share/tw-viewer/Spells.mdb).";
 
 int usage(QTextStream& err, const QString& message) {
     err << "tw-library: " << message << "\n"
@@ -132,7 +141,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(noOverwriteOption);
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("show, check, create, import, schools, spells, spellbooks, "
+        QStringLiteral("show, check, create, import, schools, config, spells, spellbooks, "
                        "export or cards"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Exchange files."),
                                  QStringLiteral("FILE..."));
@@ -156,7 +165,7 @@ int main(int argc, char* argv[]) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("tw-library"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
     parser.process(*app);
 
     const QStringList args = parser.positionalArguments();
@@ -191,8 +200,10 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    LibrarySettings settings = LibrarySettings::Load();
+    const QString programFolder = LibrarySettings::ProgramFolder();
+    LibrarySettings settings = LibrarySettings::Load(programFolder);
     if (parser.isSet(libraryOption)) {
+        settings.pathSource = QStringLiteral("--library");
         const QString path = parser.value(libraryOption);
         settings.path =
             QDir::cleanPath(path.startsWith(u"~/") ? QDir::homePath() + path.mid(1)
@@ -308,6 +319,10 @@ int main(int argc, char* argv[]) {
         options.output = parser.value(outputOption);
         options.letter = page == u"letter";
         return CardsCommand::cards(settings, options, cardsModule, out, err);
+    }
+    if (command == u"config") {
+        if (!files.isEmpty()) return usage(err, QStringLiteral("config takes no FILE"));
+        return ConfigCommand::config(settings, LibrarySettings::Files(programFolder), out);
     }
     return usage(err, QStringLiteral("unknown command '%1'").arg(command));
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "library/LibrarySettings.h"
+
+#include <QTextStream>
+
+// tw-library config: the settings in force and where each came from. The
+// password itself is never printed, only whether one is set.
+namespace ConfigCommand {
+
+int config(const LibrarySettings& settings, const QStringList& files, QTextStream& out);
+
+}  // namespace ConfigCommand
