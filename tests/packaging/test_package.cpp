@@ -206,6 +206,12 @@ TEST_F(InstalledPackage, WorksForAnOrdinaryUserAndLeavesNothingOnRemoval) {
     const QFileInfo library(m_home + QStringLiteral("/.local/share/tw-viewer/Spells.mdb"));
     EXPECT_TRUE(library.isFile());
     EXPECT_EQ(library.ownerId(), QFileInfo(m_home).ownerId());
+    // Cards come from the module the package carries beside the programs.
+    const QString cards = m_home + QStringLiteral("/cards.pdf");
+    const ProcessRun print = AsUser(
+        {QStringLiteral("tw-library"), QStringLiteral("cards"), book, QStringLiteral("-o"), cards});
+    EXPECT_EQ(print.exitCode, 0) << Text(print.out + print.err);
+    EXPECT_TRUE(QFileInfo(cards).size() > 0);
     const ProcessRun config = AsUser({QStringLiteral("tw-library"), QStringLiteral("config")});
     EXPECT_TRUE(
         config.out.contains("Library/Password set\n    from /etc/xdg/tw-viewer/tw-viewer.conf\n"))
