@@ -2,14 +2,13 @@
 
 #include "app/Declarations.h"
 #include "cli/ExchangeFile.h"
+#include "cli/SpellOutput.h"
 #include "cli/TerminalText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
-
-#include <array>
 
 using namespace Declarations;
 
@@ -32,71 +31,21 @@ QJsonValue spellbookJson(FileKind kind) {
                        {"per_level", perLevel}};
 }
 
-// The record's texts in output order, each with its key; "schools" follows them.
-struct TextField {
-    const char* key;
-    QString (TW_Spell::*fetch)() const;
-};
-constexpr std::array<TextField, 14> TextFields = {{
-    {"name", &TW_Spell::Fetch_Spell_Name},
-    {"level", &TW_Spell::Fetch_Spell_Level},
-    {"frequency", &TW_Spell::Fetch_Spell_Frequency},
-    {"book_number", &TW_Spell::Fetch_Spell_Book_Number},
-    {"page_number", &TW_Spell::Fetch_Spell_Page_Number},
-    {"components", &TW_Spell::Fetch_Spell_Components},
-    {"range", &TW_Spell::Fetch_Spell_Range},
-    {"duration", &TW_Spell::Fetch_Spell_Duration},
-    {"area_of_effect", &TW_Spell::Fetch_Spell_Area_of_Effect},
-    {"casting_time", &TW_Spell::Fetch_Spell_Casting_Time},
-    {"casting_time_type", &TW_Spell::Fetch_Spell_Casting_Time_Type},
-    {"saving_throw", &TW_Spell::Fetch_Spell_Saving_Throw},
-    {"description", &TW_Spell::Fetch_Spell_Description},
-    {"author", &TW_Spell::Fetch_Spell_Author},
-}};
-
-QStringList schoolsOf(const TW_Spell& spell) {
-    const TW_List list = spell.Fetch_Spell_Schools_Collection();
-    return list ? *list : QStringList();
-}
-
-QJsonObject spellJson(const TW_Spell& spell) {
-    QJsonObject object;
-    for (const TextField& field : TextFields) {
-        object.insert(QLatin1String(field.key), (spell.*field.fetch)());
-    }
-    object.insert(QLatin1String("schools"), QJsonArray::fromStringList(schoolsOf(spell)));
-    return object;
-}
-
-QString csvField(const QString& value) {
-    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') &&
-        !value.contains(u'\r')) {
-        return value;
-    }
-    QString quoted = value;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 // A spellbook's header comes first, as a table of one row, then an empty line.
 void writeCsvSpellbook(QTextStream& out) {
     QStringList keys{"name", "level", "race", "class"};
     for (int level = 1; level <= 9; ++level) keys.append(QStringLiteral("level_%1").arg(level));
     QStringList values;
-    for (int i = 0; i < SpellbookFieldCount; ++i) values.append(csvField(*SpellbookField(i)));
+    for (int i = 0; i < SpellbookFieldCount; ++i)
+        values.append(SpellOutput::CsvField(*SpellbookField(i)));
     out << keys.join(u',') << "\r\n" << values.join(u',') << "\r\n\r\n";
 }
 
 void writeCsv(QTextStream& out, FileKind kind) {
     if (kind == SpellbookFile) writeCsvSpellbook(out);
-    QStringList header;
-    for (const TextField& field : TextFields) header.append(QLatin1String(field.key));
-    header.append(QStringLiteral("schools"));
-    out << header.join(u',') << "\r\n";
+    out << SpellOutput::CsvHeader().join(u',') << "\r\n";
     for (const TW_SpellRef& spell : *Spell_Collection) {
-        QStringList row;
-        for (const TextField& field : TextFields) row.append(csvField(((*spell).*field.fetch)()));
-        row.append(csvField(schoolsOf(*spell).join(u';')));
+        const QStringList row = SpellOutput::CsvRow(*spell);
         out << row.join(u',') << "\r\n";
     }
 }
@@ -121,7 +70,7 @@ int show(const QString& file, Format format, QTextStream& out, QTextStream& err)
         return 0;
     }
     QJsonArray spells;
-    for (const TW_SpellRef& spell : *Spell_Collection) spells.append(spellJson(*spell));
+    for (const TW_SpellRef& spell : *Spell_Collection) spells.append(SpellOutput::Json(*spell));
     QJsonValue error = QJsonValue::Null;
     if (exchange.error) {
         error = QJsonObject{{"number", exchange.error->Number()},

@@ -1,5 +1,6 @@
 #include "cli/ReadbackCommands.h"
 
+#include "cli/SpellOutput.h"
 #include "cli/TerminalText.h"
 #include "exchange/ExchangeWriter.h"
 #include "model/TW_Error.h"
@@ -10,49 +11,16 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-#include <array>
 
 namespace {
 
 QString shown(const QString& path) { return TerminalText::Escape(QDir::toNativeSeparators(path)); }
 
-// The record's texts with the keys `show` gives them; "schools" follows.
-struct TextField {
-    const char* key;
-    QString (TW_Spell::*fetch)() const;
-};
-constexpr std::array<TextField, 14> TextFields = {{
-    {"name", &TW_Spell::Fetch_Spell_Name},
-    {"level", &TW_Spell::Fetch_Spell_Level},
-    {"frequency", &TW_Spell::Fetch_Spell_Frequency},
-    {"book_number", &TW_Spell::Fetch_Spell_Book_Number},
-    {"page_number", &TW_Spell::Fetch_Spell_Page_Number},
-    {"components", &TW_Spell::Fetch_Spell_Components},
-    {"range", &TW_Spell::Fetch_Spell_Range},
-    {"duration", &TW_Spell::Fetch_Spell_Duration},
-    {"area_of_effect", &TW_Spell::Fetch_Spell_Area_of_Effect},
-    {"casting_time", &TW_Spell::Fetch_Spell_Casting_Time},
-    {"casting_time_type", &TW_Spell::Fetch_Spell_Casting_Time_Type},
-    {"saving_throw", &TW_Spell::Fetch_Spell_Saving_Throw},
-    {"description", &TW_Spell::Fetch_Spell_Description},
-    {"author", &TW_Spell::Fetch_Spell_Author},
-}};
-
 const char* const SpellbookKeys[] = {"name", "level", "race", "class"};
 
-QStringList schoolsOf(const TW_Spell& spell) {
+QString schoolsOf(const TW_Spell& spell) {
     const TW_List list = spell.Fetch_Spell_Schools_Collection();
-    return list ? *list : QStringList();
-}
-
-QString csvField(const QString& value) {
-    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') &&
-        !value.contains(u'\r')) {
-        return value;
-    }
-    QString quoted = value;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    return list ? list->join(QStringLiteral(", ")) : QString();
 }
 
 // A table whose columns are as wide as their widest text; the last is not padded.
@@ -106,32 +74,19 @@ int spells(const LibrarySettings& settings, const SpellFilter& filter, Format fo
     }
     if (format == Format::Json) {
         QJsonArray array;
-        for (const TW_SpellRef& spell : found) {
-            QJsonObject object;
-            for (const TextField& field : TextFields)
-                object.insert(QLatin1String(field.key), ((*spell).*field.fetch)());
-            object.insert(QLatin1String("schools"), QJsonArray::fromStringList(schoolsOf(*spell)));
-            array.append(object);
-        }
+        for (const TW_SpellRef& spell : found) array.append(SpellOutput::Json(*spell));
         out << QJsonDocument(array).toJson(QJsonDocument::Indented);
     } else if (format == Format::Csv) {
-        QStringList header;
-        for (const TextField& field : TextFields) header.append(QLatin1String(field.key));
-        header.append(QStringLiteral("schools"));
-        out << header.join(u',') << "\r\n";
+        out << SpellOutput::CsvHeader().join(u',') << "\r\n";
         for (const TW_SpellRef& spell : found) {
-            QStringList row;
-            for (const TextField& field : TextFields)
-                row.append(csvField(((*spell).*field.fetch)()));
-            row.append(csvField(schoolsOf(*spell).join(u';')));
+            const QStringList row = SpellOutput::CsvRow(*spell);
             out << row.join(u',') << "\r\n";
         }
     } else {
         std::vector<QStringList> rows{{"Name", "Level", "Caster", "Schools"}};
         for (const TW_SpellRef& spell : found) {
             rows.push_back({oneLine(spell->Fetch_Spell_Name()), oneLine(spell->Fetch_Spell_Level()),
-                            oneLine(spell->Fetch_Spell_Author()),
-                            oneLine(schoolsOf(*spell).join(QStringLiteral(", ")))});
+                            oneLine(spell->Fetch_Spell_Author()), oneLine(schoolsOf(*spell))});
         }
         writeTable(out, rows);
     }

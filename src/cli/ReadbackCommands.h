@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/LibrarySettings.h"
 #include "library/LibraryReader.h"
+#include "library/LibrarySettings.h"
 
 #include <QString>
 

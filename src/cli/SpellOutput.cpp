@@ -1,0 +1,72 @@
+#include "cli/SpellOutput.h"
+
+#include <QJsonArray>
+
+#include <array>
+
+namespace {
+
+struct TextField {
+    const char* key;
+    QString (TW_Spell::*fetch)() const;
+};
+constexpr std::array<TextField, 14> TextFields = {{
+    {"name", &TW_Spell::Fetch_Spell_Name},
+    {"level", &TW_Spell::Fetch_Spell_Level},
+    {"frequency", &TW_Spell::Fetch_Spell_Frequency},
+    {"book_number", &TW_Spell::Fetch_Spell_Book_Number},
+    {"page_number", &TW_Spell::Fetch_Spell_Page_Number},
+    {"components", &TW_Spell::Fetch_Spell_Components},
+    {"range", &TW_Spell::Fetch_Spell_Range},
+    {"duration", &TW_Spell::Fetch_Spell_Duration},
+    {"area_of_effect", &TW_Spell::Fetch_Spell_Area_of_Effect},
+    {"casting_time", &TW_Spell::Fetch_Spell_Casting_Time},
+    {"casting_time_type", &TW_Spell::Fetch_Spell_Casting_Time_Type},
+    {"saving_throw", &TW_Spell::Fetch_Spell_Saving_Throw},
+    {"description", &TW_Spell::Fetch_Spell_Description},
+    {"author", &TW_Spell::Fetch_Spell_Author},
+}};
+
+QStringList schoolsOf(const TW_Spell& spell) {
+    const TW_List list = spell.Fetch_Spell_Schools_Collection();
+    return list ? *list : QStringList();
+}
+
+}  // namespace
+
+namespace SpellOutput {
+
+QJsonObject Json(const TW_Spell& spell) {
+    QJsonObject object;
+    for (const TextField& field : TextFields) {
+        object.insert(QLatin1String(field.key), (spell.*field.fetch)());
+    }
+    object.insert(QLatin1String("schools"), QJsonArray::fromStringList(schoolsOf(spell)));
+    return object;
+}
+
+QStringList CsvHeader() {
+    QStringList header;
+    for (const TextField& field : TextFields) header.append(QLatin1String(field.key));
+    header.append(QStringLiteral("schools"));
+    return header;
+}
+
+QStringList CsvRow(const TW_Spell& spell) {
+    QStringList row;
+    for (const TextField& field : TextFields) row.append(CsvField((spell.*field.fetch)()));
+    row.append(CsvField(schoolsOf(spell).join(u';')));
+    return row;
+}
+
+QString CsvField(const QString& value) {
+    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') &&
+        !value.contains(u'\r')) {
+        return value;
+    }
+    QString quoted = value;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+}  // namespace SpellOutput
