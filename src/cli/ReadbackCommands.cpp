@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-
 namespace {
 
 QString shown(const QString& path) { return TerminalText::Escape(QDir::toNativeSeparators(path)); }

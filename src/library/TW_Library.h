@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/LibrarySettings.h"
 #include "library/ImportCounts.h"
+#include "library/LibrarySettings.h"
 #include "model/TW_Error.h"
 
 #include <QStringList>
