@@ -3,7 +3,8 @@
 file (list filled, first spell shown, window drawn) against the reader alone on
 the same file, in one process, best of several runs; a sort by each column;
 checking and clearing every row; and the peak resident memory of the window
-with the file open against the empty window, each in a process of its own.
+with the file open against the empty window, each in a process of its own,
+for that file and for a file of about 1.4 million small (60-byte) spells.
 
     python3 bench/bench_window.py [--build BUILD_DIR] [--count N] [--runs R]
 
@@ -22,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate_exchange  # noqa: E402
 
 SPELLS = 100_000
+SMALL_SPELLS = 1_430_000  # about 86 MB of 60-byte spell lines, as the reader's memory row
 TARGET_OPEN_RATIO = 2.0
 TARGET_SORT_S = 0.3
 TARGET_CHECK_S = 0.1
@@ -57,7 +59,7 @@ def _figures(args, env):
     return json.loads(result.stdout.decode().strip().splitlines()[-1])
 
 
-def measure(build_dir, count=SPELLS, runs=3, work=None):
+def measure(build_dir, count=SPELLS, runs=3, work=None, small_count=SMALL_SPELLS):
     program = _program(build_dir)
     tool = os.path.join(build_dir, "bin", "tw-library")
     own_work = work is None
@@ -76,6 +78,13 @@ def measure(build_dir, count=SPELLS, runs=3, work=None):
         timing = _figures([program, path, str(runs)], env)
         empty = _figures([program, path, "--rss-empty"], env)
         opened = _figures([program, path, "--rss-open"], env)
+        small = generate_exchange.cached_small(small_count, work)
+        try:
+            small_mb = os.path.getsize(small) / 1e6
+            small_opened = _figures([program, small, "--rss-open"], env)
+        finally:
+            if own_work:
+                os.remove(small)
         huge = os.path.join(work, "bench-huge-fields.spel")
         write_huge_fields(huge)
         try:
@@ -88,6 +97,8 @@ def measure(build_dir, count=SPELLS, runs=3, work=None):
             os.remove(path)
             os.rmdir(work)
 
+    small_memory_ratio = ((small_opened["peak_rss_kb"] - empty["peak_rss_kb"]) * 1024
+                          / (small_mb * 1e6))
     return {
         "spells": timing["spells"],
         "file_mb": file_mb,
@@ -98,11 +109,17 @@ def measure(build_dir, count=SPELLS, runs=3, work=None):
         "check_all_s": timing["check_all_s"],
         "rss_empty_mb": round(empty["peak_rss_kb"] / 1024, 1),
         "rss_open_mb": round(opened["peak_rss_kb"] / 1024, 1),
+        "small_spells": small_opened["rows"],
+        "small_file_mb": round(small_mb, 1),
+        "rss_small_open_mb": round(small_opened["peak_rss_kb"] / 1024, 1),
+        "small_memory_ratio": small_memory_ratio,
         "details_huge_s": details["details_s"],
         "ok": (timing["open_ratio"] <= TARGET_OPEN_RATIO and timing["sort_s"] < TARGET_SORT_S
                and timing["check_all_s"] < TARGET_CHECK_S
                and details["rows"] == 2 and details["messages"] == 0
-               and details["details_s"] < TARGET_DETAILS_S),
+               and details["details_s"] < TARGET_DETAILS_S
+               and small_opened["rows"] == small_count
+               and small_memory_ratio <= TARGET_MEMORY_RATIO),
     }
 
 
@@ -124,6 +141,10 @@ def run(build_dir, work=None):
         ("window peak memory above empty, per file byte",
          "%.0f MB vs %.0f MB empty" % (r["rss_open_mb"], r["rss_empty_mb"]),
          (r["rss_open_mb"] - r["rss_empty_mb"]) / r["file_mb"], "<= %g" % TARGET_MEMORY_RATIO),
+        ("window peak memory above empty, %d small spells (%.0f MB), per file byte"
+         % (r["small_spells"], r["small_file_mb"]),
+         "%.0f MB vs %.0f MB empty" % (r["rss_small_open_mb"], r["rss_empty_mb"]),
+         r["small_memory_ratio"], "<= %g" % TARGET_MEMORY_RATIO),
     ]
 
 
@@ -133,8 +154,10 @@ def main(argv=None):
     parser.add_argument("--build", default="build", help="build folder (default: build)")
     parser.add_argument("--count", type=int, default=SPELLS)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--small-count", type=int, default=SMALL_SPELLS)
     args = parser.parse_args(argv)
-    r = measure(os.path.abspath(args.build), args.count, args.runs)
+    r = measure(os.path.abspath(args.build), args.count, args.runs,
+                small_count=args.small_count)
     print(json.dumps(r, indent=2))
     return 0 if r["ok"] else 1
 

@@ -67,7 +67,7 @@ void CViewer::open(const QString& FileLocation, bool spellbook) {
         spellbook ? QStringLiteral("OpenSpellbookFile") : QStringLiteral("OpenSpellFile");
     try {
         std::unique_ptr<TextFile> file = TextFile::OpenTextFile(FileLocation);
-        m_list.Clear();
+        m_rows.Clear();
         m_spells.clear();
 
         if (file->ReadLine() != MagicLine) {
@@ -88,10 +88,18 @@ void CViewer::open(const QString& FileLocation, bool spellbook) {
         readSpells(*file, count);
         publish(spellbook);
     } catch (const TW_Error& error) {
+        dropStaged();
         throw TW_Error(TW_Error::ObjectError, source, TrimBlanks(error.Description()));
     } catch (const std::bad_alloc&) {
+        dropStaged();
         throw TW_Error(TW_Error::ObjectError, source, QStringLiteral("Out of memory"));
     }
+}
+
+void CViewer::dropStaged() noexcept {
+    m_rows.Clear();
+    m_spells.clear();
+    m_spells.shrink_to_fit();
 }
 
 void CViewer::readSpells(TextFile& file, qint32 count) {
@@ -101,8 +109,9 @@ void CViewer::readSpells(TextFile& file, qint32 count) {
     // that spares the collection's doubling peaks.
     if (count > 0) {
         const qint64 fits = file.RemainingBytes() / 31 + 1;
-        collection.reserve(collection.size() +
-                           static_cast<std::size_t>(std::min<qint64>(count, fits)));
+        const auto expected = static_cast<std::size_t>(std::min<qint64>(count, fits));
+        collection.reserve(collection.size() + expected);
+        m_rows.Reserve(expected);
     }
     TextInterner shared;
     ByteFieldList fields;
@@ -124,12 +133,12 @@ void CViewer::readSpells(TextFile& file, qint32 count) {
         ExpandLineBreaks(spell->fieldData(TW_Spell::Description),
                          spell->fieldSize(TW_Spell::Description));
 
-        const int row = m_list.Add();
-        m_list.SetChecked(row, true);
+        const int row = m_rows.Append();
+        m_rows.SetChecked(row, true);
         // The record's name, level and author, decoded from the same bytes.
-        m_list.SetText(row, Windows1252::Decode(fields[0].data(), fields[0].size()));
-        m_list.SetSubItems(row, 1, shared.intern(fields[1]));
-        m_list.SetSubItems(row, 2, shared.intern(fields[14]));
+        m_rows.SetText(row, 0, Windows1252::Decode(fields[0].data(), fields[0].size()));
+        m_rows.SetText(row, 1, shared.intern(fields[1]));
+        m_rows.SetText(row, 2, shared.intern(fields[14]));
 
         collection.push_back(std::move(spell));
     }
@@ -139,17 +148,8 @@ void CViewer::publish(bool spellbook) {
     auto spells = std::make_shared<TW_SpellCollection>(std::move(m_spells));
     {
         RedrawSuspension suspended(m_target);
-        m_target.Clear();
-        const int rows = m_list.Count();
-        for (int i = 1; i <= rows; ++i) {
-            const int row = m_target.Add();
-            m_target.SetChecked(row, m_list.Checked(i));
-            m_target.SetText(row, m_list.Text(i));
-            m_target.SetSubItems(row, 1, m_list.SubItems(i, 1));
-            m_target.SetSubItems(row, 2, m_list.SubItems(i, 2));
-        }
+        m_target.AdoptRows(std::move(m_rows));
     }
-    m_list.Clear();
     Spell_Collection = std::move(spells);
     if (spellbook) {
         for (int i = 0; i < SpellbookFieldCount; ++i)

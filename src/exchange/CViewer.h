@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/HeadlessListView.h"
+#include "exchange/ListRows.h"
 
 #include <QString>
 
@@ -32,12 +32,15 @@ public:
 private:
     void open(const QString& FileLocation, bool spellbook);
     void readSpells(TextFile& file, qint32 count);
-    // Hands the staged read over; runs only once the whole file has been read.
+    // Hands the staged read over, rows moved rather than copied; runs only once
+    // the whole file has been read.
     void publish(bool spellbook);
+    // A failed read gives back what it staged at once, not at the next read.
+    void dropStaged() noexcept;
 
     ListView& m_target;
     // The read being staged: its rows, its records and a spellbook's header.
-    HeadlessListView m_list;
+    ListRows m_rows;
     std::vector<std::shared_ptr<TW_Spell>> m_spells;
     std::array<QString, 13> m_header;
 };

@@ -2,6 +2,8 @@
 
 #include "model/TW_Error.h"
 
+#include <utility>
+
 namespace {
 
 [[noreturn]] void outOfRange() {
@@ -11,25 +13,29 @@ namespace {
 }  // namespace
 
 void HeadlessListView::Clear() {
-    std::deque<Row>().swap(m_rows);
-    m_texts.clear();
+    m_rows.Clear();
     m_selected = 0;
 }
 
 int HeadlessListView::Add() {
-    m_rows.emplace_back();
-    if (m_rows.size() == 1) m_selected = 1;
-    return Count();
+    const int added = m_rows.Append() + 1;
+    if (added == 1) m_selected = 1;
+    return added;
+}
+
+void HeadlessListView::AdoptRows(ListRows&& rows) {
+    m_rows = std::move(rows);
+    m_selected = Count() > 0 ? 1 : 0;
 }
 
 QString HeadlessListView::SubItems(int index, int subItem) const {
     if (subItem < 1 || subItem > 2) outOfRange();
-    return m_texts.text(row(index).texts, subItem);
+    return m_rows.Text(row(index), subItem);
 }
 
 void HeadlessListView::SetSubItems(int index, int subItem, const QString& text) {
     if (subItem < 1 || subItem > 2) outOfRange();
-    m_texts.set(row(index).texts, subItem, text);
+    m_rows.SetText(row(index), subItem, text);
 }
 
 void HeadlessListView::SetSelectedIndex(int index) {
@@ -37,12 +43,7 @@ void HeadlessListView::SetSelectedIndex(int index) {
     m_selected = index;
 }
 
-HeadlessListView::Row& HeadlessListView::row(int index) {
+int HeadlessListView::row(int index) const {
     if (index < 1 || index > Count()) outOfRange();
-    return m_rows[static_cast<std::size_t>(index - 1)];
-}
-
-const HeadlessListView::Row& HeadlessListView::row(int index) const {
-    if (index < 1 || index > Count()) outOfRange();
-    return m_rows[static_cast<std::size_t>(index - 1)];
+    return index - 1;
 }

@@ -1,25 +1,21 @@
 #pragma once
 
+#include "exchange/ListRows.h"
 #include "exchange/ListView.h"
-#include "exchange/RowTextPool.h"
-
-#include <deque>
 
 // List rows kept in memory, for the command-line program and the tests.
-// A file may give millions of rows, so a row's texts live in a shared pool and
-// rows grow in blocks and never move.
+// A file may give millions of rows, so a row's texts live in a shared pool.
 class HeadlessListView final : public ListView {
 public:
     void Clear() override;
     int Add() override;
-    int Count() const override { return static_cast<int>(m_rows.size()); }
+    int Count() const override { return m_rows.Size(); }
+    void AdoptRows(ListRows&& rows) override;
 
-    bool Checked(int index) const override { return row(index).checked; }
-    void SetChecked(int index, bool checked) override { row(index).checked = checked; }
-    QString Text(int index) const override { return m_texts.text(row(index).texts, 0); }
-    void SetText(int index, const QString& text) override {
-        m_texts.set(row(index).texts, 0, text);
-    }
+    bool Checked(int index) const override { return m_rows.Checked(row(index)); }
+    void SetChecked(int index, bool checked) override { m_rows.SetChecked(row(index), checked); }
+    QString Text(int index) const override { return m_rows.Text(row(index), 0); }
+    void SetText(int index, const QString& text) override { m_rows.SetText(row(index), 0, text); }
     QString SubItems(int index, int subItem) const override;
     void SetSubItems(int index, int subItem, const QString& text) override;
 
@@ -31,15 +27,10 @@ public:
     bool IsLocked() const { return m_locked; }
 
 private:
-    struct Row {
-        RowTextPool::Texts texts;
-        bool checked = false;
-    };
-    Row& row(int index);
-    const Row& row(int index) const;
+    // The position from 0 of a row given from 1, range-checked.
+    int row(int index) const;
 
-    std::deque<Row> m_rows;
-    RowTextPool m_texts;
+    ListRows m_rows;
     int m_selected = 0;
     bool m_locked = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ListRows;
+
 // The rows of a report-style list view with check boxes, as the reader, the
 // window and the imports use them. Positions count from 1. The window binds it
 // to its real list; HeadlessListView keeps rows in memory for the command line.
@@ -15,6 +17,10 @@ public:
     // added to an empty list becomes the selected row.
     virtual int Add() = 0;
     virtual int Count() const = 0;
+    // Replaces every row with the given set in one step, as Clear and adding
+    // them one by one would, and leaves the set empty. The first row becomes
+    // the selected row.
+    virtual void AdoptRows(ListRows&& rows) = 0;
 
     // Item properties; SubItems 1 and 2 are the second and third columns.
     virtual bool Checked(int index) const = 0;

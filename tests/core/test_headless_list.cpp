@@ -2,6 +2,7 @@
 // change, in any order, to the last row or to an older one, must leave each
 // row's three columns exact, Latin-1 or not.
 #include "exchange/HeadlessListView.h"
+#include "exchange/ListRows.h"
 
 #include <QString>
 
@@ -57,6 +58,36 @@ TEST(HeadlessListView, TextsSurviveChangesInAnyOrder) {
     EXPECT_EQ(list.Text(1), QString());
     EXPECT_THROW(list.SubItems(1, 3), std::exception);
     EXPECT_THROW(list.Text(2), std::exception);
+}
+
+TEST(HeadlessListView, AdoptsAWholeRowSetAndLeavesItEmpty) {
+    HeadlessListView list;
+    list.Add();
+    list.SetText(1, QStringLiteral("Old"));
+    list.SetSelectedIndex(0);
+    ListRows staged;
+    for (int i = 0; i < 2; ++i) {
+        const int row = staged.Append();
+        staged.SetChecked(row, i == 0);
+        staged.SetText(row, 0, QStringLiteral("Spell %1").arg(i));
+        staged.SetText(row, 2, QString::fromUtf8("Maëlle € %1").arg(i));
+    }
+    list.AdoptRows(std::move(staged));
+    EXPECT_EQ(staged.Size(), 0);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.SelectedIndex(), 1);
+    EXPECT_EQ(list.Text(2), QStringLiteral("Spell 1"));
+    EXPECT_EQ(list.SubItems(1, 1), QString());
+    EXPECT_EQ(list.SubItems(2, 2), QString::fromUtf8("Maëlle € 1"));
+    EXPECT_TRUE(list.Checked(1));
+    EXPECT_FALSE(list.Checked(2));
+
+    // A moved-from set fills again, and an empty one empties the list.
+    staged.SetText(staged.Append(), 1, QStringLiteral("3"));
+    EXPECT_EQ(staged.Text(0, 1), QStringLiteral("3"));
+    list.AdoptRows(ListRows());
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.SelectedIndex(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // text boxes, the file dialog and message box seams, pointers.
 #include "UiTestEnvironment.h"
 
+#include "exchange/ListRows.h"
 #include "model/TW_Error.h"
 #include "ui/toolkit/BusyPointer.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
@@ -132,6 +133,59 @@ TEST_F(ListFixture, RowsAddedWhileSuspendedArePublishedInOneBatch) {
     EXPECT_TRUE(list.selectionModel()->isRowSelected(0, QModelIndex()));
     EXPECT_EQ(list.Model().data(list.Model().index(499, 0), Qt::CheckStateRole).toInt(),
               Qt::Checked);
+}
+
+struct AdoptCase {
+    const char* name;
+    bool suspended;
+    std::size_t rows;  // taken from the front of ThreeSpells
+};
+
+TEST_F(ListFixture, AdoptedRowsReplaceTheListInOneReset) {
+    const AdoptCase cases[] = {
+        {.name = "suspended", .suspended = true, .rows = 3},
+        {.name = "shown", .suspended = false, .rows = 3},
+        {.name = "empty set", .suspended = true, .rows = 0},
+    };
+    for (const AdoptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill({{"Old", "9", "Someone"}, {"Older", "8", "Else"}});
+        list.SetSelectedIndex(2);
+        list.SetSorted(true);
+        ListRows staged;
+        for (std::size_t i = 0; i < c.rows; ++i) {
+            const int row = staged.Append();
+            staged.SetChecked(row, i != 1);
+            for (int column = 0; column < 3; ++column)
+                staged.SetText(row, column, ThreeSpells[i][static_cast<std::size_t>(column)]);
+        }
+        QSignalSpy reset(&list.Model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&list.Model(), &QAbstractItemModel::rowsInserted);
+        if (c.suspended) list.LockWindowUpdate();
+        list.AdoptRows(std::move(staged));
+        if (c.suspended) list.UnlockWindowUpdate();
+
+        EXPECT_EQ(staged.Size(), 0) << "the set is moved, not copied";
+        EXPECT_EQ(reset.count(), 1);
+        EXPECT_EQ(inserted.count(), 0);
+        EXPECT_FALSE(list.Sorted()) << "adopted rows come in file order";
+        ASSERT_EQ(list.Count(), static_cast<int>(c.rows));
+        EXPECT_EQ(list.Model().rowCount(), static_cast<int>(c.rows));
+        for (int i = 1; i <= list.Count(); ++i) {
+            const auto& spell = ThreeSpells[static_cast<std::size_t>(i - 1)];
+            EXPECT_EQ(column(0)[i - 1], spell[0]);
+            EXPECT_EQ(column(1)[i - 1], spell[1]);
+            EXPECT_EQ(column(2)[i - 1], spell[2]);
+            EXPECT_EQ(list.Checked(i), i != 2);
+        }
+        EXPECT_EQ(list.SelectedIndex(), c.rows > 0 ? 1 : 0);
+        EXPECT_EQ(list.selectionModel()->isRowSelected(0, {}), c.rows > 0);
+        // Adopted rows behave as added ones: they change and grow as before.
+        const int added = list.Add();
+        list.SetText(added, QStringLiteral("Added"));
+        EXPECT_EQ(list.Text(added), QStringLiteral("Added"));
+        EXPECT_EQ(list.Model().rowCount(), static_cast<int>(c.rows) + 1);
+    }
 }
 
 TEST_F(ListFixture, ChangesToShownRowsWhileSuspendedAreOneSignal) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 ReportListModel::ReportListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -14,9 +16,16 @@ void ReportListModel::SetHeaders(const QStringList& headers) {
 
 void ReportListModel::ClearRows() {
     beginResetModel();
-    std::vector<Row>().swap(m_rows);
-    m_texts.clear();
+    m_rows.Clear();
     m_published = 0;
+    m_dirtyFirst = m_dirtyLast = -1;
+    endResetModel();
+}
+
+void ReportListModel::AdoptRows(ListRows&& rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_published = Size();
     m_dirtyFirst = m_dirtyLast = -1;
     endResetModel();
 }
@@ -24,26 +33,25 @@ void ReportListModel::ClearRows() {
 int ReportListModel::AppendRow() {
     const int row = Size();
     if (IsSuspended()) {
-        m_rows.emplace_back();
+        m_rows.Append();
         return row;
     }
     publish();  // earlier rows first, so the views learn of rows in order
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.emplace_back();
+    m_rows.Append();
     m_published = row + 1;
     endInsertRows();
     return row;
 }
 
 void ReportListModel::SetChecked(int row, bool checked) {
-    Row& r = m_rows[static_cast<std::size_t>(row)];
-    if (r.checked == checked) return;
-    r.checked = checked;
+    if (m_rows.Checked(row) == checked) return;
+    m_rows.SetChecked(row, checked);
     changed(row, 0, 0, {Qt::CheckStateRole});
 }
 
 void ReportListModel::SetText(int row, int column, const QString& text) {
-    m_texts.set(m_rows[static_cast<std::size_t>(row)].texts, column, text);
+    m_rows.SetText(row, column, text);
     changed(row, column, column, {Qt::DisplayRole});
 }
 
@@ -86,7 +94,7 @@ void ReportListModel::sort(int column, Qt::SortOrder order) {
     // Fold the keys once: 100,000 rows take about 1.7 million comparisons.
     std::vector<QString> keys;
     keys.reserve(static_cast<std::size_t>(n));
-    for (const Row& row : m_rows) keys.push_back(m_texts.text(row.texts, column).toCaseFolded());
+    for (int row = 0; row < n; ++row) keys.push_back(m_rows.Text(row, column).toCaseFolded());
     std::vector<int> byPosition(static_cast<std::size_t>(n));
     std::iota(byPosition.begin(), byPosition.end(), 0);
     const auto key = [&keys](int i) -> const QString& { return keys[static_cast<std::size_t>(i)]; };
@@ -98,15 +106,10 @@ void ReportListModel::sort(int column, Qt::SortOrder order) {
                          [&](int a, int b) { return key(b) < key(a); });
     }
 
-    std::vector<Row> sorted;
-    sorted.reserve(static_cast<std::size_t>(n));
     std::vector<int> newPosition(static_cast<std::size_t>(n));
-    for (int to = 0; to < n; ++to) {
-        const int from = byPosition[static_cast<std::size_t>(to)];
-        newPosition[static_cast<std::size_t>(from)] = to;
-        sorted.push_back(std::move(m_rows[static_cast<std::size_t>(from)]));
-    }
-    m_rows = std::move(sorted);
+    for (int to = 0; to < n; ++to)
+        newPosition[static_cast<std::size_t>(byPosition[static_cast<std::size_t>(to)])] = to;
+    m_rows.Reorder(byPosition);
 
     // Selections and the current row follow their rows.
     const QModelIndexList before = persistentIndexList();
@@ -129,13 +132,13 @@ int ReportListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_published) return {};
-    const Row& row = m_rows[static_cast<std::size_t>(index.row())];
+    const int row = index.row();
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return ShownText::Shortened(m_texts.text(row.texts, index.column()));
+            return ShownText::Shortened(m_rows.Text(row, index.column()));
         case Qt::CheckStateRole:
-            if (index.column() == 0) return row.checked ? Qt::Checked : Qt::Unchecked;
+            if (index.column() == 0) return m_rows.Checked(row) ? Qt::Checked : Qt::Unchecked;
             return {};
         default:
             return {};

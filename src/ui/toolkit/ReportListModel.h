@@ -1,12 +1,9 @@
 #pragma once
 
-#include "exchange/RowTextPool.h"
+#include "exchange/ListRows.h"
 
 #include <QAbstractTableModel>
 #include <QString>
-
-#include <array>
-#include <vector>
 
 // The rows of a report-style list with a check box in its first column and
 // three text columns. Built for long lists: while suspended, rows are
@@ -22,15 +19,16 @@ public:
     void SetHeaders(const QStringList& headers);
 
     // All rows, published or not.
-    int Size() const { return static_cast<int>(m_rows.size()); }
+    int Size() const { return m_rows.Size(); }
     void ClearRows();
+    // Replaces every row with the given set, published at once in one reset;
+    // the set is left empty.
+    void AdoptRows(ListRows&& rows);
     // Appends an empty, unchecked row; returns its position.
     int AppendRow();
-    bool Checked(int row) const { return m_rows[static_cast<std::size_t>(row)].checked; }
+    bool Checked(int row) const { return m_rows.Checked(row); }
     void SetChecked(int row, bool checked);
-    QString Text(int row, int column) const {
-        return m_texts.text(m_rows[static_cast<std::size_t>(row)].texts, column);
-    }
+    QString Text(int row, int column) const { return m_rows.Text(row, column); }
     void SetText(int row, int column, const QString& text);
 
     void Suspend() { ++m_suspended; }
@@ -49,17 +47,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    // A long list costs a few numbers a row and its characters in one pool.
-    struct Row {
-        RowTextPool::Texts texts;
-        bool checked = false;
-    };
-
     void changed(int row, int firstColumn, int lastColumn, const QList<int>& roles);
     void publish();
 
-    std::vector<Row> m_rows;
-    RowTextPool m_texts;
+    ListRows m_rows;
     int m_published = 0;  // rows the views know of
     int m_suspended = 0;
     int m_dirtyFirst = -1;  // published rows changed while suspended

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QStyleOptionViewItem>
 
+#include <utility>
+
 namespace {
 
 [[noreturn]] void outOfRange() {
@@ -63,6 +65,19 @@ int ReportListView::Add() {
         }
     }
     return row + 1;
+}
+
+void ReportListView::AdoptRows(ListRows&& rows) {
+    m_pendingSelection = 0;
+    m_model->AdoptRows(std::move(rows));
+    SetSorted(false);
+    if (Count() == 0) return;
+    // As with Add: a suspended list selects its first row when it is shown.
+    if (m_model->IsSuspended()) {
+        m_pendingSelection = 1;
+    } else {
+        selectRow(0);
+    }
 }
 
 int ReportListView::Count() const { return m_model->Size(); }

@@ -31,6 +31,7 @@ public:
     void Clear() override;
     int Add() override;
     int Count() const override;
+    void AdoptRows(ListRows&& rows) override;
     bool Checked(int index) const override;
     void SetChecked(int index, bool checked) override;
     QString Text(int index) const override;
