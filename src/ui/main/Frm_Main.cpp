@@ -6,6 +6,7 @@
 #include "exchange/RedrawSuspension.h"
 #include "library/LibraryFile.h"
 #include "library/TW_Library.h"
+#include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 #include "ui/main/CastingTimeUnit.h"
 #include "ui/main/PrintCardsCommand.h"
@@ -34,8 +35,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include <new>
-
 using namespace Declarations;
 
 namespace {
@@ -62,16 +61,9 @@ QString captionFor(const QString& path) {
     return QStringLiteral("Tomewright Viewer (") + path + u')';
 }
 
-// The description of a failure that is not one of the program's own.
-QString describe(const std::exception& failure) {
-    if (const auto* error = dynamic_cast<const TW_Error*>(&failure)) return error->Description();
-    if (dynamic_cast<const std::bad_alloc*>(&failure)) return QStringLiteral("Out of memory");
-    return QString::fromLocal8Bit(failure.what());
-}
-
 TW_Error asError(const std::exception& failure) {
     if (const auto* error = dynamic_cast<const TW_Error*>(&failure)) return *error;
-    return TW_Error(TW_Error::ObjectError, QString(), describe(failure));
+    return TW_Error(TW_Error::ObjectError, QString(), FailureDescription(failure));
 }
 
 // The one local file a drag carries; empty when it carries anything else.
@@ -480,7 +472,7 @@ void Frm_Main::Display_Spell_Details() {
         Show_Position();
     } catch (const std::exception& failure) {
         SB->SetPanelText(2, QString());
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -542,7 +534,7 @@ void Frm_Main::Form_Load() {
         Pointers::SetScreen(pointerBefore);
     } catch (const std::exception& failure) {
         Pointers::SetScreen(MousePointer::Default);
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -562,7 +554,7 @@ void Frm_Main::Open_Library() {
             try {
                 LibraryFile::Create(settings, LibraryFile::StandardSchools());
             } catch (const std::exception& failure) {
-                Show_Failure(describe(failure));
+                Show_Failure(FailureDescription(failure));
             }
         }
     }
@@ -578,7 +570,7 @@ void Frm_Main::Open_Library() {
         Refresh_Lst_Schools();
     } catch (const std::exception& failure) {
         const NormalPointers normal(*this);
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -709,7 +701,7 @@ void Frm_Main::LV_Spells_ColumnClick(int ColumnHeader) {
         Show_Position();
     } catch (const std::exception& failure) {
         Pointers::SetWindow(*this, MousePointer::Default);
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -731,7 +723,7 @@ void Frm_Main::Set_All_Checks(bool checked) {
         const int n = m_LV_Spells->Count();
         for (int i = 1; i <= n; ++i) m_LV_Spells->SetChecked(i, checked);
     } catch (const std::exception& failure) {
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -745,7 +737,7 @@ void Frm_Main::Menu_Help_About_Click() {
         BusyPointer busy(*this);
         emit aboutRequested();
     } catch (const std::exception& failure) {
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -788,7 +780,7 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
         SB->SetPanelText(2, QString());
         Pointers::SetScreen(MousePointer::Default);
         Pointers::SetWindow(*this, MousePointer::Default);
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
