@@ -1,5 +1,6 @@
 #include "app/AutomationCall.h"
 
+#include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 
 #include <QDBusContext>
@@ -20,7 +21,7 @@ void AutomationCall::Run(const QDBusContext& context, const std::function<void()
         context.sendErrorReply(ErrorName, failure.message());
     } catch (const std::exception& failure) {
         context.sendErrorReply(ErrorName, context.message().member() + QStringLiteral(": ") +
-                                              QString::fromLocal8Bit(failure.what()));
+                                              FailureDescription(failure));
     } catch (...) {
         context.sendErrorReply(ErrorName,
                                context.message().member() + QStringLiteral(": Unexpected failure"));

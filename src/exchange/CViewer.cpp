@@ -24,11 +24,9 @@ const QString MagicLine = QStringLiteral("For Tomewright Use Only");
 constexpr int SpellFieldCount = 16;
 
 [[noreturn]] void subscriptOutOfRange(qint64 line, qsizetype have, int need) {
-    throw TW_Error(TW_Error::SubscriptOutOfRange, QString(),
-                   QStringLiteral("Subscript out of range: line %1 has %2 fields, %3 are needed")
-                       .arg(line)
-                       .arg(have)
-                       .arg(need));
+    throw OutOfRangeError(
+        TW_Error::SubscriptOutOfRange,
+        QStringLiteral("line %1 has %2 fields, %3 are needed").arg(line).arg(have).arg(need));
 }
 
 void ExpandLineBreaks(char* text, qsizetype size) {

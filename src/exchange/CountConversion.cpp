@@ -65,9 +65,9 @@ std::int32_t ConvertCount(QStringView text) {
     if (half > 0 || (half == 0 && (whole % 2) == 1)) ++whole;
     const std::int64_t value = negative ? -whole : whole;
     if (value < INT32_MIN || value > INT32_MAX) {
-        throw TW_Error(TW_Error::Overflow, QString(),
-                       QStringLiteral("Overflow: the spell count \"%1\" is out of range")
-                           .arg(text.left(40).toString()));
+        throw OutOfRangeError(
+            TW_Error::Overflow,
+            QStringLiteral("the spell count \"%1\" is out of range").arg(text.left(40).toString()));
     }
     return static_cast<std::int32_t>(value);
 }

@@ -10,6 +10,13 @@ QString TW_Error::message() const {
     return m_source.isEmpty() ? m_description : m_source + QStringLiteral(": ") + m_description;
 }
 
+TW_Error OutOfRangeError(std::int32_t number, const QString& detail) {
+    QString description = number == TW_Error::Overflow ? QStringLiteral("Overflow")
+                                                       : QStringLiteral("Subscript out of range");
+    if (!detail.isEmpty()) description += QStringLiteral(": ") + detail;
+    return TW_Error(number, QString(), description);
+}
+
 QStringView TrimBlanks(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();

@@ -1,9 +1,9 @@
 // The tw-viewer program itself: what it prints before any window, what it
 // says without a display, and a client's call starting it on a session bus.
+#include "DefaultPasswordLibrary.h"
 #include "PrivateBus.h"
 #include "ProcessRun.h"
 #include "QStringPrinter.h"
-#include "TestLibrary.h"
 #include "app/DisplayCheck.h"
 #include "app/StartupOptions.h"
 
@@ -196,7 +196,7 @@ TEST(LocalDisplay, CountsOnlyWhenItsSocketAnswers) {
 class Activation : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_library = std::make_unique<TestLibrary>();
+        m_library = std::make_unique<DefaultPasswordLibrary>();
         const QString services = m_dir.filePath(QStringLiteral("services"));
         ASSERT_TRUE(QDir().mkpath(services));
         QFile file(services + QStringLiteral("/org.tomewright.TW_Viewer.service"));
@@ -243,7 +243,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TestLibrary> m_library;
+    std::unique_ptr<DefaultPasswordLibrary> m_library;
     std::unique_ptr<PrivateBus> m_bus;
 };
 

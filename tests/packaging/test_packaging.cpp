@@ -1,9 +1,9 @@
 // What `cmake --install` puts into a prefix, checked with the tools the desktop
 // itself uses to read it.
+#include "DefaultPasswordLibrary.h"
 #include "PrivateBus.h"
 #include "ProcessRun.h"
 #include "QStringPrinter.h"
-#include "TestLibrary.h"
 #include "library/LibrarySettings.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +217,7 @@ TEST_F(Installed, ServiceFileStartsTheInstalledViewerForAutomation) {
 }
 
 TEST_F(Installed, ServiceFileLetsAClientStartTheInstalledViewer) {
-    const TestLibrary library;
+    const DefaultPasswordLibrary library;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TW_LIBRARY"), library.Path());

@@ -1,6 +1,6 @@
 // tw-library cards, checked with the PDF tools a user has: pages, the text on
 // each card, embedded fonts, continuation cards and a page that is not blank.
-#include "app/QStringPrinter.h"
+#include "QStringPrinter.h"
 
 #include "exchange/ExchangeWriter.h"
 

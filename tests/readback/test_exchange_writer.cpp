@@ -1,6 +1,6 @@
 // The exchange writer against the reader: what it writes reads back exactly,
 // and what would not is refused, or replaced as stated.
-#include "app/QStringPrinter.h"
+#include "QStringPrinter.h"
 
 #include "app/Declarations.h"
 #include "exchange/CViewer.h"

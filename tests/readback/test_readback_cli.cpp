@@ -1,11 +1,11 @@
 // tw-library spells, spellbooks and export, run as a user runs them, over
 // small fixed libraries and over generated ones.
-#include "app/QStringPrinter.h"
+#include "QStringPrinter.h"
 
-#include "library/LibrarySettings.h"
 #include "library/DbConnection.h"
 #include "library/DbStatement.h"
 #include "library/LibraryFile.h"
+#include "library/LibrarySettings.h"
 #include "model/Windows1252.h"
 
 #include <QFile>

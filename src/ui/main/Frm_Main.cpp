@@ -6,6 +6,7 @@
 #include "exchange/RedrawSuspension.h"
 #include "library/LibraryFile.h"
 #include "library/TW_Library.h"
+#include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 #include "ui/main/CastingTimeUnit.h"
 #include "ui/main/PrintCardsCommand.h"
@@ -34,8 +35,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include <new>
-
 using namespace Declarations;
 
 namespace {
@@ -62,16 +61,9 @@ QString captionFor(const QString& path) {
     return QStringLiteral("Tomewright Viewer (") + path + u')';
 }
 
-// The description of a failure that is not one of the program's own.
-QString describe(const std::exception& failure) {
-    if (const auto* error = dynamic_cast<const TW_Error*>(&failure)) return error->Description();
-    if (dynamic_cast<const std::bad_alloc*>(&failure)) return QStringLiteral("Out of memory");
-    return QString::fromLocal8Bit(failure.what());
-}
-
 TW_Error asError(const std::exception& failure) {
     if (const auto* error = dynamic_cast<const TW_Error*>(&failure)) return *error;
-    return TW_Error(TW_Error::ObjectError, QString(), describe(failure));
+    return TW_Error(TW_Error::ObjectError, QString(), FailureDescription(failure));
 }
 
 // The one local file a drag carries; empty when it carries anything else.
@@ -153,62 +145,120 @@ Frm_Main::Frm_Main(QWidget* parent) : QMainWindow(parent) {
 Frm_Main::~Frm_Main() = default;
 
 void Frm_Main::buildMenus() {
-    const auto action = [this](QMenu* menu, const char* name, const QString& caption) {
-        QAction* item = menu->addAction(caption);
-        item->setObjectName(QString::fromLatin1(name));
-        return item;
+    struct Menu {
+        QMenu* Frm_Main::*member;
+        const char* name;
+        const char* caption;
+        bool inBar;  // the spell list's context menu is never in the bar
     };
-    const auto separator = [](QMenu* menu, const char* name) {
-        // A line and nothing else: some styles draw a separator's text beside it.
-        QAction* item = menu->addSeparator();
-        item->setObjectName(QString::fromLatin1(name));
-        return item;
+    static const Menu Menus[] = {
+        {.member = &Frm_Main::Menu_File, .name = "Menu_File", .caption = "&File", .inBar = true},
+        {.member = &Frm_Main::Menu_Spellbook,
+         .name = "Menu_Spellbook",
+         .caption = "&Spellbook Options",
+         .inBar = true},
+        {.member = &Frm_Main::Menu_Help, .name = "Menu_Help", .caption = "&About", .inBar = true},
+        {.member = &Frm_Main::Menu_PopUp,
+         .name = "Menu_PopUp",
+         .caption = "Menu_PopUp",
+         .inBar = false},
     };
-    const auto checkItem = [&action](QMenu* menu, const char* name, const QString& caption) {
-        // A check item toggles its own mark on a click; the mark is the option's
-        // only storage.
-        QAction* item = action(menu, name, caption);
-        item->setCheckable(true);
-        item->setChecked(true);
-        return item;
+    enum class Kind { Command, Check, Separator };
+    struct Item {
+        QMenu* Frm_Main::*menu;
+        QAction* Frm_Main::*member;
+        const char* name;
+        Kind kind;
+        const char* caption = "";
+        void (Frm_Main::*click)() = nullptr;
+    };
+    // In menu order. A check item toggles its own mark on a click; the mark is
+    // the option's only storage, and every option starts checked.
+    static const Item Items[] = {
+        {.menu = &Frm_Main::Menu_File,
+         .member = &Frm_Main::Menu_File_Open,
+         .name = "Menu_File_Open",
+         .kind = Kind::Command,
+         .caption = "&Open",
+         .click = &Frm_Main::Menu_File_Open_Click},
+        {.menu = &Frm_Main::Menu_File,
+         .member = &Frm_Main::Menu_File_Print_Cards,
+         .name = "Menu_File_Print_Cards",
+         .kind = Kind::Command,
+         .caption = "Print Spell &Cards...",
+         .click = &Frm_Main::Menu_File_Print_Cards_Click},
+        {.menu = &Frm_Main::Menu_File,
+         .member = &Frm_Main::File_Menu_Divider1,
+         .name = "File_Menu_Divider1",
+         .kind = Kind::Separator},
+        {.menu = &Frm_Main::Menu_File,
+         .member = &Frm_Main::Menu_File_Exit,
+         .name = "Menu_File_Exit",
+         .kind = Kind::Command,
+         .caption = "&Exit",
+         .click = &Frm_Main::Menu_File_Exit_Click},
+        {.menu = &Frm_Main::Menu_Spellbook,
+         .member = &Frm_Main::Menu_Spellbook_Replace,
+         .name = "Menu_Spellbook_Replace",
+         .kind = Kind::Check,
+         .caption = "&Replace Existing Spellbook List"},
+        {.menu = &Frm_Main::Menu_Spellbook,
+         .member = &Frm_Main::Menu_Spellbook_Replace_Details,
+         .name = "Menu_Spellbook_Replace_Details",
+         .kind = Kind::Check,
+         .caption = "Replace Existing Spellbook &Details"},
+        {.menu = &Frm_Main::Menu_Spellbook,
+         .member = &Frm_Main::Divider_Options_1,
+         .name = "Divider_Options_1",
+         .kind = Kind::Separator},
+        {.menu = &Frm_Main::Menu_Spellbook,
+         .member = &Frm_Main::Menu_Spellbook_Overwrite,
+         .name = "Menu_Spellbook_Overwrite",
+         .kind = Kind::Check,
+         .caption = "&Overwrite Existing Spell Details"},
+        {.menu = &Frm_Main::Menu_Help,
+         .member = &Frm_Main::Menu_Help_About,
+         .name = "Menu_Help_About",
+         .kind = Kind::Command,
+         .caption = "&About",
+         .click = &Frm_Main::Menu_Help_About_Click},
+        {.menu = &Frm_Main::Menu_PopUp,
+         .member = &Frm_Main::PopUp_Check,
+         .name = "PopUp_Check",
+         .kind = Kind::Command,
+         .caption = "&Check All Spells",
+         .click = &Frm_Main::PopUp_Check_Click},
+        {.menu = &Frm_Main::Menu_PopUp,
+         .member = &Frm_Main::PopUp_Divide_1,
+         .name = "PopUp_Divide_1",
+         .kind = Kind::Separator},
+        {.menu = &Frm_Main::Menu_PopUp,
+         .member = &Frm_Main::PopUp_UnCheck,
+         .name = "PopUp_UnCheck",
+         .kind = Kind::Command,
+         .caption = "&Uncheck All Spells",
+         .click = &Frm_Main::PopUp_UnCheck_Click},
     };
 
-    Menu_File = menuBar()->addMenu(QStringLiteral("&File"));
-    Menu_File->setObjectName(QStringLiteral("Menu_File"));
-    Menu_File_Open = action(Menu_File, "Menu_File_Open", QStringLiteral("&Open"));
-    Menu_File_Print_Cards =
-        action(Menu_File, "Menu_File_Print_Cards", QStringLiteral("Print Spell &Cards..."));
-    File_Menu_Divider1 = separator(Menu_File, "File_Menu_Divider1");
-    Menu_File_Exit = action(Menu_File, "Menu_File_Exit", QStringLiteral("&Exit"));
-    connect(Menu_File_Open, &QAction::triggered, this, &Frm_Main::Menu_File_Open_Click);
-    connect(Menu_File_Print_Cards, &QAction::triggered, this,
-            &Frm_Main::Menu_File_Print_Cards_Click);
-    connect(Menu_File_Exit, &QAction::triggered, this, &Frm_Main::Menu_File_Exit_Click);
-
-    Menu_Spellbook = menuBar()->addMenu(QStringLiteral("&Spellbook Options"));
-    Menu_Spellbook->setObjectName(QStringLiteral("Menu_Spellbook"));
-    Menu_Spellbook_Replace = checkItem(Menu_Spellbook, "Menu_Spellbook_Replace",
-                                       QStringLiteral("&Replace Existing Spellbook List"));
-    Menu_Spellbook_Replace_Details =
-        checkItem(Menu_Spellbook, "Menu_Spellbook_Replace_Details",
-                  QStringLiteral("Replace Existing Spellbook &Details"));
-    Divider_Options_1 = separator(Menu_Spellbook, "Divider_Options_1");
-    Menu_Spellbook_Overwrite = checkItem(Menu_Spellbook, "Menu_Spellbook_Overwrite",
-                                         QStringLiteral("&Overwrite Existing Spell Details"));
-
-    Menu_Help = menuBar()->addMenu(QStringLiteral("&About"));
-    Menu_Help->setObjectName(QStringLiteral("Menu_Help"));
-    Menu_Help_About = action(Menu_Help, "Menu_Help_About", QStringLiteral("&About"));
-    connect(Menu_Help_About, &QAction::triggered, this, &Frm_Main::Menu_Help_About_Click);
-
-    // Never in the menu bar: the spell list's context menu.
-    Menu_PopUp = new QMenu(QStringLiteral("Menu_PopUp"), this);
-    Menu_PopUp->setObjectName(QStringLiteral("Menu_PopUp"));
-    PopUp_Check = action(Menu_PopUp, "PopUp_Check", QStringLiteral("&Check All Spells"));
-    PopUp_Divide_1 = separator(Menu_PopUp, "PopUp_Divide_1");
-    PopUp_UnCheck = action(Menu_PopUp, "PopUp_UnCheck", QStringLiteral("&Uncheck All Spells"));
-    connect(PopUp_Check, &QAction::triggered, this, &Frm_Main::PopUp_Check_Click);
-    connect(PopUp_UnCheck, &QAction::triggered, this, &Frm_Main::PopUp_UnCheck_Click);
+    for (const Menu& m : Menus) {
+        const QString caption = QString::fromLatin1(m.caption);
+        QMenu* menu = m.inBar ? menuBar()->addMenu(caption) : new QMenu(caption, this);
+        menu->setObjectName(QString::fromLatin1(m.name));
+        this->*m.member = menu;
+    }
+    for (const Item& i : Items) {
+        QMenu* menu = this->*i.menu;
+        // A separator is a line and nothing else: some styles draw its text beside it.
+        QAction* item = i.kind == Kind::Separator ? menu->addSeparator()
+                                                  : menu->addAction(QString::fromLatin1(i.caption));
+        item->setObjectName(QString::fromLatin1(i.name));
+        if (i.kind == Kind::Check) {
+            item->setCheckable(true);
+            item->setChecked(true);
+        }
+        if (i.click != nullptr) connect(item, &QAction::triggered, this, i.click);
+        this->*i.member = item;
+    }
 }
 
 void Frm_Main::buildClientArea() {
@@ -242,53 +292,128 @@ void Frm_Main::buildClientArea() {
         Menu_PopUp->popup(m_LV_Spells->viewport()->mapToGlobal(position));
     });
 
-    // The details panel. Each caption label is 255 twips high.
-    const auto label = [this](const char* name, const QString& caption, int left, int top,
-                              int width, QWidget* buddy) {
-        auto* l = new QLabel(caption, m_client);
+    // The details panel: each box with the caption label to its left, 255
+    // twips high; a caption running under its box stays behind it. Positions
+    // in twips within the client area.
+    struct Detail {
+        TextBox* Frm_Main::*text = nullptr;               // a text box, or else
+        ChooseOnlyComboBox* Frm_Main::*choice = nullptr;  // a drop-down list
+        const char* name;
+        const char* accessible;
+        int left;
+        int top;
+        int width;
+        int typingLimit = 0;
+        const char* label = nullptr;  // none: the unit beside the casting time
+        const char* caption = "";
+        int labelLeft = 0;
+        int labelWidth = 0;
+    };
+    static const Detail Details[] = {
+        {.text = &Frm_Main::txt_Duration,
+         .name = "txt_Duration",
+         .accessible = "Duration",
+         .left = 840,
+         .top = 2160,
+         .width = 3015,
+         .typingLimit = TextLimit,
+         .label = "Label3",
+         .caption = "Duration:",
+         .labelLeft = 120,
+         .labelWidth = 855},
+        {.choice = &Frm_Main::cbo_Components,
+         .name = "cbo_Components",
+         .accessible = "Components",
+         .left = 5040,
+         .top = 2160,
+         .width = 2655,
+         .label = "Label8",
+         .caption = "Components:",
+         .labelLeft = 3960,
+         .labelWidth = 1095},
+        {.text = &Frm_Main::txt_Range,
+         .name = "txt_Range",
+         .accessible = "Range",
+         .left = 840,
+         .top = 2520,
+         .width = 3015,
+         .typingLimit = TextLimit,
+         .label = "Label2",
+         .caption = "Range:",
+         .labelLeft = 120,
+         .labelWidth = 615},
+        {.text = &Frm_Main::txt_CT,
+         .name = "txt_CT",
+         .accessible = "Casting Time",
+         .left = 5040,
+         .top = 2520,
+         .width = 615,
+         .typingLimit = CastingTimeLimit,
+         .label = "Label6",
+         .caption = "Casting Time:",
+         .labelLeft = 3960,
+         .labelWidth = 1095},
+        {.choice = &Frm_Main::cbo_CT,
+         .name = "cbo_CT",
+         .accessible = "Casting Time unit",
+         .left = 5760,
+         .top = 2520,
+         .width = 1935},
+        {.text = &Frm_Main::txt_AOE,
+         .name = "txt_AOE",
+         .accessible = "AoE",
+         .left = 840,
+         .top = 2880,
+         .width = 3015,
+         .typingLimit = TextLimit,
+         .label = "Label4",
+         .caption = "AoE:",
+         .labelLeft = 120,
+         .labelWidth = 495},
+        {.text = &Frm_Main::txt_ST,
+         .name = "txt_ST",
+         .accessible = "Saving Throw",
+         .left = 5040,
+         .top = 2880,
+         .width = 2655,
+         .typingLimit = TextLimit,
+         .label = "Label7",
+         .caption = "Saving Throw:",
+         .labelLeft = 3960,
+         .labelWidth = 1095},
+    };
+    const auto label = [this](const char* name, const char* caption, int left, int top, int width,
+                              QWidget* buddy) {
+        auto* l = new QLabel(QString::fromLatin1(caption), m_client);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(TwipsRect(left, top, width, 255));
         l->setBuddy(buddy);
-        l->lower();  // a caption running under its box stays behind it
-        return l;
+        l->lower();
     };
-    const auto textBox = [this](const char* name, const QString& accessible, int left, int top,
-                                int width, int limit) {
-        auto* box = new TextBox(m_client);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setAccessibleName(accessible);
-        box->setGeometry(TwipsRect(left, top, width, 285));
-        box->SetTypingLimit(limit);
-        return box;
-    };
-    const auto dropDown = [this](const char* name, const QString& accessible, int left, int top,
-                                 int width) {
-        auto* box = new ChooseOnlyComboBox(m_client);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setAccessibleName(accessible);
-        box->setGeometry(TwipsRect(left, top, width, 315));
-        return box;
-    };
-
-    txt_Duration = textBox("txt_Duration", QStringLiteral("Duration"), 840, 2160, 3015, TextLimit);
-    label("Label3", QStringLiteral("Duration:"), 120, 2160, 855, txt_Duration);
-    cbo_Components = dropDown("cbo_Components", QStringLiteral("Components"), 5040, 2160, 2655);
-    label("Label8", QStringLiteral("Components:"), 3960, 2160, 1095, cbo_Components);
-    txt_Range = textBox("txt_Range", QStringLiteral("Range"), 840, 2520, 3015, TextLimit);
-    label("Label2", QStringLiteral("Range:"), 120, 2520, 615, txt_Range);
-    txt_CT = textBox("txt_CT", QStringLiteral("Casting Time"), 5040, 2520, 615, CastingTimeLimit);
-    label("Label6", QStringLiteral("Casting Time:"), 3960, 2520, 1095, txt_CT);
-    cbo_CT = dropDown("cbo_CT", QStringLiteral("Casting Time unit"), 5760, 2520, 1935);
-    txt_AOE = textBox("txt_AOE", QStringLiteral("AoE"), 840, 2880, 3015, TextLimit);
-    label("Label4", QStringLiteral("AoE:"), 120, 2880, 495, txt_AOE);
-    txt_ST = textBox("txt_ST", QStringLiteral("Saving Throw"), 5040, 2880, 2655, TextLimit);
-    label("Label7", QStringLiteral("Saving Throw:"), 3960, 2880, 1095, txt_ST);
+    for (const Detail& d : Details) {
+        QWidget* box = nullptr;
+        if (d.text != nullptr) {
+            auto* text = new TextBox(m_client);
+            text->setGeometry(TwipsRect(d.left, d.top, d.width, 285));
+            text->SetTypingLimit(d.typingLimit);
+            this->*d.text = text;
+            box = text;
+        } else {
+            auto* choice = new ChooseOnlyComboBox(m_client);
+            choice->setGeometry(TwipsRect(d.left, d.top, d.width, 315));
+            this->*d.choice = choice;
+            box = choice;
+        }
+        box->setObjectName(QString::fromLatin1(d.name));
+        box->setAccessibleName(QString::fromLatin1(d.accessible));
+        if (d.label != nullptr) label(d.label, d.caption, d.labelLeft, d.top, d.labelWidth, box);
+    }
 
     txt_Desc = new RichTextBox(m_client);
     txt_Desc->setObjectName(QStringLiteral("txt_Desc"));
     txt_Desc->setAccessibleName(QStringLiteral("Description"));
     txt_Desc->setGeometry(TwipsRect(120, 3480, 5535, 2115));
-    label("Label5", QStringLiteral("Description:"), 120, 3240, 975, txt_Desc);
+    label("Label5", "Description:", 120, 3240, 975, txt_Desc);
 
     lst_Schools = new MultiSelectListBox(m_client);
     lst_Schools->setObjectName(QStringLiteral("lst_Schools"));
@@ -480,7 +605,7 @@ void Frm_Main::Display_Spell_Details() {
         Show_Position();
     } catch (const std::exception& failure) {
         SB->SetPanelText(2, QString());
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -542,7 +667,7 @@ void Frm_Main::Form_Load() {
         Pointers::SetScreen(pointerBefore);
     } catch (const std::exception& failure) {
         Pointers::SetScreen(MousePointer::Default);
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -562,7 +687,7 @@ void Frm_Main::Open_Library() {
             try {
                 LibraryFile::Create(settings, LibraryFile::StandardSchools());
             } catch (const std::exception& failure) {
-                Show_Failure(describe(failure));
+                Show_Failure(FailureDescription(failure));
             }
         }
     }
@@ -578,7 +703,7 @@ void Frm_Main::Open_Library() {
         Refresh_Lst_Schools();
     } catch (const std::exception& failure) {
         const NormalPointers normal(*this);
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -709,7 +834,7 @@ void Frm_Main::LV_Spells_ColumnClick(int ColumnHeader) {
         Show_Position();
     } catch (const std::exception& failure) {
         Pointers::SetWindow(*this, MousePointer::Default);
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -731,7 +856,7 @@ void Frm_Main::Set_All_Checks(bool checked) {
         const int n = m_LV_Spells->Count();
         for (int i = 1; i <= n; ++i) m_LV_Spells->SetChecked(i, checked);
     } catch (const std::exception& failure) {
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -745,7 +870,7 @@ void Frm_Main::Menu_Help_About_Click() {
         BusyPointer busy(*this);
         emit aboutRequested();
     } catch (const std::exception& failure) {
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 
@@ -788,7 +913,7 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
         SB->SetPanelText(2, QString());
         Pointers::SetScreen(MousePointer::Default);
         Pointers::SetWindow(*this, MousePointer::Default);
-        Show_Failure(describe(failure));
+        Show_Failure(FailureDescription(failure));
     }
 }
 

@@ -70,16 +70,14 @@ SpellbookPanel::SpellbookPanel(QWidget* parent) : QGroupBox(parent) {
 
 TextBox* SpellbookPanel::Box(int field) const {
     if (field < 0 || field >= Fields) {
-        throw TW_Error(TW_Error::SubscriptOutOfRange, QString(),
-                       QStringLiteral("Subscript out of range"));
+        throw OutOfRangeError(TW_Error::SubscriptOutOfRange);
     }
     return m_boxes[static_cast<std::size_t>(field)];
 }
 
 QLabel* SpellbookPanel::Label(int field) const {
     if (field < 0 || field >= Fields) {
-        throw TW_Error(TW_Error::SubscriptOutOfRange, QString(),
-                       QStringLiteral("Subscript out of range"));
+        throw OutOfRangeError(TW_Error::SubscriptOutOfRange);
     }
     return m_labels[static_cast<std::size_t>(field)];
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QStringPrinter.h"
 #include "ui/toolkit/ModalAnswers.h"
 
 #include <QString>
@@ -8,11 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 // Creates the one QApplication of a widget test program (on the platform CTest
 // chose, offscreen), and arms the modal seam around each test so that a

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "library/LibrarySettings.h"
+#include "QStringPrinter.h"
 #include "exchange/HeadlessListView.h"
 #include "library/DbConnection.h"
+#include "library/LibrarySettings.h"
 #include "library/TW_Library.h"
 
 #include <QString>
@@ -14,11 +15,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-// Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A spell as loaded from a file, for the scenarios.
 struct LoadedSpell {

@@ -1,15 +1,15 @@
-#include "TestLibrary.h"
+#include "DefaultPasswordLibrary.h"
 
-#include "library/LibrarySettings.h"
 #include "library/LibraryFile.h"
+#include "library/LibrarySettings.h"
 
-TestLibrary::TestLibrary()
+DefaultPasswordLibrary::DefaultPasswordLibrary()
     : m_oldLibrary(qgetenv("TW_LIBRARY")), m_hadLibrary(qEnvironmentVariableIsSet("TW_LIBRARY")) {
     qputenv("TW_LIBRARY", Path().toLocal8Bit());
     LibraryFile::Create(LibrarySettings::Load(), LibraryFile::StandardSchools());
 }
 
-TestLibrary::~TestLibrary() {
+DefaultPasswordLibrary::~DefaultPasswordLibrary() {
     if (m_hadLibrary) {
         qputenv("TW_LIBRARY", m_oldLibrary);
     } else {

@@ -4,14 +4,15 @@
 #include <QTemporaryDir>
 
 // A new spell library with the standard schools in a folder of the test's own,
-// named by TW_LIBRARY for as long as this object lives, so that the window's
+// keyed with the settings' default password as a user's own library is, and
+// named by TW_LIBRARY for as long as this object lives, so that the program's
 // load connects without a message.
-class TestLibrary {
+class DefaultPasswordLibrary {
 public:
-    TestLibrary();
-    ~TestLibrary();
-    TestLibrary(const TestLibrary&) = delete;
-    TestLibrary& operator=(const TestLibrary&) = delete;
+    DefaultPasswordLibrary();
+    ~DefaultPasswordLibrary();
+    DefaultPasswordLibrary(const DefaultPasswordLibrary&) = delete;
+    DefaultPasswordLibrary& operator=(const DefaultPasswordLibrary&) = delete;
 
     QString Path() const { return m_dir.filePath(QStringLiteral("Spells.mdb")); }
     // The folder, for files the test writes beside the library.
