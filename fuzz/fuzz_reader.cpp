@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -41,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
         file.write(reinterpret_cast<const char*>(data) + 1, static_cast<qint64>(size - 1));
     }
+    // The list starts empty, and so do the records: a read that fails leaves
+    // both as they were, one that succeeds replaces both.
     HeadlessListView rows;
+    Declarations::Spell_Collection = std::make_shared<TW_SpellCollection>();
     CViewer reader(rows);
     try {
         if (data[0] & 1) {
