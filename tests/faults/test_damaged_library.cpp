@@ -40,8 +40,10 @@ protected:
         library()->ImportSpells(list);
         const int page = rows(QStringLiteral("PRAGMA page_size"))[0][0].toInt();
         // The first page of the spells' lookup index: every import reads it.
-        const int looked = rows(QStringLiteral("SELECT rootpage FROM sqlite_master"
-                                               " WHERE name = 'TW_Spells_Name'"))[0][0].toInt();
+        const int looked =
+            rows(QStringLiteral("SELECT rootpage FROM sqlite_master"
+                                " WHERE name = 'TW_Spells_Name'"))[0][0]
+                .toInt();
         closeDb();
 
         QByteArray bytes = readAll(settings.path);

@@ -3,10 +3,10 @@
 // integrity check, and holds every spell whole or not at all.
 #include "SpellbookWriter.h"
 
-#include "library/LibrarySettings.h"
 #include "library/DbConnection.h"
 #include "library/DbStatement.h"
 #include "library/LibraryFile.h"
+#include "library/LibrarySettings.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
