@@ -38,14 +38,19 @@ void FileOpenDialog::ShowOpen(QWidget* parent) {
             chosen = dialog.selectedFiles().constFirst();
         }
     }
+    Settle(chosen, m_cancelError, m_fileName, m_folder);
+}
+
+void FileOpenDialog::Settle(const std::optional<QString>& chosen, bool cancelError,
+                            QString& fileName, QString& folder) {
     if (!chosen) {
-        m_fileName.clear();
-        if (m_cancelError) {
+        fileName.clear();
+        if (cancelError) {
             throw TW_Error(TW_Error::CancelError, QStringLiteral("CommonDialog"),
                            QStringLiteral("Cancel was selected."));
         }
         return;
     }
-    m_fileName = *chosen;
-    m_folder = QFileInfo(m_fileName).absolutePath();
+    fileName = *chosen;
+    folder = QFileInfo(fileName).absolutePath();
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 // The file-open dialog of a window. The filter takes the "description|patterns"
@@ -24,6 +26,11 @@ public:
 
     // The filter in Qt's form: "description (pattern pattern)" per entry, ";;" between.
     static QString QtFilter(const QString& filter);
+
+    // What both file dialogs do with the answer: keep the path and its folder
+    // for next time, or after a cancel empty the path and, when asked, fail.
+    static void Settle(const std::optional<QString>& chosen, bool cancelError, QString& fileName,
+                       QString& folder);
 
 private:
     QString m_filter;

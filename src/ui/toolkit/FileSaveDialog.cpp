@@ -1,13 +1,9 @@
 #include "ui/toolkit/FileSaveDialog.h"
 
-#include "model/TW_Error.h"
 #include "ui/toolkit/FileOpenDialog.h"
 #include "ui/toolkit/ModalAnswers.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
-
-#include <optional>
 
 void FileSaveDialog::ShowSave(QWidget* parent, const QString& caption) {
     std::optional<QString> chosen;
@@ -22,14 +18,5 @@ void FileSaveDialog::ShowSave(QWidget* parent, const QString& caption) {
             chosen = dialog.selectedFiles().constFirst();
         }
     }
-    if (!chosen) {
-        m_fileName.clear();
-        if (m_cancelError) {
-            throw TW_Error(TW_Error::CancelError, QStringLiteral("CommonDialog"),
-                           QStringLiteral("Cancel was selected."));
-        }
-        return;
-    }
-    m_fileName = *chosen;
-    m_folder = QFileInfo(m_fileName).absolutePath();
+    FileOpenDialog::Settle(chosen, m_cancelError, m_fileName, m_folder);
 }
