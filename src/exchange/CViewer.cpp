@@ -30,6 +30,7 @@ constexpr int SpellFieldCount = 16;
 }
 
 void ExpandLineBreaks(char* text, qsizetype size) {
+    if (text == nullptr || size < 2) return;
     char* p = text;
     char* const end = text + size;
     while (p + 1 < end) {

@@ -114,8 +114,11 @@ private:
     // in storage order, in one allocation, copied as they stand. The schools
     // list is then made from that text when first asked for.
     void assignWindows1252(const std::array<QByteArrayView, Slots>& fields);
-    // Where a field's text starts in the block, for in-place rewriting.
-    char* fieldData(std::size_t field) { return m_block.get() + Slots * m_width + begin(field); }
+    // Where a field's text starts in the block, for in-place rewriting; null
+    // when every text is empty and there is no block.
+    char* fieldData(std::size_t field) {
+        return m_block ? m_block.get() + Slots * m_width + begin(field) : nullptr;
+    }
     qsizetype fieldSize(std::size_t field) const { return end(field) - begin(field); }
 
     std::unique_ptr<char[]> m_block;  // null: every text empty
