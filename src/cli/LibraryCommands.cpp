@@ -4,8 +4,9 @@
 #include "cli/ExchangeCommands.h"
 #include "cli/ExchangeFile.h"
 #include "cli/TerminalText.h"
-#include "library/LibraryFile.h"
 #include "library/TW_Library.h"
+#include "library/engine/LibraryEngine.h"
+#include "library/engine/LibraryFile.h"
 #include "model/FailureDescription.h"
 
 #include <QDir>
@@ -63,13 +64,13 @@ int create(const LibrarySettings& settings, const QString& schoolsFile, QTextStr
         }
     }
     try {
-        LibraryFile::Create(settings, schools);
+        LibraryEngine::Create(settings, schools);
     } catch (const std::exception& e) {
         err << "tw-library: " << FailureDescription(e) << Qt::endl;
         return 1;
     }
-    out << "Created the spell library " << shown(settings.path) << " with " << schools.size()
-        << " schools" << Qt::endl;
+    out << "Created the spell library " << TerminalText::Escape(LibraryEngine::Shown(settings.path))
+        << " with " << schools.size() << " schools" << Qt::endl;
     return 0;
 }
 

@@ -1,17 +1,12 @@
 #include "library/CaseBlindCollation.h"
 
-#include "library/DbConnection.h"
-
-#include <sqlcipher/sqlite3.h>
-
 #include <QChar>
+#include <QList>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
-
-int collate(void*, int aSize, const void* a, int bSize, const void* b) {
-    return CaseBlindCollation::CompareUtf8(static_cast<const char*>(a), aSize,
-                                           static_cast<const char*>(b), bSize);
-}
 
 // Each character's place in the order. An ASCII letter never equals a letter
 // outside ASCII (the Kelvin sign is not "k"), so a stored index with the
@@ -40,11 +35,26 @@ char32_t next(const unsigned char*& p, const unsigned char* end) {
 
 int sign(long long value) { return (value > 0) - (value < 0); }
 
+// The weights of a text's characters: comparing them in turn is comparing the
+// texts.
+std::u32string weights(QStringView text) {
+    std::u32string result;
+    result.reserve(static_cast<std::size_t>(text.size()));
+    for (const char32_t c : text.toUcs4()) result.push_back(weight(c));
+    return result;
+}
+
 }  // namespace
 
-void CaseBlindCollation::Register(DbConnection& db) {
-    db.Check(
-        sqlite3_create_collation_v2(db.Handle(), Name, SQLITE_UTF8, nullptr, collate, nullptr));
+void CaseBlindCollation::StableSort(const std::vector<QString>& keys,
+                                    std::vector<std::size_t>& order) {
+    std::vector<std::u32string> weighed;
+    weighed.reserve(keys.size());
+    for (const QString& key : keys) weighed.push_back(weights(key));
+    order.resize(keys.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&weighed](std::size_t a, std::size_t b) { return weighed[a] < weighed[b]; });
 }
 
 int CaseBlindCollation::Compare(QStringView a, QStringView b) {

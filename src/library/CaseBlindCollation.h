@@ -1,22 +1,27 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
-class DbConnection;
+#include <cstddef>
+#include <vector>
 
 // The library's text comparison: letter case is ignored for every letter, not
 // only A to Z ("É" equals "é"); an ASCII character equals only an ASCII one.
-// Registered on each connection under Name and named in statements; it is never
-// written into a file's schema, so other tools still read the library.
+// The file engine registers it on each connection under Name, and statements
+// name it; it is never written into a file's schema, so other tools still read
+// the library. Where an engine cannot compare so itself, the library compares
+// the rows the engine's index picks.
 class CaseBlindCollation {
 public:
     static constexpr const char* Name = "TW_NOCASE";
 
-    static void Register(DbConnection& db);
     // Negative, zero or positive as a sorts before, equal to or after b.
     static int Compare(QStringView a, QStringView b);
     // Whether part occurs in text under the same folding of case.
     static bool Contains(QStringView text, QStringView part);
+    // Sorts by the comparison, keeping the order of equal texts.
+    static void StableSort(const std::vector<QString>& keys, std::vector<std::size_t>& order);
     // The same on UTF-8 bytes, as the engine hands them over.
     static int CompareUtf8(const char* a, int aSize, const char* b, int bSize);
 };

@@ -1,10 +1,8 @@
 #include "library/Database.h"
 
-#include "library/DbConnection.h"
-#include "library/DbError.h"
-#include "library/DbStatement.h"
-
-#include <sqlcipher/sqlite3.h>
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbError.h"
+#include "library/engine/DbStatement.h"
 
 namespace {
 
@@ -16,6 +14,7 @@ public:
     StatementUse(const StatementUse&) = delete;
     StatementUse& operator=(const StatementUse&) = delete;
     DbStatement* operator->() { return &m_statement; }
+    DbStatement& operator*() { return m_statement; }
 
 private:
     DbStatement& m_statement;
@@ -58,6 +57,7 @@ DbStatement& Database::writeStatement(Write kind, const QString& table,
         sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quote(table))
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(Quote(table), quoted.join(u", "), places.join(u", "));
+        sql += m_connection->InsertTail();
     } else {
         QStringList sets;
         for (int i = 0; i < columns.size(); ++i) {
@@ -89,7 +89,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, Recordset
             oneTable = statement->ColumnTableName(c) == table;
         }
         if (!oneTable) {
-            throw DbError(SQLITE_MISUSE,
+            throw DbError(DbError::Misuse,
                           QStringLiteral("An updatable cursor needs a statement over one table "
                                          "whose first column is its rowid"));
         }
@@ -112,10 +112,13 @@ std::unique_ptr<Recordset> Database::OpenTable(const QString& table) {
     auto known = m_tableColumns.constFind(table);
     if (known == m_tableColumns.constEnd()) {
         // Preparing a statement over the table checks that it is there.
-        DbStatement statement(*m_connection,
-                              QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Quote(table)));
+        const std::unique_ptr<DbStatement> statement =
+            m_connection->Prepare(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Quote(table)));
         QStringList columns;
-        for (int c = 0; c < statement.ColumnCount(); ++c) columns.append(statement.ColumnName(c));
+        for (int c = 0; c < statement->ColumnCount(); ++c) {
+            // A row number the engine keeps in a column of its own is not the user's.
+            if (statement->ColumnName(c) != u"rowid") columns.append(statement->ColumnName(c));
+        }
         known = m_tableColumns.insert(table, columns);
     }
     return std::make_unique<Recordset>(*this, RecordsetType::Table, table, *known,
@@ -131,8 +134,7 @@ qint64 Database::InsertRow(const QString& table, const QStringList& columns,
     beforeWrite(table, values);
     StatementUse statement(writeStatement(Write::Insert, table, columns));
     for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
-    statement->Step();
-    return sqlite3_last_insert_rowid(m_connection->Handle());
+    return m_connection->StepInsert(*statement);
 }
 
 void Database::UpdateRow(const QString& table, qint64 rowid, const QStringList& columns,

@@ -1,12 +1,12 @@
 #include "library/ImportTransaction.h"
 
 #include "library/Database.h"
-#include "library/DbConnection.h"
-#include "library/DbError.h"
-#include "library/LibraryFile.h"
 #include "library/LookupIndex.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbError.h"
+#include "model/TW_Error.h"
 
-#include <sqlcipher/sqlite3.h>
+#include <QThread>
 
 ImportTransaction::ImportTransaction(Database& db) : m_db(db.Connection()) { begin(); }
 
@@ -15,16 +15,59 @@ ImportTransaction::~ImportTransaction() { m_group.reset(); }
 void ImportTransaction::begin() {
     m_transaction.emplace(m_db);
     // Under the write lock no other program can change the schema until the end.
-    LibraryFile::RequireNoStoredCode(m_db);
+    RequireNoStoredCode(m_db);
     LookupIndex::Create(m_db);
 }
 
+void ImportTransaction::RequireNoStoredCode(DbConnection& db) {
+    const QStringList named = db.StoredCode();
+    if (named.isEmpty()) return;
+    throw TW_Error(
+        DbError::Denied, QStringLiteral("TW_Library"),
+        QStringLiteral("The spell library holds stored code that would run when this program "
+                       "writes to it: %1 %2. Nothing was written; remove %3 with %4 "
+                       "(DROP TRIGGER) to import into this library.")
+            .arg(named.size() == 1 ? QStringLiteral("the trigger") : QStringLiteral("the triggers"),
+                 named.join(QStringLiteral(", ")),
+                 named.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+                 db.AdminTool()));
+}
+
 int ImportTransaction::Run(Step step) {
-    if (!m_group) m_group.emplace(m_db);
-    const int value = step();  // on a throw the group stays open for CommitCompleted
-    m_groupSteps.push_back({std::move(step), value});
-    if (m_groupSteps.size() >= GroupSize) closeGroup();
-    return value;
+    for (;;) {
+        try {
+            if (!m_group) m_group.emplace(m_db);
+            const int value = step();  // on a throw the group stays open for CommitCompleted
+            m_groupSteps.push_back({std::move(step), value});
+            if (m_groupSteps.size() >= GroupSize) closeGroup();
+            return value;
+        } catch (const DbError& e) {
+            if (!e.Retry()) throw;
+            again(e);
+        }
+    }
+}
+
+void ImportTransaction::again(const DbError& failure) {
+    if (m_attempts >= MaxAttempts) {
+        throw DbError(failure.Code(),
+                      QStringLiteral("Other users kept changing the library at the same time: "
+                                     "the import was tried %1 times (%2). Try again.")
+                          .arg(MaxAttempts)
+                          .arg(failure.Message()));
+    }
+    ++m_attempts;
+    std::vector<Step> steps = std::move(m_keptSteps);
+    for (Done& done : m_groupSteps) steps.push_back(std::move(done.step));
+    m_keptSteps.clear();
+    m_kept.clear();
+    m_groupSteps.clear();
+    m_group.reset();
+    m_transaction.reset();  // rolls the whole transaction back
+    // A short, growing pause lets the other writer finish first.
+    QThread::msleep(static_cast<unsigned long>(20 * m_attempts * m_attempts));
+    begin();
+    for (Step& step : steps) Run(std::move(step));
 }
 
 void ImportTransaction::keep(Done&& done) {
@@ -40,8 +83,16 @@ void ImportTransaction::closeGroup() {
 }
 
 void ImportTransaction::Commit() {
-    closeGroup();
-    m_transaction->Commit();
+    for (;;) {
+        try {
+            closeGroup();
+            m_transaction->Commit();
+            return;
+        } catch (const DbError& e) {
+            if (!e.Retry()) throw;
+            again(e);
+        }
+    }
 }
 
 void ImportTransaction::CommitCompleted() {
@@ -55,7 +106,7 @@ void ImportTransaction::CommitCompleted() {
         // run again; a failed commit would only fail again.
         if (!inStep) {
             m_kept.clear();
-            throw DbError(SQLITE_ABORT,
+            throw DbError(DbError::Abort,
                           QStringLiteral("the commit failed and the engine undid it all."));
         }
         std::vector<Done> all;

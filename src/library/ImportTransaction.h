@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/DbSavepoint.h"
-#include "library/DbTransaction.h"
+#include "library/engine/DbSavepoint.h"
+#include "library/engine/DbTransaction.h"
 
 #include <functional>
 #include <optional>
@@ -25,6 +25,10 @@ class DbConnection;
 // whole transaction back, not just the failing statement. When a step meets one,
 // every step kept so far runs again, each under its own savepoint, in a new
 // transaction.
+//
+// A server may give up a transaction to keep concurrent writers apart (a
+// serialization failure or a deadlock). The whole import then runs again from
+// its first step, at most MaxAttempts times in all.
 class ImportTransaction {
 public:
     // A step returns a value that the caller counts once the step is kept.
@@ -50,6 +54,12 @@ public:
     const std::vector<int>& Kept() const { return m_kept; }
 
     static constexpr std::size_t GroupSize = 256;
+    static constexpr int MaxAttempts = 5;
+
+    // Throws TW_Error naming them when the library holds triggers or rules:
+    // code stored with the tables by whoever made them, which the engine would
+    // run on every write.
+    static void RequireNoStoredCode(DbConnection& db);
 
 private:
     struct Done {
@@ -58,6 +68,9 @@ private:
     };
     void begin();
     void closeGroup();
+    // After a failure the server asks to retry: rolls everything back and runs
+    // every step so far again in a new transaction. Throws after the last attempt.
+    void again(const class DbError& failure);
     void keep(Done&& done);
 
     DbConnection& m_db;
@@ -67,4 +80,5 @@ private:
     // The steps kept and their values, in order.
     std::vector<Step> m_keptSteps;
     std::vector<int> m_kept;
+    int m_attempts = 1;
 };

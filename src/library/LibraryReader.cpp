@@ -1,10 +1,10 @@
 #include "library/LibraryReader.h"
 
 #include "library/CaseBlindCollation.h"
-#include "library/DbConnection.h"
-#include "library/DbError.h"
-#include "library/DbStatement.h"
-#include "library/LibraryFile.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbError.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/LibraryEngine.h"
 #include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 
@@ -13,18 +13,21 @@
 namespace {
 
 // Both sides of each pair are sorted by the library's comparison, so a spell
-// meets its school rows (and a spellbook its list) in one merging walk.
+// meets its school rows (and a spellbook its list) in one merging walk. Not
+// every engine knows that comparison: rows come in the order they were stored
+// and are sorted here, equal names keeping that order.
 const QString Sql_Spells = QStringLiteral(
-    "Select Name, Lvl, Frequency, Book, Page, Components, Range, Duration, [Area of Effect],"
-    " [Casting Time Type], [Casting Time], [Saving Throw], Description, Author"
-    " from Spells Order by Name Collate TW_NOCASE, rowid");
-const QString Sql_Schools = QStringLiteral(
-    "Select Name, Sphere from SpellandSphere Order by Name Collate TW_NOCASE, rowid");
+    "Select \"Name\", \"Lvl\", \"Frequency\", \"Book\", \"Page\", \"Components\", \"Range\","
+    " \"Duration\", \"Area of Effect\", \"Casting Time Type\", \"Casting Time\","
+    " \"Saving Throw\", \"Description\", \"Author\" from \"Spells\" Order by rowid");
+const QString Sql_Schools =
+    QStringLiteral("Select \"Name\", \"Sphere\" from \"SpellandSphere\" Order by rowid");
 const QString Sql_Spellbooks = QStringLiteral(
-    "Select Spellbook, Lvl, Race, Class, First, Second, Third, Fourth, Fifth, Sixth, Seventh,"
-    " Eighth, Ninth from SpellCasters Order by Spellbook Collate TW_NOCASE, rowid");
-const QString Sql_Lists = QStringLiteral(
-    "Select Caster, SpellName from Spellbook Order by Caster Collate TW_NOCASE, rowid");
+    "Select \"Spellbook\", \"Lvl\", \"Race\", \"Class\", \"First\", \"Second\", \"Third\","
+    " \"Fourth\", \"Fifth\", \"Sixth\", \"Seventh\", \"Eighth\", \"Ninth\" from"
+    " \"SpellCasters\" Order by rowid");
+const QString Sql_Lists =
+    QStringLiteral("Select \"Caster\", \"SpellName\" from \"Spellbook\" Order by rowid");
 
 // The columns of Sql_Spells, in the record's storage order.
 constexpr int SpellColumns = 14;
@@ -39,15 +42,53 @@ auto engineFailuresAsErrors(Read&& read) {
     }
 }
 
+// One state of the library for the reads in a scope: the spells and their
+// schools, or the spellbooks and their lists, come from the same moment.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(DbConnection& db) : m_db(db) { m_db.BeginRead(); }
+    ~ReadTransaction() {
+        try {
+            m_db.Rollback();  // nothing was written
+        } catch (const DbError&) {
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    DbConnection& m_db;
+};
+
 struct KeyedText {
     QString key;
     QString text;
 };
 
+// A statement's rows, each its columns' texts, sorted by the first column.
+std::vector<QStringList> sortedRows(DbConnection& db, const QString& sql) {
+    const std::unique_ptr<DbStatement> statement = db.Prepare(sql);
+    std::vector<QStringList> rows;
+    std::vector<QString> keys;
+    const int columns = statement->ColumnCount();
+    while (statement->Step()) {
+        QStringList row;
+        row.reserve(columns);
+        for (int column = 0; column < columns; ++column) row.append(statement->ColumnText(column));
+        keys.push_back(row.first());
+        rows.push_back(std::move(row));
+    }
+    std::vector<std::size_t> order;
+    CaseBlindCollation::StableSort(keys, order);
+    std::vector<QStringList> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(rows[i]));
+    return sorted;
+}
+
 std::vector<KeyedText> keyedRows(DbConnection& db, const QString& sql) {
-    DbStatement rows(db, sql);
     std::vector<KeyedText> result;
-    while (rows.Step()) result.push_back({rows.ColumnText(0), rows.ColumnText(1)});
+    for (QStringList& row : sortedRows(db, sql)) result.push_back({row[0], row[1]});
     return result;
 }
 
@@ -131,7 +172,8 @@ bool SpellFilter::Matches(const TW_Spell& spell) const {
     return false;
 }
 
-LibraryReader::LibraryReader(const LibrarySettings& settings) : m_db(LibraryFile::Open(settings)) {}
+LibraryReader::LibraryReader(const LibrarySettings& settings)
+    : m_db(LibraryEngine::Open(settings)) {}
 
 LibraryReader::~LibraryReader() = default;
 
@@ -139,24 +181,14 @@ const TW_SpellCollection& LibraryReader::allSpells() {
     if (m_all) return *m_all;
     m_all = engineFailuresAsErrors([this] {
         // One read transaction, so spells and schools come from the same state.
-        m_db->Exec("BEGIN");
-        struct End {
-            DbConnection& db;
-            ~End() {
-                try {
-                    db.Exec("COMMIT");
-                } catch (const DbError&) {
-                }
-            }
-        } end{*m_db};
+        const ReadTransaction snapshot(*m_db);
         const std::vector<KeyedText> schools = keyedRows(*m_db, Sql_Schools);
         TW_SpellCollection spells;
-        DbStatement rows(*m_db, Sql_Spells);
         std::size_t walk = 0;
-        while (rows.Step()) {
+        for (const QStringList& row : sortedRows(*m_db, Sql_Spells)) {
             auto spell = std::make_shared<TW_Spell>();
             for (int column = 0; column < SpellColumns; ++column)
-                setField(*spell, column, rows.ColumnText(column));
+                setField(*spell, column, row[column]);
             spell->Set_Spell_Schools_Collection(
                 std::make_shared<QStringList>(takeGroup(schools, walk, spell->Fetch_Spell_Name())));
             spells.push_back(std::move(spell));
@@ -176,14 +208,13 @@ TW_SpellCollection LibraryReader::Spells(const SpellFilter& filter) {
 
 std::vector<StoredSpellbook> LibraryReader::Spellbooks() {
     return engineFailuresAsErrors([this] {
+        const ReadTransaction snapshot(*m_db);
         const std::vector<KeyedText> lists = keyedRows(*m_db, Sql_Lists);
         std::vector<StoredSpellbook> books;
-        DbStatement rows(*m_db, Sql_Spellbooks);
         std::size_t walk = 0;
-        while (rows.Step()) {
+        for (QStringList& row : sortedRows(*m_db, Sql_Spellbooks)) {
             StoredSpellbook book;
-            for (int column = 0; column < Declarations::SpellbookFieldCount; ++column)
-                book.header.append(rows.ColumnText(column));
+            book.header = std::move(row);
             book.spells = takeGroup(lists, walk, book.header.first());
             books.push_back(std::move(book));
         }

@@ -1,8 +1,7 @@
 #include "library/LookupIndex.h"
 
-#include "library/CaseBlindCollation.h"
 #include "library/Database.h"
-#include "library/DbConnection.h"
+#include "library/engine/DbConnection.h"
 
 const LookupIndex::Column& LookupIndex::SpellName() {
     static const Column column{QStringLiteral("Spells"), QStringLiteral("Name")};
@@ -36,21 +35,16 @@ QString LookupIndex::IndexName(const Column& column) {
 
 void LookupIndex::Create(DbConnection& db) {
     for (const Column& c : Columns()) {
-        const QString sql =
-            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3 COLLATE NOCASE)")
-                .arg(Database::Quote(IndexName(c)), Database::Quote(c.table),
-                     Database::Quote(c.column));
-        db.Exec(sql.toUtf8().constData());
+        db.CreateLookupIndex(Database::Quote(IndexName(c)), Database::Quote(c.table),
+                             Database::Quote(c.column));
     }
 }
 
-QString LookupIndex::Select(const Column& c, const QString& what, const QString& tail) {
-    const QString column = Database::Quote(c.column);
-    QString sql = QStringLiteral(
-                      "Select %1 from %2 where %3 Collate NOCASE Between ?2 And ?3"
-                      " And %3 = ?1 Collate %4")
-                      .arg(what, Database::Quote(c.table), column,
-                           QString::fromLatin1(CaseBlindCollation::Name));
+QString LookupIndex::Select(const DbConnection& db, const Column& c, const QString& what,
+                            const QString& tail) {
+    QString sql =
+        QStringLiteral("Select %1 from %2 where %3")
+            .arg(what, Database::Quote(c.table), db.CaseBlindCandidates(Database::Quote(c.column)));
     if (!tail.isEmpty()) sql += u' ' + tail;
     return sql;
 }

@@ -1,14 +1,15 @@
 #include "library/Recordset.h"
 
+#include "library/CaseBlindCollation.h"
 #include "library/Database.h"
-#include "library/DbError.h"
+#include "library/engine/DbError.h"
 
-#include <sqlcipher/sqlite3.h>
+#include <algorithm>
 
 namespace {
 
 [[noreturn]] void misuse(const char* message) {
-    throw DbError(SQLITE_MISUSE, QString::fromLatin1(message));
+    throw DbError(DbError::Misuse, QString::fromLatin1(message));
 }
 
 }  // namespace
@@ -36,6 +37,16 @@ void Recordset::MoveNext() {
     ++m_position;
 }
 
+void Recordset::KeepEqual(const QString& column, const QString& key) {
+    const int index = columnIndex(column);
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
+                                [index, &key](const Row& row) {
+                                    return CaseBlindCollation::Compare(row.values[index], key) != 0;
+                                }),
+                 m_rows.end());
+    m_position = 0;
+}
+
 int Recordset::RecordCount() const { return static_cast<int>(m_rows.size()); }
 
 const Recordset::Row& Recordset::current() const {
@@ -52,7 +63,7 @@ int Recordset::columnIndex(const QString& column) const {
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].compare(column, Qt::CaseInsensitive) == 0) return i;
     }
-    throw DbError(SQLITE_ERROR,
+    throw DbError(DbError::Failed,
                   QStringLiteral("Item not found in this collection: %1").arg(column));
 }
 

@@ -40,6 +40,10 @@ public:
     void MoveLast();
     void MoveNext();
     int RecordCount() const;
+    // Keeps the rows whose column equals key under the library's comparison,
+    // for an engine whose statement could only narrow them down; back at the
+    // first row.
+    void KeepEqual(const QString& column, const QString& key);
 
     // The current row's value of a column (names compare ignoring case).
     QString Fields(const QString& column) const;

@@ -2,17 +2,18 @@
 
 #include "app/Declarations.h"
 #include "exchange/ListView.h"
+#include "library/CaseBlindCollation.h"
 #include "library/Database.h"
-#include "library/DbConnection.h"
-#include "library/DbError.h"
-#include "library/DbSavepoint.h"
 #include "library/ImportTransaction.h"
-#include "library/LibraryFile.h"
 #include "library/ListRowIndex.h"
 #include "library/LookupIndex.h"
 #include "library/Recordset.h"
 #include "library/SpellEditorView.h"
 #include "library/Workspace.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbError.h"
+#include "library/engine/DbTransaction.h"
+#include "library/engine/LibraryEngine.h"
 #include "model/FailureDescription.h"
 #include "model/TW_Spell.h"
 
@@ -23,20 +24,24 @@ using namespace Declarations;
 namespace {
 
 const QString Sql_Schools =
-    QStringLiteral("Select Sphere_Name from [Sphere Names] Order by Sphere_Name Collate TW_NOCASE");
-// Every statement that selects by a value binds it, letter case ignored.
-const QString Sql_Spell_Exists =
-    LookupIndex::Select(LookupIndex::SpellName(), QStringLiteral("Name"));
-const QString Sql_Spell_Schools =
-    LookupIndex::Select(LookupIndex::SchoolSpell(), QStringLiteral("rowid, *"));
-const QString Sql_Spell_Row = LookupIndex::Select(
-    LookupIndex::SpellName(), QStringLiteral("rowid, *"), QStringLiteral("Order by rowid"));
-const QString Sql_Spellbook_Exists =
-    LookupIndex::Select(LookupIndex::BookHeader(), QStringLiteral("Spellbook"));
-const QString Sql_Spellbook_List =
-    LookupIndex::Select(LookupIndex::BookList(), QStringLiteral("rowid, *"));
-const QString Sql_Spellbook_Details = LookupIndex::Select(
-    LookupIndex::BookHeader(), QStringLiteral("rowid, *"), QStringLiteral("Order by rowid"));
+    QStringLiteral("Select \"Sphere_Name\" from \"Sphere Names\" Order by rowid");
+
+// The statements that select by a value: the key column, what they select,
+// and what follows. Each binds the value, letter case ignored.
+struct Lookup {
+    const LookupIndex::Column& (*column)();
+    QString what;
+    QString tail;
+};
+const Lookup Sql_Spell_Exists{LookupIndex::SpellName, QStringLiteral("\"Name\"")};
+const Lookup Sql_Spell_Schools{LookupIndex::SchoolSpell, QStringLiteral("rowid, *")};
+const Lookup Sql_Spell_Row{LookupIndex::SpellName, QStringLiteral("rowid, *"),
+                           QStringLiteral("Order by rowid")};
+const Lookup Sql_Spellbook_Exists{LookupIndex::BookHeader, QStringLiteral("\"Spellbook\"")};
+const Lookup Sql_Spellbook_List{LookupIndex::BookList, QStringLiteral("rowid, *"),
+                                QStringLiteral("Order by rowid")};
+const Lookup Sql_Spellbook_Details{LookupIndex::BookHeader, QStringLiteral("rowid, *"),
+                                   QStringLiteral("Order by rowid")};
 
 // SpellCasters columns in the order of the spellbook header fields.
 const std::array<QString, SpellbookFieldCount> SpellCastersColumns = {
@@ -111,7 +116,7 @@ struct TW_Library::Members {
     bool spellbookWritten = false;
 
     Database& database();
-    void open(const QString& sql, RecordsetType type, const QString& value);
+    void open(const Lookup& lookup, RecordsetType type, const QString& value);
     void openTable(const QString& table);
     void countKept(const ImportTransaction& transaction);
 
@@ -149,11 +154,13 @@ Database& TW_Library::Members::database() {
     return *Lib_Database;
 }
 
-void TW_Library::Members::open(const QString& sql, RecordsetType type, const QString& value) {
+void TW_Library::Members::open(const Lookup& lookup, RecordsetType type, const QString& value) {
     Database& db = database();
-    Lib_SQL = sql;
+    const LookupIndex::Column& key = lookup.column();
+    Lib_SQL = LookupIndex::Select(db.Connection(), key, lookup.what, lookup.tail);
     Lib_Recordset.reset();  // the cursor held before goes first
     Lib_Recordset = db.OpenRecordset(Lib_SQL, type, LookupIndex::Values(value));
+    Lib_Recordset->KeepEqual(key.column, value);
 }
 
 void TW_Library::Members::openTable(const QString& table) {
@@ -214,7 +221,7 @@ TW_Library::TW_Library(const LibrarySettings& settings) : m(std::make_unique<Mem
     try {
         m->Lib_Workspace =
             std::make_unique<Workspace>(QStringLiteral("MainWorkSpace"), QStringLiteral("Admin"));
-        m->Lib_Database = std::make_unique<Database>(LibraryFile::Open(settings));
+        m->Lib_Database = std::make_unique<Database>(LibraryEngine::Open(settings));
     } catch (const std::exception& e) {
         m->Lib_Database.reset();
         const auto* error = dynamic_cast<const TW_Error*>(&e);
@@ -244,17 +251,24 @@ QStringList TW_Library::Members::Fetch_Schools_List() {
     Lib_Recordset.reset();
     Lib_Recordset = db.OpenRecordset(Lib_SQL, RecordsetType::Snapshot);
     Recordset& rs = *Lib_Recordset;
-    QStringList schools;
+    std::vector<QString> stored;
     if (!rs.AtEOF()) {
         rs.MoveLast();
         rs.MoveFirst();
         const int n = rs.RecordCount();
-        schools.reserve(n);
+        stored.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            schools.append(TrimBlanks(rs.Fields(QStringLiteral("Sphere_Name"))));
+            stored.push_back(rs.Fields(QStringLiteral("Sphere_Name")));
             rs.MoveNext();
         }
     }
+    // Ascending by the library's comparison, which not every engine knows;
+    // names that compare equal keep the order they were stored in.
+    std::vector<std::size_t> order;
+    CaseBlindCollation::StableSort(stored, order);
+    QStringList schools;
+    schools.reserve(static_cast<qsizetype>(stored.size()));
+    for (const std::size_t i : order) schools.append(TrimBlanks(stored[i]));
     return schools;
 }
 
@@ -389,10 +403,10 @@ void TW_Library::Members::Add_New_Spell(TW_Spell& MySpell) {
     TW_List schools = schoolsOf(MySpell);
     // Whole or not at all. Inside an import its transaction sees to that.
     DbConnection& connection = database().Connection();
-    std::optional<DbSavepoint> savepoint;
+    std::optional<DbTransaction> transaction;
     if (!connection.InTransaction()) {
-        savepoint.emplace(connection);
-        LibraryFile::RequireNoStoredCode(connection);
+        transaction.emplace(connection);
+        ImportTransaction::RequireNoStoredCode(connection);
     }
     openTable(QStringLiteral("Spells"));
     Lib_Recordset->AddNew();
@@ -409,7 +423,7 @@ void TW_Library::Members::Add_New_Spell(TW_Spell& MySpell) {
         Lib_Recordset->SetField(QStringLiteral("Sphere"), TrimBlanks(school));
         Lib_Recordset->Update();
     }
-    if (savepoint) savepoint->Release();
+    if (transaction) transaction->Commit();
 }
 
 bool TW_Library::Members::Spell_Exists(const QString& SpellName) {

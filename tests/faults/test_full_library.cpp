@@ -10,7 +10,7 @@
 
 #include "app/Declarations.h"
 #include "library/ImportTransaction.h"
-#include "library/LibraryFile.h"
+#include "library/engine/LibraryFile.h"
 #include "model/TW_Error.h"
 
 using namespace Declarations;

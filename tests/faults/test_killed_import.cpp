@@ -3,10 +3,10 @@
 // integrity check, and holds every spell whole or not at all.
 #include "SpellbookWriter.h"
 
-#include "library/DbConnection.h"
-#include "library/DbStatement.h"
-#include "library/LibraryFile.h"
 #include "library/LibrarySettings.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/LibraryFile.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -69,11 +69,11 @@ protected:
     }
 
     std::vector<QStringList> rows(DbConnection& db, const QString& sql) {
-        DbStatement statement(db, sql);
+        const std::unique_ptr<DbStatement> statement = db.Prepare(sql);
         std::vector<QStringList> result;
-        while (statement.Step()) {
+        while (statement->Step()) {
             QStringList row;
-            for (int c = 0; c < statement.ColumnCount(); ++c) row.append(statement.ColumnText(c));
+            for (int c = 0; c < statement->ColumnCount(); ++c) row.append(statement->ColumnText(c));
             result.push_back(row);
         }
         return result;

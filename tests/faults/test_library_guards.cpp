@@ -2,7 +2,7 @@
 // code that whoever made the file stored in it.
 #include "LibraryFixture.h"
 
-#include "library/LibraryFile.h"
+#include "library/engine/LibraryFile.h"
 #include "model/TW_Error.h"
 #include "model/TW_Spell.h"
 

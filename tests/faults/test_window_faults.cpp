@@ -7,9 +7,9 @@
 #include "SpellbookWriter.h"
 #include "WindowFixture.h"
 
-#include "library/DbConnection.h"
-#include "library/DbTransaction.h"
-#include "library/LibraryFile.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbTransaction.h"
+#include "library/engine/LibraryFile.h"
 
 #include <QFile>
 #include <QFileInfo>

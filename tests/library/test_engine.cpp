@@ -1,12 +1,12 @@
 // The thin layer over the engine: comparison, transactions, cursors, errors.
 #include "library/CaseBlindCollation.h"
 #include "library/Database.h"
-#include "library/DbConnection.h"
-#include "library/DbError.h"
-#include "library/DbSavepoint.h"
-#include "library/DbStatement.h"
-#include "library/DbTransaction.h"
 #include "library/Recordset.h"
+#include "library/engine/DbError.h"
+#include "library/engine/DbSavepoint.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/DbTransaction.h"
+#include "library/engine/SqlCipherConnection.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -59,18 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
 class Engine : public ::testing::Test {
 protected:
     void SetUp() override {
-        CaseBlindCollation::Register(db->Connection());
         db->Connection().Exec(
             "CREATE TABLE T (Name TEXT, Value TEXT);"
             "INSERT INTO T VALUES ('one', '1'), ('Two', '2'), ('three', '3'), ('TWO', '22');");
     }
     int count() {
-        DbStatement s(db->Connection(), "SELECT count(*) FROM T");
-        s.Step();
-        return int(s.ColumnInt64(0));
+        const auto s = db->Connection().Prepare("SELECT count(*) FROM T");
+        s->Step();
+        return int(s->ColumnInt64(0));
     }
     std::unique_ptr<Database> db = std::make_unique<Database>(
-        std::make_unique<DbConnection>(QString(), DbConnection::Mode::InMemory));
+        std::make_unique<SqlCipherConnection>(QString(), SqlCipherConnection::Mode::InMemory));
 };
 
 TEST_F(Engine, SnapshotReadsTheRowsInOrderAndIsReadOnly) {
@@ -145,7 +144,7 @@ TEST_F(Engine, TableCursorAppendsAndChecksItsColumns) {
 
 TEST_F(Engine, ErrorsCarryTheEnginesCodeAndMessage) {
     try {
-        db->Connection().Exec("SELEC nothing");
+        db->Connection().Exec(QStringLiteral("SELEC nothing"));
         FAIL();
     } catch (const DbError& e) {
         EXPECT_EQ(e.Code(), SQLITE_ERROR);
@@ -156,20 +155,20 @@ TEST_F(Engine, ErrorsCarryTheEnginesCodeAndMessage) {
 TEST_F(Engine, TransactionRollsBackUnlessCommittedAndSavepointsNest) {
     {
         DbTransaction t(db->Connection());
-        db->Connection().Exec("DELETE FROM T");
+        db->Connection().Exec(QStringLiteral("DELETE FROM T"));
     }
     EXPECT_EQ(count(), 4);
     {
         DbTransaction t(db->Connection());
-        db->Connection().Exec("DELETE FROM T WHERE Name = 'one'");
+        db->Connection().Exec(QStringLiteral("DELETE FROM T WHERE Name = 'one'"));
         {
             DbSavepoint kept(db->Connection());
-            db->Connection().Exec("DELETE FROM T WHERE Name = 'three'");
+            db->Connection().Exec(QStringLiteral("DELETE FROM T WHERE Name = 'three'"));
             kept.Release();
         }
         {
             DbSavepoint dropped(db->Connection());
-            db->Connection().Exec("DELETE FROM T");
+            db->Connection().Exec(QStringLiteral("DELETE FROM T"));
         }
         t.Commit();
     }

@@ -2,9 +2,9 @@
 // none of them is ever created or changed; making a new library.
 #include "LibraryFixture.h"
 
-#include "library/DbConnection.h"
-#include "library/DbStatement.h"
-#include "library/LibraryFile.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/LibraryFile.h"
+#include "library/engine/SqlCipherConnection.h"
 #include "model/TW_Error.h"
 
 #include <QFile>
@@ -54,7 +54,7 @@ protected:
                 break;
             case Make::PlainSqlite: {
                 writeFile(path, {});
-                DbConnection plain(path, DbConnection::Mode::ExistingFile);
+                SqlCipherConnection plain(path, SqlCipherConnection::Mode::ExistingFile);
                 plain.Exec("CREATE TABLE Spells (Name TEXT); INSERT INTO Spells VALUES ('x')");
                 break;
             }

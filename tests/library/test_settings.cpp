@@ -1,8 +1,8 @@
 // Where the library is and its password: the settings files in their order,
 // then the environment.
-#include "library/LibraryFile.h"
 #include "library/LibrarySettings.h"
 #include "library/SettingsFile.h"
+#include "library/engine/LibraryFile.h"
 
 #include <QDir>
 #include <QFile>

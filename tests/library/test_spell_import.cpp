@@ -3,9 +3,9 @@
 
 #include "app/Declarations.h"
 #include "library/Database.h"
-#include "library/DbConnection.h"
-#include "library/DbTransaction.h"
 #include "library/ImportTransaction.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbTransaction.h"
 #include "model/TW_Error.h"
 
 #include <unistd.h>

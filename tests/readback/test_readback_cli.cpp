@@ -2,10 +2,10 @@
 // small fixed libraries and over generated ones.
 #include "QStringPrinter.h"
 
-#include "library/DbConnection.h"
-#include "library/DbStatement.h"
-#include "library/LibraryFile.h"
 #include "library/LibrarySettings.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/LibraryFile.h"
 #include "model/Windows1252.h"
 
 #include <QFile>
@@ -97,10 +97,10 @@ protected:
     void insert(const QString& table, const QStringList& columns, const Row& values) {
         QStringList marks;
         for (int i = 1; i <= columns.size(); ++i) marks.append(QStringLiteral("?%1").arg(i));
-        DbStatement s(*db, QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                               .arg(table, columns.join(u','), marks.join(u',')));
-        for (int i = 0; i < values.size(); ++i) s.Bind(i + 1, values[i]);
-        s.Step();
+        const auto s = db->Prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                       .arg(table, columns.join(u','), marks.join(u',')));
+        for (int i = 0; i < values.size(); ++i) s->Bind(i + 1, values[i]);
+        s->Step();
     }
     void storeSpell(Row values, const QStringList& schools) {
         while (values.size() < SpellColumns.size()) values.append(QString());
@@ -116,11 +116,11 @@ protected:
     }
 
     static std::vector<Row> rows(DbConnection& c, const QString& sql) {
-        DbStatement s(c, sql);
+        const auto s = c.Prepare(sql);
         std::vector<Row> result;
-        while (s.Step()) {
+        while (s->Step()) {
             Row row;
-            for (int i = 0; i < s.ColumnCount(); ++i) row.append(s.ColumnText(i));
+            for (int i = 0; i < s->ColumnCount(); ++i) row.append(s->ColumnText(i));
             result.push_back(row);
         }
         return result;
@@ -464,17 +464,16 @@ QJsonObject spellObject(const Row& spell, const QStringList& schools) {
 // The library's spells with their schools in export order, straight from its tables.
 QJsonArray storedSpells(DbConnection& c) {
     QJsonArray array;
-    DbStatement spells(c, "Select " + SpellColumns.join(u',') +
-                              " from Spells Order by Name Collate TW_NOCASE, rowid");
-    while (spells.Step()) {
+    const auto spells = c.Prepare("Select " + SpellColumns.join(u',') +
+                                  " from Spells Order by Name Collate TW_NOCASE, rowid");
+    while (spells->Step()) {
         Row spell;
-        for (int i = 0; i < SpellColumns.size(); ++i) spell.append(spells.ColumnText(i));
-        DbStatement schools(
-            c,
+        for (int i = 0; i < SpellColumns.size(); ++i) spell.append(spells->ColumnText(i));
+        const auto schools = c.Prepare(
             "Select Sphere from SpellandSphere where Name = ?1 Collate TW_NOCASE Order by rowid");
-        schools.Bind(1, spell[0]);
+        schools->Bind(1, spell[0]);
         QStringList list;
-        while (schools.Step()) list.append(schools.ColumnText(0));
+        while (schools->Step()) list.append(schools->ColumnText(0));
         array.append(spellObject(spell, list));
     }
     return array;

@@ -1,7 +1,7 @@
 #include "DefaultPasswordLibrary.h"
 
-#include "library/LibraryFile.h"
 #include "library/LibrarySettings.h"
+#include "library/engine/LibraryFile.h"
 
 DefaultPasswordLibrary::DefaultPasswordLibrary()
     : m_oldLibrary(qgetenv("TW_LIBRARY")), m_hadLibrary(qEnvironmentVariableIsSet("TW_LIBRARY")) {

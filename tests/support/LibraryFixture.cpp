@@ -2,9 +2,9 @@
 
 #include "app/Declarations.h"
 #include "library/Database.h"
-#include "library/DbConnection.h"
-#include "library/DbStatement.h"
-#include "library/LibraryFile.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/LibraryFile.h"
 
 #include <QUuid>
 
@@ -42,12 +42,12 @@ void LibraryFixture::closeDb() { m_db.reset(); }
 void LibraryFixture::exec(const QString& sql, const QStringList& values) { rows(sql, values); }
 
 std::vector<QStringList> LibraryFixture::rows(const QString& sql, const QStringList& values) {
-    DbStatement statement(db(), sql);
-    for (int i = 0; i < values.size(); ++i) statement.Bind(i + 1, values[i]);
+    const std::unique_ptr<DbStatement> statement = db().Prepare(sql);
+    for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
     std::vector<QStringList> result;
-    while (statement.Step()) {
+    while (statement->Step()) {
         QStringList row;
-        for (int c = 0; c < statement.ColumnCount(); ++c) row.append(statement.ColumnText(c));
+        for (int c = 0; c < statement->ColumnCount(); ++c) row.append(statement->ColumnText(c));
         result.push_back(row);
     }
     return result;

@@ -2,9 +2,9 @@
 
 #include "QStringPrinter.h"
 #include "exchange/HeadlessListView.h"
-#include "library/DbConnection.h"
 #include "library/LibrarySettings.h"
 #include "library/TW_Library.h"
+#include "library/engine/DbConnection.h"
 
 #include <QString>
 #include <QStringList>

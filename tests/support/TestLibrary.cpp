@@ -1,8 +1,8 @@
 #include "TestLibrary.h"
 
-#include "library/DbConnection.h"
-#include "library/DbStatement.h"
-#include "library/LibraryFile.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/LibraryFile.h"
 
 TestLibrary::TestLibrary() {
     m_settings.path = m_folder.filePath(QStringLiteral("Spells.mdb"));
@@ -26,11 +26,11 @@ QString TestLibrary::MissingPath() const {
 
 QStringList TestLibrary::Rows(const QString& sql) const {
     if (!m_reader) m_reader = LibraryFile::Open(m_settings);
-    DbStatement statement(*m_reader, sql);
+    const std::unique_ptr<DbStatement> statement = m_reader->Prepare(sql);
     QStringList rows;
-    while (statement.Step()) {
+    while (statement->Step()) {
         QStringList columns;
-        for (int c = 0; c < statement.ColumnCount(); ++c) columns.append(statement.ColumnText(c));
+        for (int c = 0; c < statement->ColumnCount(); ++c) columns.append(statement->ColumnText(c));
         rows.append(columns.join(u'|'));
     }
     return rows;

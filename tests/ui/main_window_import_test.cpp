@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "app/Declarations.h"
-#include "library/LibraryFile.h"
+#include "library/engine/LibraryFile.h"
 #include "model/MousePointer.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/MultiSelectListBox.h"

@@ -4,8 +4,9 @@
 #include "exchange/CViewer.h"
 #include "exchange/FileType.h"
 #include "exchange/RedrawSuspension.h"
-#include "library/LibraryFile.h"
 #include "library/TW_Library.h"
+#include "library/engine/LibraryFile.h"
+#include "library/engine/ServerAddress.h"
 #include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 #include "ui/main/CastingTimeUnit.h"
@@ -674,7 +675,9 @@ void Frm_Main::Form_Load() {
 void Frm_Main::Open_Library() {
     const LibrarySettings settings = LibrarySettings::Load();
     bool reported = false;
-    if (!settings.path.isEmpty() && !QFileInfo::exists(settings.path)) {
+    // A library on a server is made there on purpose, with tw-library create.
+    if (!settings.path.isEmpty() && !ServerAddress::IsServerUri(settings.path) &&
+        !QFileInfo::exists(settings.path)) {
         const NormalPointers normal(*this);
         const QString question =
             QStringLiteral(

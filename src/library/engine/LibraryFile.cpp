@@ -1,12 +1,12 @@
-#include "library/LibraryFile.h"
+#include "library/engine/LibraryFile.h"
 
-#include "library/CaseBlindCollation.h"
 #include "library/Database.h"
-#include "library/DbConnection.h"
-#include "library/DbError.h"
-#include "library/DbStatement.h"
-#include "library/DbTransaction.h"
 #include "library/LookupIndex.h"
+#include "library/engine/DbError.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/DbTransaction.h"
+#include "library/engine/LibrarySchema.h"
+#include "library/engine/SqlCipherConnection.h"
 #include "model/TW_Error.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -24,20 +24,6 @@ const QString Source = QStringLiteral("TW_Library");
 }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
-
-// The tables and columns the library reads and writes. Every value is text;
-// Description holds long multi-line text, which TEXT does without a limit.
-const char* const Schema =
-    "CREATE TABLE \"Sphere Names\" (\"Sphere_Name\" TEXT);"
-    "CREATE TABLE \"Spells\" (\"Name\" TEXT, \"Lvl\" TEXT, \"Frequency\" TEXT, \"Book\" TEXT,"
-    " \"Page\" TEXT, \"Components\" TEXT, \"Range\" TEXT, \"Duration\" TEXT,"
-    " \"Area of Effect\" TEXT, \"Casting Time\" TEXT, \"Casting Time Type\" TEXT,"
-    " \"Saving Throw\" TEXT, \"Description\" TEXT, \"Author\" TEXT);"
-    "CREATE TABLE \"SpellandSphere\" (\"Name\" TEXT, \"Sphere\" TEXT);"
-    "CREATE TABLE \"SpellCasters\" (\"Spellbook\" TEXT, \"Lvl\" TEXT, \"Race\" TEXT,"
-    " \"Class\" TEXT, \"First\" TEXT, \"Second\" TEXT, \"Third\" TEXT, \"Fourth\" TEXT,"
-    " \"Fifth\" TEXT, \"Sixth\" TEXT, \"Seventh\" TEXT, \"Eighth\" TEXT, \"Ninth\" TEXT);"
-    "CREATE TABLE \"Spellbook\" (\"Caster\" TEXT, \"SpellName\" TEXT);";
 
 }  // namespace
 
@@ -76,30 +62,10 @@ void LibraryFile::requirePassword(const LibrarySettings& settings) {
     }
 }
 
-void LibraryFile::Configure(DbConnection& db) {
-    CaseBlindCollation::Register(db);
+void LibraryFile::Configure(SqlCipherConnection& db) {
     db.WaitWhenBusy();
     // Room for a large import's pages, so they are encrypted and written once.
-    db.Exec("PRAGMA cache_size = -16384");
-}
-
-void LibraryFile::RequireNoStoredCode(DbConnection& db) {
-    DbStatement triggers(db, QStringLiteral("SELECT name, tbl_name FROM main.sqlite_master"
-                                            " WHERE type = 'trigger' ORDER BY name"));
-    QStringList named;
-    while (triggers.Step()) {
-        named.append(
-            QStringLiteral("\"%1\" on \"%2\"").arg(triggers.ColumnText(0), triggers.ColumnText(1)));
-    }
-    if (named.isEmpty()) return;
-    fail(
-        SQLITE_AUTH,
-        QStringLiteral("The spell library holds stored code that would run when this program "
-                       "writes to it: %1 %2. Nothing was written; remove %3 with the "
-                       "sqlcipher shell (DROP TRIGGER) to import into this library.")
-            .arg(named.size() == 1 ? QStringLiteral("the trigger") : QStringLiteral("the triggers"),
-                 named.join(QStringLiteral(", ")),
-                 named.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+    db.Exec(QStringLiteral("PRAGMA cache_size = -16384"));
 }
 
 void LibraryFile::makePrivateFolder(const QString& folder) {
@@ -148,14 +114,14 @@ QString LibraryFile::describeUnreadable(const QString& path, int code, const QSt
         .arg(shown(path), message);
 }
 
-void LibraryFile::requireWholePages(DbConnection& db, const QString& path) {
+void LibraryFile::requireWholePages(SqlCipherConnection& db, const QString& path) {
     // A library is a whole number of pages. A file cut inside its last page
     // opens, and the engine would only notice when it reads that page, perhaps
     // after an import has written to the file. Measured after the first read,
     // which has rolled back what a killed writer left.
-    DbStatement pageSize(db, QStringLiteral("PRAGMA page_size"));
-    pageSize.Step();
-    const qint64 page = pageSize.ColumnInt64(0);
+    const std::unique_ptr<DbStatement> pageSize = db.Prepare(QStringLiteral("PRAGMA page_size"));
+    pageSize->Step();
+    const qint64 page = pageSize->ColumnInt64(0);
     const qint64 size = QFileInfo(path).size();
     if (page > 0 && size % page != 0) {
         fail(SQLITE_CORRUPT,
@@ -165,7 +131,7 @@ void LibraryFile::requireWholePages(DbConnection& db, const QString& path) {
     }
 }
 
-std::unique_ptr<DbConnection> LibraryFile::Open(const LibrarySettings& settings) {
+std::unique_ptr<SqlCipherConnection> LibraryFile::Open(const LibrarySettings& settings) {
     requirePassword(settings);
     const QString& path = settings.path;
     const QFileInfo info(path);
@@ -186,12 +152,12 @@ std::unique_ptr<DbConnection> LibraryFile::Open(const LibrarySettings& settings)
                  .arg(shown(path)));
     }
     try {
-        auto db = std::make_unique<DbConnection>(path, DbConnection::Mode::ExistingFile);
+        auto db =
+            std::make_unique<SqlCipherConnection>(path, SqlCipherConnection::Mode::ExistingFile);
         db->Key(settings.password);
         try {
             // The first read after keying tells whether the key fits.
-            DbStatement probe(*db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-            probe.Step();
+            db->Prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"))->Step();
         } catch (const DbError& e) {
             fail(e.Code(), describeUnreadable(path, e.Code(), e.Message()));
         }
@@ -227,19 +193,13 @@ void LibraryFile::Create(const LibrarySettings& settings, const QStringList& sch
     }
     claim.close();
     try {
-        DbConnection db(path, DbConnection::Mode::ExistingFile);
+        SqlCipherConnection db(path, SqlCipherConnection::Mode::ExistingFile);
         db.Key(settings.password);
         Configure(db);
         DbTransaction transaction(db);
-        db.Exec(Schema);
+        db.Exec(LibrarySchema::CreateStatements(QStringLiteral("TEXT")));
         LookupIndex::Create(db);
-        DbStatement insert(
-            db, QStringLiteral("INSERT INTO \"Sphere Names\" (Sphere_Name) VALUES (?1)"));
-        for (const QString& school : schools) {
-            insert.Bind(1, school);
-            insert.Step();
-            insert.Reset();
-        }
+        LibrarySchema::AddSchools(db, schools);
         transaction.Commit();
     } catch (const DbError& e) {
         QFile::remove(path);

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "library/LibrarySettings.h"
+#include "library/engine/SqlCipherConnection.h"
 
 #include <QStringList>
 
 #include <memory>
-
-class DbConnection;
 
 // The library file itself: opening it keyed, with a clear description of each
 // kind of file that is not a library, and making a new one.
@@ -14,7 +13,7 @@ class LibraryFile {
 public:
     // Opens and keys the library and reads it once. Throws TW_Error with a
     // description for the user; the file is never created or changed here.
-    static std::unique_ptr<DbConnection> Open(const LibrarySettings& settings);
+    static std::unique_ptr<SqlCipherConnection> Open(const LibrarySettings& settings);
 
     // Makes a new protected library with the five tables, their lookup indexes,
     // and the given school names in Sphere Names. The file and any folder made
@@ -26,15 +25,11 @@ public:
 
     // Sets up a keyed connection as the library uses it: the comparison, the
     // busy timeout and the cache.
-    static void Configure(DbConnection& db);
-
-    // Throws TW_Error naming them when the library holds triggers: code stored
-    // in the file by whoever made it, which the engine would run on every write.
-    static void RequireNoStoredCode(DbConnection& db);
+    static void Configure(SqlCipherConnection& db);
 
 private:
     static void requirePassword(const LibrarySettings& settings);
     static void makePrivateFolder(const QString& folder);
-    static void requireWholePages(DbConnection& db, const QString& path);
+    static void requireWholePages(SqlCipherConnection& db, const QString& path);
     static QString describeUnreadable(const QString& path, int code, const QString& message);
 };

@@ -1,16 +1,17 @@
-#include "library/DbStatement.h"
+#include "library/engine/SqlCipherStatement.h"
 
-#include "library/DbConnection.h"
+#include "library/engine/SqlCipherConnection.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <QByteArray>
 
-void DbStatement::Finalizer::operator()(sqlite3_stmt* statement) const noexcept {
+void SqlCipherStatement::Finalizer::operator()(sqlite3_stmt* statement) const noexcept {
     sqlite3_finalize(statement);
 }
 
-DbStatement::DbStatement(DbConnection& db, const QString& sql) : m_db(db), m_sql(sql) {
+SqlCipherStatement::SqlCipherStatement(SqlCipherConnection& db, const QString& sql)
+    : DbStatement(sql), m_db(db) {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
     const int code = sqlite3_prepare_v2(db.Handle(), text.constData(),
@@ -19,7 +20,7 @@ DbStatement::DbStatement(DbConnection& db, const QString& sql) : m_db(db), m_sql
     db.Check(code);
 }
 
-void DbStatement::Bind(int position, const QString& value) {
+void SqlCipherStatement::Bind(int position, const QString& value) {
     int code;
     if (value.isNull()) {
         code = sqlite3_bind_null(m_statement.get(), position);
@@ -31,11 +32,11 @@ void DbStatement::Bind(int position, const QString& value) {
     m_db.Check(code);
 }
 
-void DbStatement::BindInt64(int position, qint64 value) {
+void SqlCipherStatement::BindInt64(int position, qint64 value) {
     m_db.Check(sqlite3_bind_int64(m_statement.get(), position, value));
 }
 
-bool DbStatement::Step() {
+bool SqlCipherStatement::Step() {
     const int code = sqlite3_step(m_statement.get());
     if (code == SQLITE_ROW) return true;
     if (code == SQLITE_DONE) return false;
@@ -44,36 +45,36 @@ bool DbStatement::Step() {
     throw error;
 }
 
-void DbStatement::Reset() {
+void SqlCipherStatement::Reset() {
     sqlite3_reset(m_statement.get());
     sqlite3_clear_bindings(m_statement.get());
 }
 
-int DbStatement::ColumnCount() const { return sqlite3_column_count(m_statement.get()); }
+int SqlCipherStatement::ColumnCount() const { return sqlite3_column_count(m_statement.get()); }
 
-QString DbStatement::ColumnName(int column) const {
+QString SqlCipherStatement::ColumnName(int column) const {
     return QString::fromUtf8(sqlite3_column_name(m_statement.get(), column));
 }
 
-QString DbStatement::ColumnTableName(int column) const {
+QString SqlCipherStatement::ColumnTableName(int column) const {
     return QString::fromUtf8(sqlite3_column_table_name(m_statement.get(), column));
 }
 
-QString DbStatement::ColumnOriginName(int column) const {
+QString SqlCipherStatement::ColumnOriginName(int column) const {
     return QString::fromUtf8(sqlite3_column_origin_name(m_statement.get(), column));
 }
 
-QString DbStatement::ColumnText(int column) const {
+QString SqlCipherStatement::ColumnText(int column) const {
     const auto* text =
         reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));
     if (!text) return QString();
     return QString::fromUtf8(text, sqlite3_column_bytes(m_statement.get(), column));
 }
 
-qint64 DbStatement::ColumnInt64(int column) const {
+qint64 SqlCipherStatement::ColumnInt64(int column) const {
     return sqlite3_column_int64(m_statement.get(), column);
 }
 
-bool DbStatement::ColumnIsNull(int column) const {
+bool SqlCipherStatement::ColumnIsNull(int column) const {
     return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL;
 }

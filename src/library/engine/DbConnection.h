@@ -1,0 +1,79 @@
+#pragma once
+
+#include "library/engine/DbError.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DbStatement;
+
+// One open connection to a library's database, on whichever engine holds it.
+// The library speaks to every engine through this interface: statements,
+// transactions and savepoints, and the few places where the engines' SQL
+// differs. Every table has a "rowid": the engine's own row number, or a column
+// that stands for it.
+class DbConnection {
+public:
+    virtual ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Runs statements that take no values and return no rows.
+    virtual void Exec(const QString& sql) = 0;
+    // A new statement, ready to bind and step.
+    virtual std::unique_ptr<DbStatement> Prepare(const QString& sql) = 0;
+    // A statement prepared once per text and kept: an import runs the same few
+    // statements for every spell. Leave it reset.
+    DbStatement& Prepared(const QString& sql);
+
+    // A write transaction, begun so that another writer is met at its start:
+    // writers of one library take turns. Rolled back unless committed.
+    virtual void BeginWrite() = 0;
+    // A read transaction: every statement in it sees the same state.
+    virtual void BeginRead() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    // Whether a transaction is open, also one a failed statement spoiled; false
+    // once the engine has ended it by itself.
+    virtual bool InTransaction() const = 0;
+    // Nested savepoints, one name for every level.
+    virtual void Savepoint() = 0;
+    virtual void ReleaseSavepoint() = 0;
+    virtual void RollbackToSavepoint() = 0;
+
+    // Whether a column of a table is its row number.
+    virtual bool IsRowid(const QString& table, const QString& column) const = 0;
+    // Appended to an INSERT so that StepInsert can tell the new row's number.
+    virtual QString InsertTail() const { return {}; }
+    // Runs a prepared INSERT and returns the new row's number.
+    virtual qint64 StepInsert(DbStatement& insert) = 0;
+
+    // The condition that picks, by a stored index, every row whose column can
+    // equal ?1 under the library's comparison: ?2 and ?3 bound the values that
+    // agree with its leading ASCII part, letter case ignored. The caller checks
+    // the candidates with the exact comparison.
+    virtual QString CaseBlindCandidates(const QString& quotedColumn) const = 0;
+    // Makes that index if it is missing.
+    virtual void CreateLookupIndex(const QString& name, const QString& table,
+                                   const QString& column) = 0;
+    // Code stored with the tables that would run on the program's writes,
+    // one "\"name\" on \"table\"" each.
+    virtual QStringList StoredCode() = 0;
+    // The program people use to change the schema by hand.
+    virtual QString AdminTool() const = 0;
+
+    // The library as messages name it: a file's path, or a server address
+    // without its password.
+    virtual QString Where() const = 0;
+
+protected:
+    DbConnection() = default;
+    // Prepared statements hold the handle: they go before it closes.
+    void DropPrepared() { m_prepared.clear(); }
+
+private:
+    QHash<QString, std::shared_ptr<DbStatement>> m_prepared;
+};

@@ -1,0 +1,85 @@
+#include "library/engine/ServerLibrary.h"
+
+#include "library/LookupIndex.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/DbTransaction.h"
+#include "library/engine/LibrarySchema.h"
+#include "library/engine/PgConnection.h"
+#include "library/engine/ServerAddress.h"
+#include "model/TW_Error.h"
+
+namespace {
+
+const QString Source = QStringLiteral("TW_Library");
+
+std::unique_ptr<PgConnection> connect(const QString& uri) {
+    try {
+        return std::make_unique<PgConnection>(uri);
+    } catch (const DbError& e) {
+        throw TW_Error(e.Code(), Source, e.Message());
+    }
+}
+
+// The library's tables the database has, in the order of the schema.
+QStringList presentTables(DbConnection& db) {
+    const std::unique_ptr<DbStatement> present =
+        db.Prepare(QStringLiteral("SELECT to_regclass(quote_ident(Cast(?1 As text))) IS NOT NULL"));
+    QStringList tables;
+    for (const LibrarySchema::Table& table : LibrarySchema::Tables()) {
+        present->Bind(1, table.name);
+        present->Step();
+        if (present->ColumnText(0) == u"t") tables.append(table.name);
+        present->Reset();
+    }
+    return tables;
+}
+
+}  // namespace
+
+std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
+    std::unique_ptr<PgConnection> db = connect(uri);
+    try {
+        const QStringList tables = presentTables(*db);
+        if (tables.size() != int(LibrarySchema::Tables().size())) {
+            throw TW_Error(
+                TW_Error::FileNotFound, Source,
+                tables.isEmpty()
+                    ? QStringLiteral("The database at %1 holds no spell library. \"tw-library "
+                                     "create\" makes one there.")
+                          .arg(db->Where())
+                    : QStringLiteral("The database at %1 holds only part of a spell library "
+                                     "(%2 of its five tables). It was left unchanged.")
+                          .arg(db->Where())
+                          .arg(tables.size()));
+        }
+    } catch (const DbError& e) {
+        throw TW_Error(e.Code(), Source, e.Message());
+    }
+    return db;
+}
+
+void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
+    std::unique_ptr<PgConnection> db = connect(uri);
+    const QString where = db->Where();
+    try {
+        // Under the writers' lock, so two people creating at once make one library.
+        DbTransaction transaction(*db);
+        const QStringList tables = presentTables(*db);
+        if (!tables.isEmpty()) {
+            throw TW_Error(TW_Error::PathFileAccess, Source,
+                           QStringLiteral("The database at %1 already has the table \"%2\"; a "
+                                          "new library is never made over an existing one.")
+                               .arg(where, tables.first()));
+        }
+        db->Exec(LibrarySchema::CreateStatements(
+            QStringLiteral("text"),
+            QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY")));
+        LookupIndex::Create(*db);
+        LibrarySchema::AddSchools(*db, schools);
+        transaction.Commit();
+    } catch (const DbError& e) {
+        throw TW_Error(
+            e.Code(), Source,
+            QStringLiteral("Cannot create the spell library at %1: %2").arg(where, e.Message()));
+    }
+}

@@ -1,0 +1,153 @@
+#include "library/engine/SqlCipherConnection.h"
+
+#include "library/CaseBlindCollation.h"
+#include "library/engine/SqlCipherStatement.h"
+
+// The key functions are declared only for codec builds.
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include <QByteArray>
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+QString busyMessage() {
+    return QStringLiteral(
+               "The spell library is in use by another program: it stayed locked for %1 "
+               "seconds. Try again when the other program has finished.")
+        .arg(SqlCipherConnection::BusyTimeoutMs / 1000);
+}
+
+int collate(void*, int aSize, const void* a, int bSize, const void* b) {
+    return CaseBlindCollation::CompareUtf8(static_cast<const char*>(a), aSize,
+                                           static_cast<const char*>(b), bSize);
+}
+
+// Savepoints nest by name; one name serves every level. The statements are
+// prepared once: an import takes a savepoint for every spell.
+const QString SavepointSql = QStringLiteral("SAVEPOINT tw_step");
+const QString ReleaseSql = QStringLiteral("RELEASE tw_step");
+const QString RollBackToSql = QStringLiteral("ROLLBACK TO tw_step");
+
+}  // namespace
+
+void SqlCipherConnection::Closer::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+
+SqlCipherConnection::SqlCipherConnection(const QString& path, Mode mode) : m_path(path) {
+    sqlite3* db = nullptr;
+    const QByteArray name = mode == Mode::InMemory ? QByteArray(":memory:") : path.toUtf8();
+    // No SQLITE_OPEN_CREATE: opening never makes a file that is not there.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    const int code = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    m_db.reset(db);  // closed even when the open failed
+    if (!db) throw DbError(SQLITE_NOMEM, QStringLiteral("out of memory"));
+    Check(code);
+    sqlite3_extended_result_codes(db, 0);
+    // The library's comparison, named in statements, on every connection.
+    Check(sqlite3_create_collation_v2(db, CaseBlindCollation::Name, SQLITE_UTF8, nullptr, collate,
+                                      nullptr));
+}
+
+SqlCipherConnection::~SqlCipherConnection() {
+    DropPrepared();  // finalized before the handle closes
+}
+
+std::unique_ptr<DbStatement> SqlCipherConnection::Prepare(const QString& sql) {
+    return std::make_unique<SqlCipherStatement>(*this, sql);
+}
+
+void SqlCipherConnection::Key(const QString& password) {
+    QByteArray key = password.toUtf8();
+    const int code = sqlite3_key(m_db.get(), key.constData(), static_cast<int>(key.size()));
+    std::fill(key.begin(), key.end(), '\0');
+    Check(code);
+}
+
+void SqlCipherConnection::Exec(const QString& sql) {
+    char* message = nullptr;
+    const int code = sqlite3_exec(m_db.get(), sql.toUtf8().constData(), nullptr, nullptr, &message);
+    sqlite3_free(message);
+    Check(code);
+}
+
+void SqlCipherConnection::run(const QString& sql) {
+    DbStatement& statement = Prepared(sql);
+    statement.Step();
+    statement.Reset();
+}
+
+void SqlCipherConnection::WaitWhenBusy() { Check(sqlite3_busy_timeout(m_db.get(), BusyTimeoutMs)); }
+
+void SqlCipherConnection::BeginWrite() { Exec(QStringLiteral("BEGIN IMMEDIATE")); }
+
+void SqlCipherConnection::BeginRead() { Exec(QStringLiteral("BEGIN")); }
+
+void SqlCipherConnection::Commit() { Exec(QStringLiteral("COMMIT")); }
+
+void SqlCipherConnection::Rollback() {
+    if (InTransaction()) Exec(QStringLiteral("ROLLBACK"));
+}
+
+bool SqlCipherConnection::InTransaction() const { return sqlite3_get_autocommit(m_db.get()) == 0; }
+
+void SqlCipherConnection::Savepoint() { run(SavepointSql); }
+
+void SqlCipherConnection::ReleaseSavepoint() { run(ReleaseSql); }
+
+void SqlCipherConnection::RollbackToSavepoint() { run(RollBackToSql); }
+
+bool SqlCipherConnection::IsRowid(const QString& table, const QString& column) const {
+    if (column.compare(u"rowid", Qt::CaseInsensitive) == 0) return true;
+    const char* type = nullptr;
+    int primaryKey = 0;
+    const int code = sqlite3_table_column_metadata(m_db.get(), nullptr, table.toUtf8().constData(),
+                                                   column.toUtf8().constData(), &type, nullptr,
+                                                   nullptr, &primaryKey, nullptr);
+    return code == SQLITE_OK && primaryKey && type && qstricmp(type, "INTEGER") == 0;
+}
+
+qint64 SqlCipherConnection::StepInsert(DbStatement& insert) {
+    insert.Step();
+    return sqlite3_last_insert_rowid(m_db.get());
+}
+
+QString SqlCipherConnection::CaseBlindCandidates(const QString& quotedColumn) const {
+    // The engine's NOCASE folds A to Z only, as the stored index does; the
+    // library's comparison then settles it inside the statement already.
+    return QStringLiteral("%1 Collate NOCASE Between ?2 And ?3 And %1 = ?1 Collate %2")
+        .arg(quotedColumn, QString::fromLatin1(CaseBlindCollation::Name));
+}
+
+void SqlCipherConnection::CreateLookupIndex(const QString& name, const QString& table,
+                                            const QString& column) {
+    Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3 COLLATE NOCASE)")
+             .arg(name, table, column));
+}
+
+QStringList SqlCipherConnection::StoredCode() {
+    SqlCipherStatement triggers(*this,
+                                QStringLiteral("SELECT name, tbl_name FROM main.sqlite_master"
+                                               " WHERE type = 'trigger' ORDER BY name"));
+    QStringList named;
+    while (triggers.Step()) {
+        named.append(
+            QStringLiteral("\"%1\" on \"%2\"").arg(triggers.ColumnText(0), triggers.ColumnText(1)));
+    }
+    return named;
+}
+
+QString SqlCipherConnection::AdminTool() const { return QStringLiteral("the sqlcipher shell"); }
+
+QString SqlCipherConnection::Where() const { return QDir::toNativeSeparators(m_path); }
+
+DbError SqlCipherConnection::Error(int code) const {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return DbError(primary, busyMessage());
+    const char* message = m_db ? sqlite3_errmsg(m_db.get()) : sqlite3_errstr(code);
+    return DbError(primary, QString::fromUtf8(message));
+}
+
+void SqlCipherConnection::Raise(int code) const { throw Error(code); }
