@@ -205,9 +205,7 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(libraryOption)) {
         settings.pathSource = QStringLiteral("--library");
         const QString path = parser.value(libraryOption);
-        settings.path =
-            QDir::cleanPath(path.startsWith(u"~/") ? QDir::homePath() + path.mid(1)
-                                                   : QDir::current().absoluteFilePath(path));
+        settings.path = LibrarySettings::Resolve(path, QDir::currentPath());
     }
 
     if (command == u"show") {

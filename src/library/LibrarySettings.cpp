@@ -1,6 +1,7 @@
 #include "library/LibrarySettings.h"
 
 #include "library/SettingsFile.h"
+#include "library/engine/ServerAddress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,14 +13,6 @@ const QString SettingsFolder = QStringLiteral("tw-viewer");
 const QString SettingsFileName = QStringLiteral("tw-viewer.conf");
 const QString DefaultLibraryName = QStringLiteral("Spells.mdb");
 
-// "~/" is the home folder; any other relative path is taken from base.
-QString resolve(const QString& path, const QString& base) {
-    if (path == u"~" || path.startsWith(u"~/")) {
-        return QDir::cleanPath(QDir::homePath() + path.mid(1));
-    }
-    return QDir::cleanPath(QDir(base).absoluteFilePath(path));
-}
-
 // An XDG base folder: the variable when it holds an absolute path, otherwise
 // the fallback under the home folder. Relative values are ignored, as the
 // base-directory rules ask.
@@ -30,6 +23,14 @@ QString xdgHome(const char* variable, const QString& fallback) {
 }
 
 }  // namespace
+
+QString LibrarySettings::Resolve(const QString& path, const QString& base) {
+    if (ServerAddress::IsServerUri(path)) return path;
+    if (path == u"~" || path.startsWith(u"~/")) {
+        return QDir::cleanPath(QDir::homePath() + path.mid(1));
+    }
+    return QDir::cleanPath(QDir(base).absoluteFilePath(path));
+}
 
 QString LibrarySettings::ProgramFolder() {
     if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
@@ -44,7 +45,7 @@ QString LibrarySettings::DefaultPath() {
 QStringList LibrarySettings::Files(const QString& programFolder) {
     QStringList files;
     const QString named = qEnvironmentVariable("TW_CONFIG");
-    if (!named.isEmpty()) files << resolve(named, QDir::currentPath());
+    if (!named.isEmpty()) files << Resolve(named, QDir::currentPath());
     const QString relative = SettingsFolder + u'/' + SettingsFileName;
     files << xdgHome("XDG_CONFIG_HOME", QStringLiteral(".config")) + u'/' + relative;
     QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
@@ -74,7 +75,7 @@ LibrarySettings LibrarySettings::Load(const QString& programFolder) {
         // An empty value sets nothing, so a later file or the default still applies.
         if (const auto path = read->Value(QStringLiteral("Library/Path"));
             !havePath && path && !path->isEmpty()) {
-            settings.path = resolve(*path, QFileInfo(file).absolutePath());
+            settings.path = Resolve(*path, QFileInfo(file).absolutePath());
             settings.pathSource = file;
             havePath = true;
         }
@@ -89,7 +90,7 @@ LibrarySettings LibrarySettings::Load(const QString& programFolder) {
 
     const QString envPath = qEnvironmentVariable("TW_LIBRARY");
     if (!envPath.isEmpty()) {
-        settings.path = resolve(envPath, QDir::currentPath());
+        settings.path = Resolve(envPath, QDir::currentPath());
         settings.pathSource = QStringLiteral("TW_LIBRARY");
     }
     if (qEnvironmentVariableIsSet("TW_LIBRARY_PASSWORD")) {

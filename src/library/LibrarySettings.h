@@ -13,6 +13,9 @@
 // under a prefix such as /usr/local).
 // TW_LIBRARY and TW_LIBRARY_PASSWORD override them all. Without a path the
 // library is $XDG_DATA_HOME/tw-viewer/Spells.mdb (default ~/.local/share).
+// A path may also be a postgresql:// URI: the library on a server, reached
+// with libpq's own ways of finding the password; Library/Password is then not
+// used.
 struct LibrarySettings {
     QString path;
     QString password;
@@ -28,6 +31,9 @@ struct LibrarySettings {
     // The settings files looked for, in the order they are read.
     static QStringList Files(const QString& programFolder);
     static QString ProgramFolder();
+    // A library path as given: a server's URI as it stands; "~/" is the home
+    // folder; any other relative path is taken from base.
+    static QString Resolve(const QString& path, const QString& base);
     // $XDG_DATA_HOME/tw-viewer/Spells.mdb.
     static QString DefaultPath();
 };

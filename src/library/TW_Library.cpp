@@ -31,7 +31,7 @@ const QString Sql_Schools =
 struct Lookup {
     const LookupIndex::Column& (*column)();
     QString what;
-    QString tail;
+    QString tail = {};
 };
 const Lookup Sql_Spell_Exists{LookupIndex::SpellName, QStringLiteral("\"Name\"")};
 const Lookup Sql_Spell_Schools{LookupIndex::SchoolSpell, QStringLiteral("rowid, *")};
