@@ -5,6 +5,7 @@ set -eu
 [ -n "${TW_TEST_PG_ENV:-}" ] || { echo "TW_TEST_PG_ENV is not set" >&2; exit 1; }
 [ "$(stat -c %a "$TW_TEST_PG_ENV")" = 600 ] || { echo "$TW_TEST_PG_ENV is readable by others" >&2; exit 1; }
 set -a
+# shellcheck source=/dev/null
 . "$TW_TEST_PG_ENV"
 set +a
 

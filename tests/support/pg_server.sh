@@ -18,7 +18,14 @@ die() {
 
 # The bin folder of the highest installed server version (initdb and pg_ctl are not on Debian's PATH).
 server_bin() {
-    version=$(ls "$PG_ROOT" 2>/dev/null | grep -E '^[0-9]+$' | sort -n | tail -n 1 || true)
+    version=""
+    for path in "$PG_ROOT"/*; do
+        name=${path##*/}
+        case $name in
+        *[!0-9]* | "") continue ;;
+        esac
+        if [ -z "$version" ] || [ "$name" -gt "$version" ]; then version=$name; fi
+    done
     bin="$PG_ROOT/$version/bin"
     if [ -z "$version" ] || [ ! -x "$bin/initdb" ] || [ ! -x "$bin/pg_ctl" ] || [ ! -x "$bin/postgres" ]; then
         die "no PostgreSQL server programs (initdb, pg_ctl, postgres) under $PG_ROOT/<version>/bin;" \
