@@ -129,7 +129,7 @@ start() { # DIR
         if [ "$tries" -lt 3 ] && grep -q 'could not bind' "$server/log" 2>/dev/null; then
             continue
         fi
-        echo "pg_server.sh: the PostgreSQL server did not start; the end of $server/log:" >&2
+        echo "pg_server.sh: the PostgreSQL server did not start; the end of its log:" >&2
         tail -n 20 "$server/log" >&2 2>/dev/null || true
         stop "$dir"
         exit 1
