@@ -17,7 +17,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
   desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin man-db groff-base
   clang-14 libclang-rt-14-dev python3
   poppler-utils fonts-dejavu-core
-  dpkg-dev file lintian at-spi2-core python3-pyatspi x11-utils"
+  dpkg-dev file lintian at-spi2-core python3-pyatspi x11-utils
+  postgresql libpq-dev postgresql-client"
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
@@ -44,6 +45,18 @@ configure_and_build() { # DIR [cmake args...]
     cmake --build "$dir" -j "$JOBS"
 }
 
+# Runs a build folder's tests. The fixture stops their private PostgreSQL server after the last
+# test that needs it; stopping it here too covers a run cut short.
+run_tests() { # DIR
+    pg_dir=$1/pg-server
+    trap 'tests/support/pg_server.sh stop "$pg_dir"; exit 130' INT TERM
+    status=0
+    (cd "$1" && ctest --output-on-failure -j "$JOBS") || status=$?
+    tests/support/pg_server.sh stop "$pg_dir"
+    trap - INT TERM
+    return "$status"
+}
+
 library_beside_programs() {
     if [ ! -e build/bin/Spells.mdb ]; then
         build/bin/tw-library --library build/bin/Spells.mdb create
@@ -62,10 +75,10 @@ run)
 test)
     deps
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    (cd build && ctest --output-on-failure -j "$JOBS")
+    run_tests build
     if [ "${TW_SKIP_SANITIZERS:-0}" != 1 ]; then
         configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON
-        (cd build-asan && ctest --output-on-failure -j "$JOBS")
+        run_tests build-asan
     fi
     if [ -x fuzz/run.sh ] && [ "${TW_SKIP_FUZZ:-0}" != 1 ]; then
         fuzz/run.sh 20

@@ -81,14 +81,15 @@ def cached(count, folder, suffix=".spel"):
     return path
 
 
-def write(count, output, seed=1):
+def write(count, output, seed=1, first=0):
+    """Spells numbered from first on; files written with distinct ranges share no spell name."""
     rng = random.Random(seed)
     with open(output, "wb") as out:
         out.write(b"For Tomewright Use Only\r\n%d\r\n" % count)
         if output.endswith(".sbok"):
             out.write("||".join(["Benchmark Book", "12", "Human", "Mage"] + ["4"] * 9)
                       .encode("cp1252") + b"\r\n")
-        for i in range(count):
+        for i in range(first, first + count):
             out.write(spell_line(i, rng).encode("cp1252") + b"\r\n")
 
 

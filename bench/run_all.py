@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Runs every benchmark on this machine and prints one table of figures and
 ratios, each pair measured side by side in the same run."""
 import argparse
@@ -9,7 +9,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-SUITES = ["bench_reader", "bench_import", "bench_growth", "bench_readback", "bench_window"]
+SUITES = ["bench_reader", "bench_import", "bench_growth", "bench_readback", "bench_window",
+          "bench_shared"]
 
 
 def main():
