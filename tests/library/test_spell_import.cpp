@@ -118,10 +118,15 @@ std::vector<ImportScenario> importScenarios() {
     };
 }
 
-class SpellImport : public LibraryFixture, public ::testing::WithParamInterface<ImportScenario> {};
+// Every scenario on each engine: the library behaves the same on both.
+class SpellImport : public LibraryFixture,
+                    public ::testing::WithParamInterface<std::tuple<ImportScenario, Engine>> {
+protected:
+    Engine engine() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(SpellImport, LeavesTheLibraryAsThePartsSay) {
-    const ImportScenario& s = GetParam();
+    const ImportScenario& s = std::get<0>(GetParam());
     for (const StoredSpell& stored : s.before)
         storeSpell(stored.name, stored.level, stored.spheres);
     load(s.loaded);
@@ -137,8 +142,13 @@ TEST_P(SpellImport, LeavesTheLibraryAsThePartsSay) {
     EXPECT_EQ(lib->LastImportCounts().leftAlone, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, SpellImport, ::testing::ValuesIn(importScenarios()),
-                         [](const auto& p) { return "Scenario" + std::to_string(p.index); });
+INSTANTIATE_TEST_SUITE_P(Scenarios, SpellImport,
+                         ::testing::Combine(::testing::ValuesIn(importScenarios()),
+                                            ::testing::ValuesIn(Engines)),
+                         [](const auto& p) {
+                             return "Scenario" + std::to_string(p.index / std::size(Engines)) +
+                                    "_" + EngineName(std::get<1>(p.param));
+                         });
 
 // Made by hand with other tools: other letter case in names, declared types,
 // keys, an index and an extra column.

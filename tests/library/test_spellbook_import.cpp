@@ -24,13 +24,16 @@ protected:
         storeSpell("Other", "1");
         if (bookExists) {
             storeBook("Grimoire", "5");
-            exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Grimoire', 'Other')");
+            exec(
+                "INSERT INTO \"Spellbook\" (\"Caster\", \"SpellName\") VALUES ('Grimoire', "
+                "'Other')");
         }
         load({{"Shared", {"Alteration"}, "9"}, {"Fresh", {}, "2"}, {"Skipped", {}, "3", false}});
         setSpellbookHeader(header("Grimoire", "7"));
     }
     void storeBook(const QString& name, const QString& level) {
-        exec("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES (?1, ?2)", {name, level});
+        exec("INSERT INTO \"SpellCasters\" (\"Spellbook\", \"Lvl\") VALUES (?1, ?2)",
+             {name, level});
     }
     QStringList column(const QString& sql) {
         QStringList values;
@@ -38,13 +41,13 @@ protected:
         return values;
     }
     QStringList bookList() {
-        return column("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid");
+        return column("SELECT \"Caster\", \"SpellName\" FROM \"Spellbook\" ORDER BY rowid");
     }
     QStringList bookRows() {
-        return column("SELECT Spellbook, Lvl FROM SpellCasters ORDER BY rowid");
+        return column("SELECT \"Spellbook\", \"Lvl\" FROM \"SpellCasters\" ORDER BY rowid");
     }
     QString level(const QString& spell) {
-        return rows("SELECT Lvl FROM Spells WHERE Name = ?1", {spell}).at(0).at(0);
+        return rows("SELECT \"Lvl\" FROM \"Spells\" WHERE \"Name\" = ?1", {spell}).at(0).at(0);
     }
 };
 
@@ -88,11 +91,15 @@ const OptionScenario OptionScenarios[] = {
     {true, true, true, true, NewList, NewDetails, "9"},
 };
 
+// Every combination on each engine.
 class SpellbookOptions : public SpellbookFixture,
-                         public ::testing::WithParamInterface<OptionScenario> {};
+                         public ::testing::WithParamInterface<std::tuple<OptionScenario, Engine>> {
+protected:
+    Engine engine() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(SpellbookOptions, DecideWhatHappensToStoredBooksAndSpells) {
-    const OptionScenario& s = GetParam();
+    const OptionScenario& s = std::get<0>(GetParam());
     prepare(s.bookExists);
     auto lib = library();
     lib->ImportSpellbook(list, s.replaceList, s.replaceDetails, s.overwrite);
@@ -102,7 +109,7 @@ TEST_P(SpellbookOptions, DecideWhatHappensToStoredBooksAndSpells) {
     EXPECT_EQ(level("Shared"), s.sharedLevel);
     EXPECT_EQ(level("Fresh"), "2");  // a spell the library lacks is always added
     EXPECT_EQ(count("Spells"), 3);   // and the unchecked one never
-    EXPECT_EQ(column("SELECT Sphere FROM SpellandSphere WHERE Name = 'Shared'"),
+    EXPECT_EQ(column("SELECT \"Sphere\" FROM \"SpellandSphere\" WHERE \"Name\" = 'Shared'"),
               QStringList{s.overwrite ? "Alteration" : "Abjuration"});
     const ImportCounts& counts = lib->LastImportCounts();
     EXPECT_EQ(counts.added, 1);
@@ -110,13 +117,16 @@ TEST_P(SpellbookOptions, DecideWhatHappensToStoredBooksAndSpells) {
     EXPECT_EQ(counts.leftAlone, s.overwrite ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Combinations, SpellbookOptions, ::testing::ValuesIn(OptionScenarios),
+INSTANTIATE_TEST_SUITE_P(Combinations, SpellbookOptions,
+                         ::testing::Combine(::testing::ValuesIn(OptionScenarios),
+                                            ::testing::ValuesIn(Engines)),
                          [](const auto& p) {
-                             const OptionScenario& s = p.param;
+                             const OptionScenario& s = std::get<0>(p.param);
                              return std::string(s.bookExists ? "Stored" : "New") +
                                     (s.replaceList ? "_List" : "") +
                                     (s.replaceDetails ? "_Details" : "") +
-                                    (s.overwrite ? "_Overwrite" : "");
+                                    (s.overwrite ? "_Overwrite" : "") + "_" +
+                                    EngineName(std::get<1>(p.param));
                          });
 
 TEST_F(SpellbookFixture, HeaderIsWrittenLastWithEveryValueTrimmed) {

@@ -1,10 +1,11 @@
 #include "LibraryFixture.h"
 
+#include "TestServer.h"
 #include "app/Declarations.h"
 #include "library/Database.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbStatement.h"
-#include "library/engine/LibraryFile.h"
+#include "library/engine/LibraryEngine.h"
 
 #include <QUuid>
 
@@ -14,11 +15,18 @@ void LibraryFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
     settings.path = dir.filePath(QStringLiteral("Spells.mdb"));
     settings.password = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    LibraryFile::Create(settings, {QStringLiteral("Abjuration"), QStringLiteral("Alteration")});
+    if (engine() == Engine::Server) {
+        const std::optional<TestServer> server = TestServer::Find();
+        if (!server) GTEST_SKIP() << "no test server: run the test through CTest";
+        settings.path = server->NewDatabase();
+    }
+    LibraryEngine::Create(settings, {QStringLiteral("Abjuration"), QStringLiteral("Alteration")});
     Spell_Collection.reset();
     for (int i = 0; i < SpellbookFieldCount; ++i) SpellbookField(i)->clear();
     Database::SetWriteHook(nullptr);
 }
+
+std::string EngineName(Engine engine) { return engine == Engine::File ? "File" : "Server"; }
 
 void LibraryFixture::TearDown() {
     Database::SetWriteHook(nullptr);
@@ -32,7 +40,7 @@ std::unique_ptr<TW_Library> LibraryFixture::library() {
 
 DbConnection& LibraryFixture::db() {
     if (!m_db) {
-        m_db = LibraryFile::Open(settings);
+        m_db = LibraryEngine::Open(settings);
     }
     return *m_db;
 }
@@ -59,19 +67,22 @@ int LibraryFixture::count(const QString& table) {
 }
 
 std::vector<QStringList> LibraryFixture::spells() {
-    return rows(QStringLiteral("SELECT Name, Lvl FROM Spells ORDER BY rowid"));
+    return rows(QStringLiteral("SELECT \"Name\", \"Lvl\" FROM \"Spells\" ORDER BY rowid"));
 }
 
 std::vector<QStringList> LibraryFixture::schools() {
-    return rows(QStringLiteral("SELECT Name, Sphere FROM SpellandSphere ORDER BY rowid"));
+    return rows(
+        QStringLiteral("SELECT \"Name\", \"Sphere\" FROM \"SpellandSphere\" ORDER BY rowid"));
 }
 
 void LibraryFixture::storeSpell(const QString& name, const QString& level,
                                 const QStringList& spheres) {
-    exec(QStringLiteral("INSERT INTO Spells (Name, Lvl) VALUES (?1, ?2)"), {name, level});
+    exec(QStringLiteral("INSERT INTO \"Spells\" (\"Name\", \"Lvl\") VALUES (?1, ?2)"),
+         {name, level});
     for (const QString& sphere : spheres) {
-        exec(QStringLiteral("INSERT INTO SpellandSphere (Name, Sphere) VALUES (?1, ?2)"),
-             {name, sphere});
+        exec(
+            QStringLiteral("INSERT INTO \"SpellandSphere\" (\"Name\", \"Sphere\") VALUES (?1, ?2)"),
+            {name, sphere});
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // A spell as loaded from a file, for the scenarios.
@@ -25,11 +26,21 @@ struct LoadedSpell {
     bool listed = true;  // has a list row with exactly its name
 };
 
-// A fresh library in a temporary folder with a password of its own, fresh
-// program-wide values, and a headless spell list for every test.
+// The engines a library can be on: a protected file, or a database on the
+// private test server.
+enum class Engine { File, Server };
+std::string EngineName(Engine engine);
+inline constexpr Engine Engines[] = {Engine::File, Engine::Server};
+inline void PrintTo(Engine engine, std::ostream* os) { *os << EngineName(engine); }
+
+// A fresh library (in a temporary folder with a password of its own, or in a
+// database of its own on the server), fresh program-wide values, and a
+// headless spell list for every test.
 class LibraryFixture : public ::testing::Test {
 protected:
     void SetUp() override;
+    // Which engine the library is on; tests that run on both say so.
+    virtual Engine engine() const { return Engine::File; }
     void TearDown() override;
 
     // The library object the program would make with these settings.

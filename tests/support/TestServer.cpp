@@ -1,0 +1,38 @@
+#include "TestServer.h"
+
+#include "library/engine/PgConnection.h"
+#include "library/engine/ServerAddress.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QUuid>
+
+std::optional<TestServer> TestServer::Find() {
+    const QString path = qEnvironmentVariable("TW_TEST_PG_ENV");
+    if (path.isEmpty()) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    TestServer server;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            server.m_values.insert(QString::fromUtf8(line.left(eq)),
+                                   QString::fromUtf8(line.mid(eq + 1)));
+    }
+    if (server.Value("TW_TEST_PG_URI").isEmpty()) return std::nullopt;
+    return server;
+}
+
+QString TestServer::NewDatabase() const {
+    const QString name =
+        QStringLiteral("tw_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
+    PgConnection admin(Value("TW_TEST_PG_URI"));
+    admin.Exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    QString uri = Value("TW_TEST_PG_URI");
+    uri.chop(QStringLiteral("postgres").size());
+    return uri + name;
+}
+
+QString TestServer::WithoutPassword(const QString& uri) {
+    return ServerAddress::WithoutPassword(uri);
+}

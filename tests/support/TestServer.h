@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+// The private PostgreSQL server CTest starts for the tests that ask for it
+// (TW_TEST_PG_ENV names the file that describes it).
+class TestServer {
+public:
+    // The server, or nothing when the test runs outside CTest's fixture.
+    static std::optional<TestServer> Find();
+
+    // A new, empty database of its own; its URI carries the password.
+    QString NewDatabase() const;
+    // The same URI without the password, for programs given PGPASSWORD.
+    static QString WithoutPassword(const QString& uri);
+    const QString& Password() const { return m_values[QStringLiteral("TW_TEST_PG_PASSWORD")]; }
+    QString Value(const char* key) const { return m_values.value(QString::fromLatin1(key)); }
+
+private:
+    mutable QHash<QString, QString> m_values;
+};
