@@ -1,0 +1,353 @@
+// A library on the private test server, used as a gaming group uses it:
+// several importers at once, and the server failing under them.
+#include "LibraryFixture.h"
+#include "ProcessRun.h"
+#include "TestServer.h"
+#include "library/Database.h"
+#include "library/ImportTransaction.h"
+#include "library/engine/DbError.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/LibraryEngine.h"
+#include "library/engine/PgConnection.h"
+#include "library/engine/ServerAddress.h"
+#include "model/TW_Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+const QString TwLibrary = QStringLiteral(TW_BIN_DIR "/tw-library");
+
+// A spell line of an exchange file: the level and the one school say which
+// file the stored spell came from.
+QByteArray spellLine(const QString& name, int level, const QString& school) {
+    return (QStringList{name, QString::number(level), "Common", "", "1", "2", "V,S", "Touch",
+                        "1 round", "One creature", "Round(s)", "1", "None",
+                        "A spell of the shared library.", "Group", school}
+                .join(QStringLiteral("||")) +
+            QStringLiteral("\r\n"))
+        .toLatin1();  // the same bytes as Windows-1252 for these letters
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+QByteArray exchange(const QStringList& names, int level, const QString& school,
+                    const QString& book = {}) {
+    QByteArray text = "For Tomewright Use Only\r\n" + QByteArray::number(names.size()) + "\r\n";
+    if (!book.isEmpty()) {
+        text += (QStringList{book, QString::number(level), "Elf", "Mage", "1", "1", "", "", "",
+                             "", "", "", ""}
+                     .join(QStringLiteral("||")) +
+                 QStringLiteral("\r\n"))
+                    .toLatin1();
+    }
+    for (const QString& name : names) text += spellLine(name, level, school);
+    return text;
+}
+
+class SharedLibrary : public LibraryFixture {
+protected:
+    Engine engine() const override { return Engine::Server; }
+
+    void SetUp() override {
+        LibraryFixture::SetUp();
+        if (IsSkipped()) return;
+        server = TestServer::Find();
+        uri = TestServer::WithoutPassword(settings.path);
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), server->Password());
+        env.remove(QStringLiteral("TW_LIBRARY"));
+        return env;
+    }
+    void startImport(QProcess& process, const QString& library, const QString& file) const {
+        process.setProcessEnvironment(environment());
+        process.start(TwLibrary, {QStringLiteral("--library"), library, QStringLiteral("import"),
+                                  file});
+    }
+
+    // The stored state that the concurrency rules speak of.
+    struct Stored {
+        std::map<QString, QString> levels;            // spell (folded) -> level
+        std::map<QString, QStringList> schools;       // spell (folded) -> its school rows
+        QStringList header;                           // every SpellCasters row
+        QStringList list;                             // the Spellbook rows in order
+        int spellRows = 0;
+    };
+    Stored stored(const QString& library) {
+        LibrarySettings other = settings;
+        other.path = library;
+        const std::unique_ptr<DbConnection> db = LibraryEngine::Open(other);
+        Stored s;
+        auto each = [&db](const QString& sql, const std::function<void(const QStringList&)>& f) {
+            const auto statement = db->Prepare(sql);
+            while (statement->Step()) {
+                QStringList row;
+                for (int c = 0; c < statement->ColumnCount(); ++c)
+                    row.append(statement->ColumnText(c));
+                f(row);
+            }
+        };
+        each(QStringLiteral("SELECT \"Name\", \"Lvl\" FROM \"Spells\" ORDER BY rowid"),
+             [&s](const QStringList& r) {
+                 ++s.spellRows;
+                 s.levels[r[0].toCaseFolded()] = r[1];
+             });
+        each(QStringLiteral("SELECT \"Name\", \"Sphere\" FROM \"SpellandSphere\" ORDER BY rowid"),
+             [&s](const QStringList& r) { s.schools[r[0].toCaseFolded()].append(r[1]); });
+        each(QStringLiteral("SELECT \"Spellbook\", \"Lvl\" FROM \"SpellCasters\" ORDER BY rowid"),
+             [&s](const QStringList& r) { s.header.append(r.join(u'|')); });
+        each(QStringLiteral("SELECT \"SpellName\" FROM \"Spellbook\" ORDER BY rowid"),
+             [&s](const QStringList& r) { s.list.append(r[0]); });
+        return s;
+    }
+
+    std::optional<TestServer> server;
+    QString uri;  // the library's URI without its password
+};
+
+// Four overlapping files, two of them the same spellbook with different
+// lists, imported at once and one after another: no spell twice whatever its
+// letter case, every spell whole (its level and its school from one file),
+// the spellbook's header and list from one file and never a mixture.
+TEST_F(SharedLibrary, FourImportersAtOnceLeaveWhatOneAfterAnotherWould) {
+    const int perFile = 120;
+    std::vector<QStringList> names(4);
+    for (int k = 0; k < 4; ++k) {
+        for (int i = k * perFile / 2; i < k * perFile / 2 + perFile; ++i) {
+            const QString name = QStringLiteral("Spell %1 ÉCLAT").arg(i, 4, 10, QChar(u'0'));
+            names[k].append(k % 2 ? name : name.toLower());
+        }
+    }
+    QStringList files;
+    for (int k = 0; k < 4; ++k) {
+        const bool book = k >= 2;
+        files.append(dir.filePath(QStringLiteral("part%1.%2").arg(k).arg(book ? "sbok" : "spel")));
+        writeFile(files.last(), exchange(names[k], k + 1, QStringLiteral("School %1").arg(k),
+                                         book ? QStringLiteral("Shared Grimoire") : QString()));
+    }
+
+    std::vector<std::unique_ptr<QProcess>> importers;
+    for (const QString& file : files) {
+        importers.push_back(std::make_unique<QProcess>());
+        startImport(*importers.back(), uri, file);
+    }
+    for (auto& importer : importers) {
+        ASSERT_TRUE(importer->waitForFinished(120000));
+        EXPECT_EQ(importer->exitCode(), 0) << importer->readAllStandardError().toStdString();
+    }
+
+    const QString sequential = server->NewDatabase();
+    LibrarySettings target = settings;
+    target.path = sequential;
+    LibraryEngine::Create(target, {});
+    for (const QString& file : files) {
+        QProcess importer;
+        startImport(importer, TestServer::WithoutPassword(sequential), file);
+        ASSERT_TRUE(importer.waitForFinished(120000));
+        ASSERT_EQ(importer.exitCode(), 0) << importer.readAllStandardError().toStdString();
+    }
+
+    const Stored together = stored(settings.path);
+    const Stored apart = stored(sequential);
+    EXPECT_EQ(together.spellRows, apart.spellRows);
+    EXPECT_EQ(together.spellRows, int(together.levels.size())) << "a spell is stored twice";
+    EXPECT_EQ(together.levels.size(), apart.levels.size());
+    for (const auto& [name, level] : together.levels) {
+        const int from = level.toInt() - 1;
+        EXPECT_EQ(together.schools.at(name), QStringList{QStringLiteral("School %1").arg(from)})
+            << name.toStdString() << " is not whole";
+    }
+    ASSERT_EQ(together.header.size(), 1);
+    const int book = together.header.first().section(u'|', 1).toInt() - 1;
+    EXPECT_EQ(together.list, names[book]) << "the list is not the one its header came with";
+    EXPECT_EQ(apart.list, names[3]);
+}
+
+// The server may refuse a transaction to keep writers apart; the import then
+// runs again from the start, a bounded number of times.
+TEST_F(SharedLibrary, ARefusedTransactionRunsAgainAndGivesUpAfterTheLastAttempt) {
+    struct Case {
+        const char* title;
+        int refusals;
+        bool imported;
+    };
+    for (const Case& c : {Case{"refused twice, then kept", 2, true},
+                          Case{"refused every time", 1000, false}}) {
+        SCOPED_TRACE(c.title);
+        exec(QStringLiteral("DELETE FROM \"Spells\""));
+        exec(QStringLiteral("DELETE FROM \"SpellandSphere\""));
+        int refused = 0;
+        Database::SetWriteHook([&](const QString& table, const QStringList&) {
+            if (table == u"SpellandSphere" && refused < c.refusals) {
+                ++refused;
+                throw DbError(DbError::Busy, QStringLiteral("could not serialize access"), true);
+            }
+        });
+        load({{"Ember Lattice", {"Alteration"}}, {"Gloom Ward", {"Abjuration"}}});
+        auto lib = library();
+        if (c.imported) {
+            lib->ImportSpells(list);
+            EXPECT_EQ(spells(), (std::vector<QStringList>{{"Ember Lattice", "1"},
+                                                           {"Gloom Ward", "1"}}));
+            EXPECT_EQ(schools().size(), 2u);
+        } else {
+            try {
+                lib->ImportSpells(list);
+                ADD_FAILURE() << "the import did not fail";
+            } catch (const TW_Error& e) {
+                EXPECT_TRUE(e.Description().contains(
+                    QStringLiteral("tried %1 times").arg(ImportTransaction::MaxAttempts)))
+                    << e.Description().toStdString();
+            }
+            EXPECT_EQ(refused, ImportTransaction::MaxAttempts);
+            EXPECT_EQ(count(QStringLiteral("Spells")), 0);
+        }
+        Database::SetWriteHook(nullptr);
+    }
+}
+
+// Each fault ends in one line on stderr, exit status 1, and never the password.
+TEST_F(SharedLibrary, ServerFaultsEndInOneClearMessage) {
+    // A port no server listens on: one the system just handed out and took back.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int closedPort = ntohs(address.sin_port);
+    close(probe);
+    const QString host = server->Value("TW_TEST_PG_HOST");
+    const QString port = server->Value("TW_TEST_PG_PORT");
+    const QString secret = server->Password();
+    struct Case {
+        const char* title;
+        QString library;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"server down", QStringLiteral("postgresql://tw:%1@127.0.0.1:%2/x").arg(secret).arg(closedPort),
+         "Cannot connect"},
+        {"wrong password",
+         QStringLiteral("postgresql://tw:not-%1@%2:%3/postgres").arg(secret, host, port),
+         "password authentication failed"},
+        {"unknown database",
+         QStringLiteral("postgresql://tw:%1@%2:%3/no_such_db").arg(secret, host, port),
+         "does not exist"},
+        {"database without a library", QStringLiteral("postgres://tw:%1@%2:%3/postgres?sslmode=disable")
+                                           .arg(secret, host, port),
+         "holds no spell library"},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("PGPASSWORD"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const ProcessRun run =
+            ProcessRun::Run(TwLibrary, {QStringLiteral("--library"), c.library, "schools"}, env);
+        EXPECT_EQ(run.exitCode, 1);
+        const QString err = QString::fromUtf8(run.err);
+        EXPECT_TRUE(err.contains(QLatin1String(c.says))) << run.err.toStdString();
+        EXPECT_EQ(err.count(u'\n'), 1) << run.err.toStdString();
+        EXPECT_FALSE(err.contains(secret)) << "the password was printed";
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+// The import's connection is cut, or the whole server stops, while the import
+// waits part way (after its spells, at the spellbook's header): one message,
+// exit status 1, and nothing of the import in the library.
+TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
+    const QString script = QStringLiteral(TW_TEST_DATA "/../support/pg_server.sh");
+    QStringList spells;
+    for (int i = 0; i < 50; ++i) spells.append(QStringLiteral("Cut %1").arg(i));
+    const QString file = dir.filePath(QStringLiteral("cut.sbok"));
+    writeFile(file, exchange(spells, 3, QStringLiteral("Alteration"), QStringLiteral("Cut Book")));
+
+    for (const bool wholeServer : {false, true}) {
+        SCOPED_TRACE(wholeServer ? "server stopped" : "connection cut");
+        QTemporaryDir own;
+        QString library = settings.path;
+        std::optional<TestServer> target = server;
+        if (wholeServer) {
+            const ProcessRun start =
+                ProcessRun::Run(QStringLiteral("sh"), {script, "start", own.filePath("server")});
+            ASSERT_EQ(start.exitCode, 0) << start.err.toStdString();
+            const QByteArray shared = qgetenv("TW_TEST_PG_ENV");
+            qputenv("TW_TEST_PG_ENV", own.filePath("server/env").toUtf8());
+            target = TestServer::Find();
+            qputenv("TW_TEST_PG_ENV", shared);
+            ASSERT_TRUE(target);
+            library = target->NewDatabase();
+            LibrarySettings made = settings;
+            made.path = library;
+            LibraryEngine::Create(made, {});
+        }
+        PgConnection blocker(library);
+        blocker.Exec(QStringLiteral("BEGIN"));
+        blocker.Exec(QStringLiteral("LOCK TABLE \"SpellCasters\" IN EXCLUSIVE MODE"));
+
+        QProcess importer;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("PGPASSWORD"), target->Password());
+        importer.setProcessEnvironment(env);
+        importer.start(TwLibrary, {QStringLiteral("--library"), TestServer::WithoutPassword(library),
+                                   QStringLiteral("import"), file});
+        // Waits until the import stands at the header, its spells written.
+        QString pid;
+        for (int tries = 0; tries < 600 && pid.isEmpty(); ++tries) {
+            QThread::msleep(50);
+            // Inside a transaction the server keeps showing its first view of
+            // the other sessions unless told to look again.
+            blocker.Exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+            auto waiting = blocker.Run(
+                "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
+                "wait_event_type = 'Lock' AND pid <> pg_backend_pid()");
+            if (PQntuples(waiting.get()) == 1) pid = QString::fromUtf8(PQgetvalue(waiting.get(), 0, 0));
+        }
+        ASSERT_FALSE(pid.isEmpty()) << "the import never reached the header: "
+                                    << importer.readAllStandardError().toStdString();
+        if (wholeServer) {
+            const ProcessRun stop =
+                ProcessRun::Run(QStringLiteral("sh"), {script, "stop", own.filePath("server")});
+            ASSERT_EQ(stop.exitCode, 0) << stop.err.toStdString();
+        } else {
+            blocker.Exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+            blocker.Exec(QStringLiteral("COMMIT"));
+        }
+        ASSERT_TRUE(importer.waitForFinished(60000));
+        EXPECT_EQ(importer.exitCode(), 1);
+        const QString err = QString::fromUtf8(importer.readAllStandardError());
+        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String("Nothing of this import was kept")))
+            << err.toStdString();
+        if (!wholeServer) {
+            EXPECT_EQ(count(QStringLiteral("Spells")), 0);
+            EXPECT_EQ(count(QStringLiteral("SpellandSphere")), 0);
+            EXPECT_EQ(count(QStringLiteral("Spellbook")), 0);
+            EXPECT_EQ(count(QStringLiteral("SpellCasters")), 0);
+        }
+    }
+}
+
+}  // namespace
