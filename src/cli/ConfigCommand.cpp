@@ -1,5 +1,8 @@
 #include "cli/ConfigCommand.h"
 
+#include "library/engine/LibraryEngine.h"
+#include "library/engine/ServerAddress.h"
+
 #include <QFileInfo>
 
 namespace ConfigCommand {
@@ -13,14 +16,20 @@ QString from(const QString& source, const QString& fallback) {
 }  // namespace
 
 int config(const LibrarySettings& settings, const QStringList& files, QTextStream& out) {
-    out << "Library/Path=" << settings.path << "\n"
+    // A server's URI may carry a password: it is shown without it.
+    out << "Library/Path=" << LibraryEngine::Shown(settings.path) << "\n"
         << "    from "
         << from(settings.pathSource, QStringLiteral("the default, $XDG_DATA_HOME/tw-viewer"))
-        << "\n"
-        << "Library/Password " << (settings.password.isEmpty() ? "not set" : "set") << "\n"
-        << "    from " << from(settings.passwordSource, QStringLiteral("no file or variable"))
-        << "\n"
-        << "Settings files, in the order read (the first that sets a key wins):\n";
+        << "\n";
+    if (ServerAddress::IsServerUri(settings.path)) {
+        out << "Library/Password not used: a library on a server takes its password from the "
+               "URI, PGPASSWORD, ~/.pgpass or a PGSERVICE entry\n";
+    } else {
+        out << "Library/Password " << (settings.password.isEmpty() ? "not set" : "set") << "\n"
+            << "    from "
+            << from(settings.passwordSource, QStringLiteral("no file or variable")) << "\n";
+    }
+    out << "Settings files, in the order read (the first that sets a key wins):\n";
     for (const QString& file : files) {
         out << "    " << file << (QFileInfo(file).isFile() ? "" : "  (none)") << "\n";
     }

@@ -56,7 +56,10 @@ const char* const Summary =
     "../etc/xdg/tw-viewer/ from the program's folder (an install under /usr/local).\n"
     "TW_LIBRARY or --library name another library, TW_LIBRARY_PASSWORD another password.\n"
     "Without a path the library is $XDG_DATA_HOME/tw-viewer/Spells.mdb\n"
-    "(default ~/.local/share/tw-viewer/Spells.mdb).";
+    "(default ~/.local/share/tw-viewer/Spells.mdb).\n"
+    "A library on a PostgreSQL server is named by its URI instead, as\n"
+    "postgresql://user@host:port/dbname?sslmode=require; its password comes from\n"
+    "~/.pgpass, PGPASSWORD or PGSERVICE, as for every libpq program.";
 
 int usage(QTextStream& err, const QString& message) {
     err << "tw-library: " << message << "\n"
