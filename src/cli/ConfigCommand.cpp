@@ -26,8 +26,8 @@ int config(const LibrarySettings& settings, const QStringList& files, QTextStrea
                "URI, PGPASSWORD, ~/.pgpass or a PGSERVICE entry\n";
     } else {
         out << "Library/Password " << (settings.password.isEmpty() ? "not set" : "set") << "\n"
-            << "    from "
-            << from(settings.passwordSource, QStringLiteral("no file or variable")) << "\n";
+            << "    from " << from(settings.passwordSource, QStringLiteral("no file or variable"))
+            << "\n";
     }
     out << "Settings files, in the order read (the first that sets a key wins):\n";
     for (const QString& file : files) {

@@ -196,8 +196,16 @@ void TW_Library::Members::fail(std::optional<ImportTransaction>& transaction, co
         } catch (const std::exception& commitError) {
             counts = {};
             spellbookWritten = false;
-            sentence(QStringLiteral("Nothing of this import was kept: ") +
-                     TrimBlanks(FailureDescription(commitError)));
+            // A connection lost once is lost for the commit too: said once.
+            const auto* lost = dynamic_cast<const DbError*>(&commitError);
+            const auto* cause = dynamic_cast<const DbError*>(&error);
+            if (lost && cause && lost->Code() == DbError::IoError &&
+                cause->Code() == DbError::IoError) {
+                sentence(QStringLiteral("Nothing of this import was kept."));
+            } else {
+                sentence(QStringLiteral("Nothing of this import was kept: ") +
+                         TrimBlanks(FailureDescription(commitError)));
+            }
         }
         transaction.reset();
     }

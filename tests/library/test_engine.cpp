@@ -6,6 +6,8 @@
 #include "library/engine/DbSavepoint.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/DbTransaction.h"
+#include "library/engine/PgStatement.h"
+#include "library/engine/ServerAddress.h"
 #include "library/engine/SqlCipherConnection.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -193,3 +195,53 @@ TEST_F(Engine, WriteHookSeesEveryRowWrite) {
 }
 
 }  // namespace
+
+// A URI in a message keeps everything but its password.
+TEST(ServerAddress, MessagesShowAUriWithoutItsPassword) {
+    struct Case {
+        const char* uri;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"postgresql://anna:s3cret@db.example.org:5432/spells?sslmode=require",
+         "postgresql://anna@db.example.org:5432/spells?sslmode=require"},
+        {"postgres://anna@db/spells", "postgres://anna@db/spells"},
+        {"postgresql://anna:p%40ss:w@rd@db/spells", "postgresql://anna@db/spells"},
+        {"postgresql://db/spells?password=s3cret&sslmode=verify-full",
+         "postgresql://db/spells?sslmode=verify-full"},
+        {"postgresql://db/spells?p%61ssword=s3cret", "postgresql://db/spells"},
+        {"postgresql://a:x@h1:5432,h2:5433/spells?connect_timeout=3&password=x",
+         "postgresql://a@h1:5432,h2:5433/spells?connect_timeout=3"},
+        {"postgresql://", "postgresql://"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(ServerAddress::IsServerUri(QString::fromUtf8(c.uri)));
+        EXPECT_EQ(ServerAddress::WithoutPassword(QString::fromUtf8(c.uri)).toStdString(), c.shown);
+    }
+    for (const char* path : {"Spells.mdb", "/home/anna/postgresql://x", "postgresql:/x"})
+        EXPECT_FALSE(ServerAddress::IsServerUri(QString::fromUtf8(path))) << path;
+}
+
+// The library's ?N become the server's $M in order of first use; quoted text
+// keeps its question marks.
+TEST(PgStatement, PlaceholdersBecomeTheServersOwn) {
+    struct Case {
+        const char* sql;
+        const char* server;
+        std::vector<int> positions;
+    };
+    const Case cases[] = {
+        {"Select 1 where a = ?1", "Select 1 where a = $1", {0, 1}},
+        {"x Between ?2 And ?3", "x Between $1 And $2", {0, 0, 1, 2}},
+        {"?2 = ?1 or ?2 = 'a?1' or \"b?3\" = ?10",
+         "$1 = $2 or $1 = 'a?1' or \"b?3\" = $3",
+         {0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 3}},
+        {"Select '?' ", "Select '?' ", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> positions;
+        EXPECT_EQ(PgStatement::Translate(QString::fromUtf8(c.sql), positions).toStdString(),
+                  c.server);
+        EXPECT_EQ(positions, c.positions) << c.sql;
+    }
+}

@@ -52,8 +52,8 @@ QByteArray exchange(const QStringList& names, int level, const QString& school,
                     const QString& book = {}) {
     QByteArray text = "For Tomewright Use Only\r\n" + QByteArray::number(names.size()) + "\r\n";
     if (!book.isEmpty()) {
-        text += (QStringList{book, QString::number(level), "Elf", "Mage", "1", "1", "", "", "",
-                             "", "", "", ""}
+        text += (QStringList{book, QString::number(level), "Elf", "Mage", "1", "1", "", "", "", "",
+                             "", "", ""}
                      .join(QStringLiteral("||")) +
                  QStringLiteral("\r\n"))
                     .toLatin1();
@@ -81,16 +81,16 @@ protected:
     }
     void startImport(QProcess& process, const QString& library, const QString& file) const {
         process.setProcessEnvironment(environment());
-        process.start(TwLibrary, {QStringLiteral("--library"), library, QStringLiteral("import"),
-                                  file});
+        process.start(TwLibrary,
+                      {QStringLiteral("--library"), library, QStringLiteral("import"), file});
     }
 
     // The stored state that the concurrency rules speak of.
     struct Stored {
-        std::map<QString, QString> levels;            // spell (folded) -> level
-        std::map<QString, QStringList> schools;       // spell (folded) -> its school rows
-        QStringList header;                           // every SpellCasters row
-        QStringList list;                             // the Spellbook rows in order
+        std::map<QString, QString> levels;       // spell (folded) -> level
+        std::map<QString, QStringList> schools;  // spell (folded) -> its school rows
+        QStringList header;                      // every SpellCasters row
+        QStringList list;                        // the Spellbook rows in order
         int spellRows = 0;
     };
     Stored stored(const QString& library) {
@@ -191,8 +191,8 @@ TEST_F(SharedLibrary, ARefusedTransactionRunsAgainAndGivesUpAfterTheLastAttempt)
         int refusals;
         bool imported;
     };
-    for (const Case& c : {Case{"refused twice, then kept", 2, true},
-                          Case{"refused every time", 1000, false}}) {
+    for (const Case& c :
+         {Case{"refused twice, then kept", 2, true}, Case{"refused every time", 1000, false}}) {
         SCOPED_TRACE(c.title);
         exec(QStringLiteral("DELETE FROM \"Spells\""));
         exec(QStringLiteral("DELETE FROM \"SpellandSphere\""));
@@ -207,8 +207,8 @@ TEST_F(SharedLibrary, ARefusedTransactionRunsAgainAndGivesUpAfterTheLastAttempt)
         auto lib = library();
         if (c.imported) {
             lib->ImportSpells(list);
-            EXPECT_EQ(spells(), (std::vector<QStringList>{{"Ember Lattice", "1"},
-                                                           {"Gloom Ward", "1"}}));
+            EXPECT_EQ(spells(),
+                      (std::vector<QStringList>{{"Ember Lattice", "1"}, {"Gloom Ward", "1"}}));
             EXPECT_EQ(schools().size(), 2u);
         } else {
             try {
@@ -247,7 +247,8 @@ TEST_F(SharedLibrary, ServerFaultsEndInOneClearMessage) {
         const char* says;
     };
     const Case cases[] = {
-        {"server down", QStringLiteral("postgresql://tw:%1@127.0.0.1:%2/x").arg(secret).arg(closedPort),
+        {"server down",
+         QStringLiteral("postgresql://tw:%1@127.0.0.1:%2/x").arg(secret).arg(closedPort),
          "Cannot connect"},
         {"wrong password",
          QStringLiteral("postgresql://tw:not-%1@%2:%3/postgres").arg(secret, host, port),
@@ -255,8 +256,8 @@ TEST_F(SharedLibrary, ServerFaultsEndInOneClearMessage) {
         {"unknown database",
          QStringLiteral("postgresql://tw:%1@%2:%3/no_such_db").arg(secret, host, port),
          "does not exist"},
-        {"database without a library", QStringLiteral("postgres://tw:%1@%2:%3/postgres?sslmode=disable")
-                                           .arg(secret, host, port),
+        {"database without a library",
+         QStringLiteral("postgres://tw:%1@%2:%3/postgres?sslmode=disable").arg(secret, host, port),
          "holds no spell library"},
     };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -311,8 +312,9 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("PGPASSWORD"), target->Password());
         importer.setProcessEnvironment(env);
-        importer.start(TwLibrary, {QStringLiteral("--library"), TestServer::WithoutPassword(library),
-                                   QStringLiteral("import"), file});
+        importer.start(TwLibrary,
+                       {QStringLiteral("--library"), TestServer::WithoutPassword(library),
+                        QStringLiteral("import"), file});
         // Waits until the import stands at the header, its spells written.
         QString pid;
         for (int tries = 0; tries < 600 && pid.isEmpty(); ++tries) {
@@ -323,7 +325,8 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
             auto waiting = blocker.Run(
                 "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
                 "wait_event_type = 'Lock' AND pid <> pg_backend_pid()");
-            if (PQntuples(waiting.get()) == 1) pid = QString::fromUtf8(PQgetvalue(waiting.get(), 0, 0));
+            if (PQntuples(waiting.get()) == 1)
+                pid = QString::fromUtf8(PQgetvalue(waiting.get(), 0, 0));
         }
         ASSERT_FALSE(pid.isEmpty()) << "the import never reached the header: "
                                     << importer.readAllStandardError().toStdString();

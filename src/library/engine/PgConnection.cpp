@@ -42,6 +42,16 @@ int codeOf(const QByteArray& state) {
     return DbError::Failed;
 }
 
+// The first line of a libpq message: the rest repeats the statement or
+// speculates about the cause.
+QString firstLine(const char* text) {
+    QString message = QString::fromUtf8(text).trimmed().section(u'\n', 0, 0);
+    for (const char* prefix : {"FATAL:  ", "ERROR:  "}) {
+        if (message.startsWith(QLatin1String(prefix))) message.remove(0, int(qstrlen(prefix)));
+    }
+    return message.trimmed();
+}
+
 void discardNotice(void*, const char*) {}
 
 }  // namespace
@@ -74,13 +84,16 @@ PgConnection::PgConnection(const QString& uri) : m_where(ServerAddress::WithoutP
     PQsetNoticeProcessor(m_conn.get(), discardNotice, nullptr);
 }
 
-PgConnection::~PgConnection() { DropPrepared(); }
+PgConnection::~PgConnection() {
+    m_closing = true;
+    DropPrepared();
+}
 
 void PgConnection::Raise(const pg_result* result) const {
     if (PQstatus(m_conn.get()) != CONNECTION_OK) {
         throw DbError(DbError::IoError,
-                      QStringLiteral("The connection to the spell library at %1 was lost: %2")
-                          .arg(m_where, oneLine(PQerrorMessage(m_conn.get()))));
+                      QStringLiteral("The connection to the spell library at %1 was lost (%2).")
+                          .arg(m_where, firstLine(PQerrorMessage(m_conn.get()))));
     }
     if (!result) throw DbError(DbError::Failed, oneLine(PQerrorMessage(m_conn.get())));
     const QByteArray state = PQresultErrorField(result, PG_DIAG_SQLSTATE);

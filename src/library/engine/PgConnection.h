@@ -59,6 +59,8 @@ public:
     QString ColumnName(unsigned int table, int column) const;
 
     pg_conn* Handle() const { return m_conn.get(); }
+    // Statements need not be given back one by one when the session ends.
+    bool Closing() const { return m_closing; }
 
 private:
     struct Finish {
@@ -66,6 +68,7 @@ private:
     };
     std::unique_ptr<pg_conn, Finish> m_conn;
     QString m_where;
+    bool m_closing = false;
     quint64 m_statements = 0;
     mutable QHash<unsigned int, QString> m_tables;
     mutable QHash<QPair<unsigned int, int>, QString> m_columns;

@@ -51,7 +51,7 @@ PgStatement::PgStatement(PgConnection& db, const QString& sql)
 }
 
 PgStatement::~PgStatement() {
-    if (PQstatus(m_db.Handle()) != CONNECTION_OK) return;
+    if (m_db.Closing() || PQstatus(m_db.Handle()) != CONNECTION_OK) return;
     // A session that runs for hours would otherwise pile up statements.
     const Result closed(PQexec(m_db.Handle(), ("DEALLOCATE " + m_name).constData()));
 }
