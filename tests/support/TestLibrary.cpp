@@ -1,14 +1,26 @@
 #include "TestLibrary.h"
 
+#include "TestServer.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbStatement.h"
+#include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
 
-TestLibrary::TestLibrary() {
+#include <stdexcept>
+
+TestLibrary::TestLibrary(bool onServer) {
     m_settings.path = m_folder.filePath(QStringLiteral("Spells.mdb"));
     m_settings.password = QStringLiteral("test-key");
-    LibraryFile::Create(m_settings, LibraryFile::StandardSchools());
-    qputenv("TW_LIBRARY", m_settings.path.toLocal8Bit());
+    QString shared = m_settings.path;
+    if (onServer) {
+        const std::optional<TestServer> server = TestServer::Find();
+        if (!server) throw std::runtime_error("no test server: run the test through CTest");
+        m_settings.path = server->NewDatabase();
+        shared = TestServer::WithoutPassword(m_settings.path);
+        qputenv("PGPASSWORD", server->Password().toLocal8Bit());
+    }
+    LibraryEngine::Create(m_settings, LibraryFile::StandardSchools());
+    qputenv("TW_LIBRARY", shared.toLocal8Bit());
     qputenv("TW_LIBRARY_PASSWORD", m_settings.password.toLocal8Bit());
 }
 
@@ -16,6 +28,7 @@ TestLibrary::~TestLibrary() {
     m_reader.reset();
     qunsetenv("TW_LIBRARY");
     qunsetenv("TW_LIBRARY_PASSWORD");
+    qunsetenv("PGPASSWORD");
 }
 
 void TestLibrary::MakeMissing() { qputenv("TW_LIBRARY", MissingPath().toLocal8Bit()); }
@@ -25,7 +38,7 @@ QString TestLibrary::MissingPath() const {
 }
 
 QStringList TestLibrary::Rows(const QString& sql) const {
-    if (!m_reader) m_reader = LibraryFile::Open(m_settings);
+    if (!m_reader) m_reader = LibraryEngine::Open(m_settings);
     const std::unique_ptr<DbStatement> statement = m_reader->Prepare(sql);
     QStringList rows;
     while (statement->Step()) {

@@ -10,10 +10,12 @@
 class DbConnection;
 
 // A new spell library with the standard schools in a folder of its own, which
-// the window's TW_Library finds through TW_LIBRARY and TW_LIBRARY_PASSWORD.
+// the window's TW_Library finds through TW_LIBRARY and TW_LIBRARY_PASSWORD; or,
+// onServer, in a database of its own on the test server, found through
+// TW_LIBRARY (a URI without the password) and PGPASSWORD.
 class TestLibrary {
 public:
-    TestLibrary();
+    explicit TestLibrary(bool onServer = false);
     ~TestLibrary();
 
     const LibrarySettings& Settings() const { return m_settings; }

@@ -21,7 +21,7 @@ using namespace Declarations;
 
 void WindowFixture::SetUp() {
     UiTest::SetUp();
-    library = std::make_unique<TestLibrary>();
+    library = std::make_unique<TestLibrary>(LibraryOnServer());
     Spell_Collection.reset();
     Command_File.clear();
     for (int i = 0; i < SpellbookFieldCount; ++i) SpellbookField(i)->clear();

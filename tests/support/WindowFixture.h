@@ -19,6 +19,8 @@ class WindowFixture : public UiTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Whether the window's library is on the test server rather than a file.
+    virtual bool LibraryOnServer() const { return false; }
 
     // Makes, loads and shows the window with Command_File set to commandFile.
     void StartWindow(const QString& commandFile = QString());

@@ -16,20 +16,34 @@ namespace {
 
 class ImportTest : public WindowFixture {
 protected:
-    QStringList Spells() const { return library->Rows("Select Name from Spells Order by rowid"); }
+    QStringList Spells() const {
+        return library->Rows("Select \"Name\" from \"Spells\" Order by rowid");
+    }
     QString SpellColumn(const QString& name, const QString& column) const {
-        const QStringList rows = library->Rows(
-            QStringLiteral("Select \"%1\" from Spells where Name = '%2'").arg(column, name));
+        const QStringList rows =
+            library->Rows(QStringLiteral("Select \"%1\" from \"Spells\" where \"Name\" = '%2'")
+                              .arg(column, name));
         return rows.size() == 1 ? rows.first() : QStringLiteral("<%1 rows>").arg(rows.size());
     }
     QStringList Schools(const QString& name) const {
-        return library->Rows(
-            QStringLiteral("Select Sphere from SpellandSphere where Name = '%1' Order by rowid")
-                .arg(name));
+        return library->Rows(QStringLiteral("Select \"Sphere\" from \"SpellandSphere\" where "
+                                            "\"Name\" = '%1' Order by rowid")
+                                 .arg(name));
     }
+    void ReadCorrectAndImportASpellFile();
 };
 
-TEST_F(ImportTest, ReadCorrectAndImportASpellFile) {
+// The same on a library that the group shares on a server.
+class ServerImportTest : public ImportTest {
+protected:
+    bool LibraryOnServer() const override { return true; }
+};
+
+TEST_F(ImportTest, ReadCorrectAndImportASpellFile) { ReadCorrectAndImportASpellFile(); }
+
+TEST_F(ServerImportTest, ReadCorrectAndImportASpellFile) { ReadCorrectAndImportASpellFile(); }
+
+void ImportTest::ReadCorrectAndImportASpellFile() {
     StartWindow();
     Open(Example("Arcane.spel"));
     ASSERT_EQ(List().Count(), 5);
