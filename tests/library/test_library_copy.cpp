@@ -28,13 +28,13 @@ namespace {
 
 enum class Engine { File, Server };
 
-// The private server CTest starts for this program (TW_TEST_PG_ENV names the
-// file that describes it).
-QString serverUri() {
+// A value of the private server CTest starts for this program (TW_TEST_PG_ENV
+// names the file that describes it).
+QString serverValue(const QByteArray& key) {
     QFile file(qEnvironmentVariable("TW_TEST_PG_ENV"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith("TW_TEST_PG_URI=")) return QString::fromUtf8(line.mid(15));
+        if (line.startsWith(key + '=')) return QString::fromUtf8(line.mid(key.size() + 1));
     }
     return {};
 }
@@ -59,7 +59,7 @@ protected:
             settings.path =
                 dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".mdb");
         } else {
-            const QString admin = serverUri();
+            const QString admin = serverValue("TW_TEST_PG_URI");
             if (admin.isEmpty()) {
                 ADD_FAILURE() << "no test server: TW_TEST_PG_ENV is not set";
                 return settings;
@@ -211,6 +211,11 @@ TEST_F(LibraryCopyTest, CopyRefusesALibraryThatHoldsSpellsOrSpellbooksAndChanges
                 << e.Description().toStdString();
             EXPECT_TRUE(e.Description().contains("--merge")) << e.Description().toStdString();
             EXPECT_FALSE(e.Description().contains(password));
+            if (c.engine == Engine::Server) {
+                EXPECT_FALSE(e.Description().contains(serverValue("TW_TEST_PG_PASSWORD")));
+                EXPECT_TRUE(e.Description().contains("postgresql://"))
+                    << e.Description().toStdString();
+            }
         }
         EXPECT_EQ(dump(target), before);
     }
@@ -229,8 +234,10 @@ TEST_F(LibraryCopyTest, AFailurePartWayLeavesTheTargetAsItWas) {
             LibraryCopy(source, target).Copy();
             ADD_FAILURE() << "the failing write went unnoticed";
         } catch (const TW_Error& e) {
-            EXPECT_TRUE(e.Description().contains("database or disk is full")) << e.Description().toStdString();
-            EXPECT_TRUE(e.Description().endsWith("It was left as it was.")) << e.Description().toStdString();
+            EXPECT_TRUE(e.Description().contains("database or disk is full"))
+                << e.Description().toStdString();
+            EXPECT_TRUE(e.Description().endsWith("It was left as it was."))
+                << e.Description().toStdString();
         }
         Database::SetWriteHook(nullptr);
         EXPECT_EQ(dump(target), before);
@@ -247,8 +254,10 @@ TEST_F(LibraryCopyTest, AMissingTargetIsNamedAndNotMade) {
             merge ? copy.Merge() : copy.Copy();
             ADD_FAILURE() << "copied into a library that does not exist";
         } catch (const TW_Error& e) {
-            EXPECT_TRUE(e.Description().contains("does not exist")) << e.Description().toStdString();
-            EXPECT_TRUE(e.Description().contains("tw-library create")) << e.Description().toStdString();
+            EXPECT_TRUE(e.Description().contains("does not exist"))
+                << e.Description().toStdString();
+            EXPECT_TRUE(e.Description().contains("tw-library create"))
+                << e.Description().toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(target.path));
     }
