@@ -1,5 +1,9 @@
 // tw-library create, import and schools, run as a user runs them.
 #include "library/Database.h"
+#include "library/LibrarySettings.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/LibraryEngine.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -247,6 +251,18 @@ TEST_F(LibraryCli, CopyPrintsOneSummaryAndRefusesATargetThatHoldsSpells) {
     EXPECT_EQ(r.out, QStringLiteral("Copied 2 spells, 1 spellbooks and 0 schools from %1 to %2\n")
                          .arg(library, copied));
     EXPECT_EQ(run({"--library", copied, "spells", "--format", "json"}).out, spells);
+
+    // A list row naming a spell the source lacks has no record to import.
+    {
+        const std::unique_ptr<DbConnection> db = LibraryEngine::Open({library, password});
+        db->Exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Grimoire', 'Lost')");
+    }
+    r = run({"copy", "--from", library, "--to", copied, "--merge"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral(" to %1; not imported, as %2 holds no such spell: 1 "
+                                              "list row \"Grimoire\": \"Lost\"\n")
+                                   .arg(copied, library)))
+        << r.out.toStdString();
     EXPECT_FALSE(transcript.contains(password));
 }
 
