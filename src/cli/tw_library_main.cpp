@@ -4,6 +4,7 @@
 #include "cli/CardsCommand.h"
 #include "cli/CardsModule.h"
 #include "cli/ConfigCommand.h"
+#include "cli/CopyCommand.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/LibraryCommands.h"
 #include "cli/ReadbackCommands.h"
@@ -33,6 +34,9 @@ const char* const Summary =
     "  import [--no-replace-list] [--no-replace-details] [--no-overwrite] FILE...\n"
     "                                  import the spells, or the spellbook, of each FILE\n"
     "  schools                         print the library's schools, one a line\n"
+    "  copy --from A --to B [--merge]  copy the whole library A into library B (a file or a\n"
+    "                                  postgresql:// URI, made by create); without --merge\n"
+    "                                  B must hold no spells or spellbooks\n"
     "  spells [FILTERS] [--format text|json|csv]\n"
     "                                  list the stored spells, ordered by name\n"
     "  spellbooks [--format text|json] list the stored spellbooks\n"
@@ -142,10 +146,22 @@ int main(int argc, char* argv[]) {
         QStringLiteral("no-overwrite"),
         QStringLiteral("import: leave the spells the library holds as they are."));
     parser.addOption(noOverwriteOption);
+    QCommandLineOption fromOption(QStringLiteral("from"),
+                                  QStringLiteral("copy: the library to copy."),
+                                  QStringLiteral("library"));
+    parser.addOption(fromOption);
+    QCommandLineOption toOption(QStringLiteral("to"),
+                                QStringLiteral("copy: the library to copy into."),
+                                QStringLiteral("library"));
+    parser.addOption(toOption);
+    QCommandLineOption mergeOption(
+        QStringLiteral("merge"),
+        QStringLiteral("copy: import into a library that holds spells, by the import rules."));
+    parser.addOption(mergeOption);
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("show, check, create, import, schools, config, spells, spellbooks, "
-                       "export or cards"));
+        QStringLiteral("show, check, create, import, schools, copy, config, spells, "
+                       "spellbooks, export or cards"));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Exchange files."),
                                  QStringLiteral("FILE..."));
 
@@ -185,6 +201,9 @@ int main(int argc, char* argv[]) {
                  {noReplaceListOption, "import"},
                  {noReplaceDetailsOption, "import"},
                  {noOverwriteOption, "import"},
+                 {fromOption, "copy"},
+                 {toOption, "copy"},
+                 {mergeOption, "copy"},
                  {nameOption, "spells export cards"},
                  {schoolOption, "spells export cards"},
                  {levelOption, "spells export cards"},
@@ -248,6 +267,15 @@ int main(int argc, char* argv[]) {
         options.replaceDetails = !parser.isSet(noReplaceDetailsOption);
         options.overwrite = !parser.isSet(noOverwriteOption);
         return LibraryCommands::import(settings, files, options, out, err);
+    }
+    if (command == u"copy") {
+        if (!files.isEmpty()) return usage(err, QStringLiteral("copy takes no FILE"));
+        if (!parser.isSet(fromOption) || !parser.isSet(toOption))
+            return usage(err, QStringLiteral("copy needs --from LIBRARY and --to LIBRARY"));
+        const QString base = QDir::currentPath();
+        return CopyCommand::copy(settings, LibrarySettings::Resolve(parser.value(fromOption), base),
+                                 LibrarySettings::Resolve(parser.value(toOption), base),
+                                 parser.isSet(mergeOption), out, err);
     }
     if (command == u"schools") {
         if (!files.isEmpty()) return usage(err, QStringLiteral("schools takes no FILE"));

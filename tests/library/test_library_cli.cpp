@@ -1,5 +1,9 @@
 // tw-library create, import and schools, run as a user runs them.
 #include "library/Database.h"
+#include "library/LibrarySettings.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/LibraryEngine.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -218,10 +222,57 @@ TEST_F(LibraryCli, LibraryProblemsAreReportedWithoutThePassword) {
     EXPECT_FALSE(transcript.contains(password));
 }
 
+TEST_F(LibraryCli, CopyPrintsOneSummaryAndRefusesATargetThatHoldsSpells) {
+    ASSERT_EQ(withLibrary({"create"}).exitCode, 0);
+    const QString book = spellbookFile(
+        "B.sbok", "Grimoire", "7",
+        {spellLine("Ward", "1", "Abjuration"), spellLine("Blight", "2", "Necromancy")});
+    ASSERT_EQ(withLibrary({"import", book}).exitCode, 0);
+    ASSERT_EQ(run({"--library", "Copy.mdb", "create"}).exitCode, 0);
+    const QString copied = dir.filePath("Copy.mdb");
+
+    // Relative paths start at the working folder, as --library's do.
+    Outcome r = run({"copy", "--from", "Spells.mdb", "--to", "Copy.mdb"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("Copied 2 spells, 1 spellbooks and 23 schools from %1 to %2\n")
+                         .arg(library, copied));
+    const QString spells = run({"--library", copied, "spells", "--format", "json"}).out;
+    EXPECT_EQ(spells, withLibrary({"spells", "--format", "json"}).out);
+    EXPECT_TRUE(spells.contains("Blight")) << spells.toStdString();
+
+    r = run({"copy", "--from", library, "--to", copied});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains("--merge")) << r.err.toStdString();
+    EXPECT_EQ(run({"--library", copied, "spells", "--format", "json"}).out, spells);
+
+    r = run({"copy", "--from", library, "--to", copied, "--merge"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("Copied 2 spells, 1 spellbooks and 0 schools from %1 to %2\n")
+                         .arg(library, copied));
+    EXPECT_EQ(run({"--library", copied, "spells", "--format", "json"}).out, spells);
+
+    // A list row naming a spell the source lacks has no record to import.
+    {
+        const std::unique_ptr<DbConnection> db = LibraryEngine::Open({library, password});
+        db->Exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Grimoire', 'Lost')");
+    }
+    r = run({"copy", "--from", library, "--to", copied, "--merge"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral(" to %1; not imported, as %2 holds no such spell: 1 "
+                                              "list row \"Grimoire\": \"Lost\"\n")
+                                   .arg(copied, library)))
+        << r.out.toStdString();
+    EXPECT_FALSE(transcript.contains(password));
+}
+
 TEST_F(LibraryCli, OptionsBelongToTheirCommands) {
-    for (const QStringList& args : {QStringList{"schools", "--no-overwrite"},
-                                    QStringList{"import", "--schools", "x", "a.spel"},
-                                    QStringList{"create", "extra"}, QStringList{"import"}}) {
+    for (const QStringList& args :
+         {QStringList{"schools", "--no-overwrite"},
+          QStringList{"import", "--schools", "x", "a.spel"}, QStringList{"create", "extra"},
+          QStringList{"import"}, QStringList{"schools", "--merge"},
+          QStringList{"import", "--from", "x", "a.spel"}, QStringList{"copy", "--from", "x"},
+          QStringList{"copy", "--to", "x"}, QStringList{"copy", "--from", "x", "--to", "y", "z"}}) {
         const Outcome r = withLibrary(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
     }

@@ -1,0 +1,40 @@
+#include "cli/CopyCommand.h"
+
+#include "cli/TerminalText.h"
+#include "library/LibraryCopy.h"
+#include "library/engine/LibraryEngine.h"
+#include "model/FailureDescription.h"
+
+#include <QTextStream>
+
+namespace CopyCommand {
+
+int copy(const LibrarySettings& settings, const QString& from, const QString& to, bool merge,
+         QTextStream& out, QTextStream& err) {
+    LibrarySettings source = settings;
+    source.path = from;
+    LibrarySettings target = settings;
+    target.path = to;
+    LibraryCopy::Counts counts;
+    try {
+        LibraryCopy copying(source, target);
+        counts = merge ? copying.Merge() : copying.Copy();
+    } catch (const std::exception& e) {
+        err << "tw-library: " << TerminalText::Escape(FailureDescription(e)) << Qt::endl;
+        return 1;
+    }
+    out << "Copied " << counts.spells << " spells, " << counts.spellbooks << " spellbooks and "
+        << counts.schools << " schools from " << TerminalText::Escape(LibraryEngine::Shown(from))
+        << " to " << TerminalText::Escape(LibraryEngine::Shown(to));
+    if (!counts.unlisted.isEmpty()) {
+        // An import lists only spells it holds a record of.
+        out << "; not imported, as " << TerminalText::Escape(LibraryEngine::Shown(from))
+            << " holds no such spell: " << counts.unlisted.size()
+            << (counts.unlisted.size() == 1 ? " list row " : " list rows ")
+            << TerminalText::Escape(counts.unlisted.join(QStringLiteral(", ")));
+    }
+    out << Qt::endl;
+    return 0;
+}
+
+}  // namespace CopyCommand

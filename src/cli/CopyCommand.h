@@ -1,0 +1,17 @@
+#pragma once
+
+#include "library/LibrarySettings.h"
+
+class QTextStream;
+
+// `copy`: a whole library into another, on either engine.
+namespace CopyCommand {
+
+// Copies the library at from into the one at to (both already resolved, keyed
+// with the settings' password when they are files): an exact copy into a
+// library without spells or spellbooks, or with merge an import by the usual
+// rules. One summary line; 0, or 1 with a message on err.
+int copy(const LibrarySettings& settings, const QString& from, const QString& to, bool merge,
+         QTextStream& out, QTextStream& err);
+
+}  // namespace CopyCommand

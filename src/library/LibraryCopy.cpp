@@ -1,0 +1,287 @@
+#include "library/LibraryCopy.h"
+
+#include "app/Declarations.h"
+#include "exchange/HeadlessListView.h"
+#include "library/CaseBlindCollation.h"
+#include "library/Database.h"
+#include "library/ImportTransaction.h"
+#include "library/LibraryReader.h"
+#include "library/TW_Library.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbError.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/DbTransaction.h"
+#include "library/engine/LibraryEngine.h"
+#include "library/engine/LibrarySchema.h"
+#include "model/FailureDescription.h"
+#include "model/TW_Error.h"
+#include "model/TW_Spell.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using namespace Declarations;
+
+namespace {
+
+const QString Source = QStringLiteral("LibraryCopy");
+
+// The rows of one table, each its columns' values in schema order; NULL stays
+// a null string, so that it is written back as NULL and not as empty text.
+using TableRows = std::vector<QStringList>;
+
+QString sentence(QString text) {
+    text = TrimBlanks(text);
+    if (!text.endsWith(u'.')) text += u'.';
+    return text;
+}
+
+TableRows readTable(DbConnection& db, const LibrarySchema::Table& table) {
+    QStringList quoted;
+    for (const QString& column : table.columns) quoted.append(Database::Quote(column));
+    const std::unique_ptr<DbStatement> select =
+        db.Prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                       .arg(quoted.join(QStringLiteral(", ")), Database::Quote(table.name)));
+    TableRows rows;
+    while (select->Step()) {
+        QStringList row;
+        row.reserve(table.columns.size());
+        for (int c = 0; c < table.columns.size(); ++c) {
+            QString value;
+            if (!select->ColumnIsNull(c)) {
+                value = select->ColumnText(c);
+                if (value.isNull()) value = QLatin1String("");
+            }
+            row.append(value);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Every table of the library at one moment, in the order of the schema.
+std::vector<TableRows> readLibrary(DbConnection& db) {
+    db.BeginRead();
+    try {
+        std::vector<TableRows> tables;
+        for (const LibrarySchema::Table& table : LibrarySchema::Tables())
+            tables.push_back(readTable(db, table));
+        db.Rollback();  // nothing was written
+        return tables;
+    } catch (...) {
+        try {
+            db.Rollback();
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+}
+
+int countRows(DbConnection& db, const QString& table) {
+    const std::unique_ptr<DbStatement> count =
+        db.Prepare(QStringLiteral("SELECT count(*) FROM %1").arg(Database::Quote(table)));
+    count->Step();
+    return int(count->ColumnInt64(0));
+}
+
+// A failure as TW_Error, its description between what was being done and what
+// became of the target; engine failures keep their code.
+TW_Error asError(const std::exception& e, const QString& doing, const QString& after = {}) {
+    const auto* error = dynamic_cast<const TW_Error*>(&e);
+    const auto* engine = dynamic_cast<const DbError*>(&e);
+    const std::int32_t number =
+        error ? error->Number() : (engine ? engine->Code() : TW_Error::ObjectError);
+    const QString description = error ? error->Description() : FailureDescription(e);
+    QString text = doing + QStringLiteral(": ") + sentence(description);
+    if (!after.isEmpty()) text += u' ' + after;
+    return TW_Error(number, Source, text);
+}
+
+// The program-wide collection and spellbook values the imports read, put back
+// as they were when the merge ends.
+class ImportInputs {
+public:
+    ImportInputs() : m_collection(Spell_Collection) {
+        for (int i = 0; i < SpellbookFieldCount; ++i) m_header.append(*SpellbookField(i));
+    }
+    ~ImportInputs() {
+        Spell_Collection = m_collection;
+        for (int i = 0; i < SpellbookFieldCount; ++i) *SpellbookField(i) = m_header[i];
+    }
+    ImportInputs(const ImportInputs&) = delete;
+    ImportInputs& operator=(const ImportInputs&) = delete;
+
+    // The spells as a reader leaves them, each with a checked list row.
+    void Load(TW_SpellCollection spells) {
+        rows.Clear();
+        for (const TW_SpellRef& spell : spells) {
+            const int row = rows.Add();
+            rows.SetText(row, spell->Fetch_Spell_Name());
+            rows.SetChecked(row, true);
+        }
+        Spell_Collection = std::make_shared<TW_SpellCollection>(std::move(spells));
+    }
+
+    HeadlessListView rows;
+
+private:
+    std::shared_ptr<TW_SpellCollection> m_collection;
+    QStringList m_header;
+};
+
+}  // namespace
+
+LibraryCopy::LibraryCopy(const LibrarySettings& from, const LibrarySettings& to)
+    : m_from(from), m_to(to) {}
+
+LibraryCopy::Counts LibraryCopy::Copy() {
+    const QString from = LibraryEngine::Shown(m_from.path);
+    const QString to = LibraryEngine::Shown(m_to.path);
+    std::vector<TableRows> tables;
+    try {
+        tables = readLibrary(*LibraryEngine::Open(m_from));
+    } catch (const std::exception& e) {
+        throw asError(e, QStringLiteral("Cannot read the spell library ") + from);
+    }
+
+    const QString copying = QStringLiteral("Cannot copy into the spell library ") + to;
+    std::optional<Database> target;
+    try {
+        target.emplace(LibraryEngine::Open(m_to));
+    } catch (const std::exception& e) {
+        throw asError(e, copying);
+    }
+    const auto& schema = LibrarySchema::Tables();
+    try {
+        DbConnection& db = target->Connection();
+        // One transaction, begun before the target is looked at: another writer
+        // cannot slip spells in between the check and the copy, and a failure
+        // anywhere leaves the target as it was.
+        DbTransaction transaction(db);
+        ImportTransaction::RequireNoStoredCode(db);
+        const int spells = countRows(db, QStringLiteral("Spells")) +
+                           countRows(db, QStringLiteral("SpellandSphere"));
+        const int spellbooks = countRows(db, QStringLiteral("SpellCasters")) +
+                               countRows(db, QStringLiteral("Spellbook"));
+        if (spells > 0 || spellbooks > 0) {
+            throw TW_Error(TW_Error::PathFileAccess, Source,
+                           QStringLiteral("The spell library ") + to +
+                               QStringLiteral(" already holds spells or spellbooks; a copy goes "
+                                              "only into a library that holds none. Nothing was "
+                                              "copied; \"tw-library copy --merge\" imports into "
+                                              "it instead."));
+        }
+        // The standard schools a new library starts with give way to the source's.
+        db.Exec(QStringLiteral("DELETE FROM \"Sphere Names\""));
+        for (std::size_t t = 0; t < schema.size(); ++t) {
+            for (const QStringList& row : tables[t])
+                target->InsertRow(schema[t].name, schema[t].columns, row);
+        }
+        transaction.Commit();
+    } catch (const TW_Error& e) {
+        if (e.Source() == Source) throw;
+        throw asError(e, copying, QStringLiteral("It was left as it was."));
+    } catch (const std::exception& e) {
+        throw asError(e, copying, QStringLiteral("It was left as it was."));
+    }
+
+    Counts counts;
+    for (std::size_t t = 0; t < schema.size(); ++t) {
+        const QString& name = schema[t].name;
+        const int n = int(tables[t].size());
+        if (name == u"Sphere Names") counts.schools = n;
+        if (name == u"Spells") counts.spells = n;
+        if (name == u"SpellCasters") counts.spellbooks = n;
+    }
+    return counts;
+}
+
+LibraryCopy::Counts LibraryCopy::Merge() {
+    const QString from = LibraryEngine::Shown(m_from.path);
+    const QString to = LibraryEngine::Shown(m_to.path);
+    TableRows schools;
+    TW_SpellCollection spells;
+    std::vector<StoredSpellbook> books;
+    std::optional<LibraryReader> reader;
+    try {
+        schools = readTable(*LibraryEngine::Open(m_from), LibrarySchema::Tables().front());
+        reader.emplace(m_from);
+        spells = reader->Spells();
+        books = reader->Spellbooks();
+    } catch (const std::exception& e) {
+        throw asError(e, QStringLiteral("Cannot read the spell library ") + from);
+    }
+
+    Counts counts;
+    const QString merging =
+        QStringLiteral("Merging into the spell library ") + to + QStringLiteral(" stopped");
+    const QString kept = QStringLiteral("What was imported before this failure was kept.");
+    std::optional<Database> target;
+    try {
+        target.emplace(LibraryEngine::Open(m_to));
+    } catch (const std::exception& e) {
+        throw asError(e, QStringLiteral("Cannot merge into the spell library ") + to);
+    }
+    try {
+        // Schools first: the imported spells' school rows name them.
+        DbConnection& db = target->Connection();
+        DbTransaction transaction(db);
+        ImportTransaction::RequireNoStoredCode(db);
+        QStringList known;
+        for (const QStringList& row : readTable(db, LibrarySchema::Tables().front()))
+            known.append(TrimBlanks(row.first()));
+        for (const QStringList& row : schools) {
+            const QString name = TrimBlanks(row.first());
+            const bool held = std::any_of(known.begin(), known.end(), [&name](const QString& k) {
+                return CaseBlindCollation::Compare(k, name) == 0;
+            });
+            if (held) continue;
+            target->InsertRow(QStringLiteral("Sphere Names"), {QStringLiteral("Sphere_Name")},
+                              {name});
+            known.append(name);
+            ++counts.schools;
+        }
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        throw asError(e, QStringLiteral("Cannot add the schools to the spell library ") + to,
+                      QStringLiteral("It was left as it was."));
+    }
+
+    // The library object opens its own connection; the one above is done.
+    target.reset();
+    TW_Library library(m_to);
+    if (const auto& failure = library.ConnectionFailure()) throw asError(*failure, merging, kept);
+    ImportInputs inputs;
+    try {
+        inputs.Load(spells);
+        library.ImportSpells(inputs.rows, true);
+        counts.spells = library.LastImportCounts().added + library.LastImportCounts().overwritten;
+
+        for (const StoredSpellbook& book : books) {
+            for (int i = 0; i < SpellbookFieldCount; ++i) *SpellbookField(i) = book.header.value(i);
+            // Each list row as a record of the spell it names, under the name
+            // the row gives, so that the list keeps its own spelling. The spells
+            // were imported just before, so the records are not written again.
+            TW_SpellCollection listed;
+            for (const QString& name : book.spells) {
+                QStringList missing;
+                const TW_SpellCollection found = reader->SpellsNamed({name}, missing);
+                if (found.empty()) {
+                    counts.unlisted.append(
+                        QStringLiteral("\"%1\": \"%2\"").arg(book.header.value(0), name));
+                    continue;
+                }
+                auto entry = std::make_shared<TW_Spell>(*found.front());
+                entry->Set_Spell_Name(name);
+                listed.push_back(std::move(entry));
+            }
+            inputs.Load(std::move(listed));
+            library.ImportSpellbook(inputs.rows, true, true, false);
+            ++counts.spellbooks;
+        }
+    } catch (const std::exception& e) {
+        throw asError(e, merging, kept);
+    }
+    return counts;
+}

@@ -1,0 +1,311 @@
+// Copying a whole library between engines: exact into an empty library,
+// refused into one that holds spells, merged by the import rules on request.
+#include "QStringPrinter.h"
+#include "app/Declarations.h"
+#include "library/Database.h"
+#include "library/LibraryCopy.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbError.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/LibraryEngine.h"
+#include "library/engine/LibraryFile.h"
+#include "library/engine/LibrarySchema.h"
+#include "library/engine/PgConnection.h"
+#include "model/TW_Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+enum class Engine { File, Server };
+
+// A value of the private server CTest starts for this program (TW_TEST_PG_ENV
+// names the file that describes it).
+QString serverValue(const QByteArray& key) {
+    QFile file(qEnvironmentVariable("TW_TEST_PG_ENV"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key + '=')) return QString::fromUtf8(line.mid(key.size() + 1));
+    }
+    return {};
+}
+
+const QStringList SourceSchools = {QStringLiteral("Zauberei"), QStringLiteral(" Alteration "),
+                                   QStringLiteral("abjuration"), QStringLiteral("Élan ☃")};
+
+class LibraryCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        Database::SetWriteHook(nullptr);
+    }
+    void TearDown() override { Database::SetWriteHook(nullptr); }
+
+    // A new library on the engine, made as "tw-library create" makes it.
+    LibrarySettings newLibrary(Engine engine,
+                               const QStringList& schools = LibraryFile::StandardSchools()) {
+        LibrarySettings settings;
+        settings.password = password;
+        if (engine == Engine::File) {
+            settings.path =
+                dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".mdb");
+        } else {
+            const QString admin = serverValue("TW_TEST_PG_URI");
+            if (admin.isEmpty()) {
+                ADD_FAILURE() << "no test server: TW_TEST_PG_ENV is not set";
+                return settings;
+            }
+            const QString name =
+                QStringLiteral("tw_copy_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+            PgConnection(admin).Exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+            settings.path = admin.left(admin.lastIndexOf(u'/') + 1) + name;
+        }
+        LibraryEngine::Create(settings, schools);
+        return settings;
+    }
+
+    static void exec(const LibrarySettings& library, const QString& sql,
+                     const QStringList& values = {}) {
+        const std::unique_ptr<DbConnection> db = LibraryEngine::Open(library);
+        const std::unique_ptr<DbStatement> statement = db->Prepare(sql);
+        for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
+        statement->Step();
+    }
+    static void addSpell(const LibrarySettings& library, const QStringList& columns) {
+        exec(library,
+             QStringLiteral("INSERT INTO \"Spells\" (\"Name\", \"Lvl\", \"Frequency\", \"Book\", "
+                            "\"Page\", \"Components\", \"Range\", \"Duration\", \"Area of "
+                            "Effect\", \"Casting Time\", \"Casting Time Type\", \"Saving Throw\", "
+                            "\"Description\", \"Author\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                            "?9, ?10, ?11, ?12, ?13, ?14)"),
+             columns);
+    }
+    static void addRow(const LibrarySettings& library, const QString& table,
+                       const QStringList& values) {
+        const auto& tables = LibrarySchema::Tables();
+        const auto at =
+            std::find_if(tables.begin(), tables.end(),
+                         [&](const LibrarySchema::Table& t) { return t.name == table; });
+        QStringList columns;
+        QStringList places;
+        for (int i = 0; i < values.size(); ++i) {
+            columns.append(Database::Quote(at->columns[i]));
+            places.append(u'?' + QString::number(i + 1));
+        }
+        exec(library,
+             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(Database::Quote(table), columns.join(u','), places.join(u',')),
+             values);
+    }
+
+    // Every row of the five tables in stored order, NULL told from empty text.
+    static QStringList dump(const LibrarySettings& library) {
+        const std::unique_ptr<DbConnection> db = LibraryEngine::Open(library);
+        QStringList rows;
+        for (const LibrarySchema::Table& table : LibrarySchema::Tables()) {
+            const std::unique_ptr<DbStatement> select = db->Prepare(
+                QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::Quote(table.name)));
+            while (select->Step()) {
+                QStringList row{table.name};
+                for (int c = 0; c < select->ColumnCount(); ++c) {
+                    if (select->ColumnName(c) == u"rowid") continue;
+                    row.append(select->ColumnIsNull(c) ? QStringLiteral("<NULL>")
+                                                       : u'[' + select->ColumnText(c) + u']');
+                }
+                rows.append(row.join(u'|'));
+            }
+        }
+        return rows;
+    }
+
+    // A library as people leave them: values with blanks at their ends, letters
+    // beyond ASCII, empty texts and NULLs, a list naming a spell it lacks and one
+    // spell twice, nothing in alphabetical order.
+    LibrarySettings sourceLibrary() {
+        const LibrarySettings source = newLibrary(Engine::File, SourceSchools);
+        addSpell(source, {QStringLiteral(" Zap "), "1", "Common", "", "12", "V,S", "10 yards",
+                          "1 round", "One", "1", "Segment(s)", "None",
+                          QStringLiteral("Line one\r\nLine two  "), QStringLiteral("Venn ")});
+        addSpell(source, {QStringLiteral("Ænigma ☃"), "9", QString(), QString(), QString(),
+                          QString(), QString(), QString(), QString(), QString(), QString(),
+                          QString(), QString(), QString()});
+        addSpell(source,
+                 {QStringLiteral("apple"), "2", "", "", "", "", "", "", "", "", "", "", "", ""});
+        addRow(source, "SpellandSphere", {QStringLiteral(" Zap "), QStringLiteral("Zauberei")});
+        addRow(source, "SpellandSphere", {QStringLiteral(" Zap "), QStringLiteral(" Alteration ")});
+        addRow(source, "SpellandSphere", {QStringLiteral("Ænigma ☃"), QStringLiteral("Élan ☃")});
+        addRow(source, "SpellCasters",
+               {QStringLiteral("Grimoire of Maëlle"), "7", "Half-elf", "Illusionist", "1", "2", "3",
+                "4", "5", "6", "7", "8", "9"});
+        addRow(source, "SpellCasters", {QStringLiteral("Empty book"), QString()});
+        for (const char* spell : {"Zap", "Ænigma ☃", "Missing spell", "Zap"})
+            addRow(source, "Spellbook", {QStringLiteral("Grimoire of Maëlle"), spell});
+        return source;
+    }
+
+    QTemporaryDir dir;
+    QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
+};
+
+TEST_F(LibraryCopyTest, CopyGivesAnEmptyLibraryExactlyTheRowsOfTheSourceOnEveryEngine) {
+    const struct {
+        const char* route;
+        std::vector<Engine> hops;
+    } cases[] = {
+        {.route = "file to file", .hops = {Engine::File}},
+        {.route = "file to server to server to file",
+         .hops = {Engine::Server, Engine::Server, Engine::File}},
+    };
+    const LibrarySettings source = sourceLibrary();
+    const QStringList expected = dump(source);
+    ASSERT_EQ(expected.size(), 4 + 3 + 3 + 2 + 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        LibrarySettings from = source;
+        for (const Engine hop : c.hops) {
+            // The standard schools the new library starts with give way.
+            const LibrarySettings to = newLibrary(hop);
+            const LibraryCopy::Counts counts = LibraryCopy(from, to).Copy();
+            EXPECT_EQ(counts.spells, 3);
+            EXPECT_EQ(counts.spellbooks, 2);
+            EXPECT_EQ(counts.schools, 4);
+            EXPECT_TRUE(counts.unlisted.isEmpty());
+            EXPECT_EQ(dump(to), expected);
+            from = to;
+        }
+    }
+}
+
+TEST_F(LibraryCopyTest, CopyRefusesALibraryThatHoldsSpellsOrSpellbooksAndChangesNothing) {
+    const struct {
+        Engine engine;
+        const char* table;
+        QStringList row;
+    } cases[] = {
+        {.engine = Engine::File, .table = "Spells", .row = {"Fireball", "3"}},
+        {.engine = Engine::File, .table = "SpellandSphere", .row = {"Fireball", "Fire"}},
+        {.engine = Engine::File, .table = "SpellCasters", .row = {"Grimoire"}},
+        {.engine = Engine::File, .table = "Spellbook", .row = {"Grimoire", "Fireball"}},
+        {.engine = Engine::Server, .table = "Spells", .row = {"fireball", "3"}},
+    };
+    const LibrarySettings source = sourceLibrary();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const LibrarySettings target = newLibrary(c.engine);
+        addRow(target, c.table, c.row);
+        const QStringList before = dump(target);
+        try {
+            LibraryCopy(source, target).Copy();
+            ADD_FAILURE() << "copied into a library that holds rows";
+        } catch (const TW_Error& e) {
+            EXPECT_TRUE(e.Description().contains("already holds spells or spellbooks"))
+                << e.Description().toStdString();
+            EXPECT_TRUE(e.Description().contains("--merge")) << e.Description().toStdString();
+            EXPECT_FALSE(e.Description().contains(password));
+            if (c.engine == Engine::Server) {
+                EXPECT_FALSE(e.Description().contains(serverValue("TW_TEST_PG_PASSWORD")));
+                EXPECT_TRUE(e.Description().contains("postgresql://"))
+                    << e.Description().toStdString();
+            }
+        }
+        EXPECT_EQ(dump(target), before);
+    }
+}
+
+TEST_F(LibraryCopyTest, AFailurePartWayLeavesTheTargetAsItWas) {
+    const LibrarySettings source = sourceLibrary();
+    for (const Engine engine : {Engine::File, Engine::Server}) {
+        const LibrarySettings target = newLibrary(engine);
+        const QStringList before = dump(target);
+        // The last table is written last: every other row is in by then.
+        Database::SetWriteHook([](const QString& table, const QStringList&) {
+            if (table == u"Spellbook") throw DbError(DbError::Full, "database or disk is full");
+        });
+        try {
+            LibraryCopy(source, target).Copy();
+            ADD_FAILURE() << "the failing write went unnoticed";
+        } catch (const TW_Error& e) {
+            EXPECT_TRUE(e.Description().contains("database or disk is full"))
+                << e.Description().toStdString();
+            EXPECT_TRUE(e.Description().endsWith("It was left as it was."))
+                << e.Description().toStdString();
+        }
+        Database::SetWriteHook(nullptr);
+        EXPECT_EQ(dump(target), before);
+    }
+}
+
+TEST_F(LibraryCopyTest, AMissingTargetIsNamedAndNotMade) {
+    LibrarySettings target;
+    target.password = password;
+    target.path = dir.filePath("Nowhere.mdb");
+    for (const bool merge : {false, true}) {
+        LibraryCopy copy(sourceLibrary(), target);
+        try {
+            merge ? copy.Merge() : copy.Copy();
+            ADD_FAILURE() << "copied into a library that does not exist";
+        } catch (const TW_Error& e) {
+            EXPECT_TRUE(e.Description().contains("does not exist"))
+                << e.Description().toStdString();
+            EXPECT_TRUE(e.Description().contains("tw-library create"))
+                << e.Description().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(target.path));
+    }
+}
+
+// The target holds a spell, a school and a spellbook that the source holds
+// under other letter cases: each is the same one, overwritten, never doubled.
+TEST_F(LibraryCopyTest, MergeImportsByTheImportRules) {
+    const LibrarySettings source =
+        newLibrary(Engine::File, {"Abjuration", "Necromancy", "fire ", "NECROMANCY"});
+    addSpell(source, {"Fireball", "3", "", "", "", "", "", "", "", "", "", "", " Hot ", ""});
+    addSpell(source, {"Zap", "1", "", "", "", "", "", "", "", "", "", "", "", ""});
+    addRow(source, "SpellandSphere", {"Fireball", " Fire"});
+    addRow(source, "SpellCasters",
+           {"Grimoire", "9", "Elf", "Mage", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
+    for (const char* spell : {"Zap", "fireball", "Missing"})
+        addRow(source, "Spellbook", {"Grimoire", spell});
+
+    for (const Engine engine : {Engine::File, Engine::Server}) {
+        SCOPED_TRACE(engine == Engine::File ? "file" : "server");
+        const LibrarySettings target = newLibrary(engine, {"abjuration", "Fire"});
+        addSpell(target, {"FIREBALL", "2", "", "", "", "", "", "", "", "", "", "", "Old", ""});
+        addRow(target, "SpellandSphere", {"FIREBALL", "Abjuration"});
+        addRow(target, "SpellCasters", {"GRIMOIRE", "1", "Dwarf"});
+        addRow(target, "Spellbook", {"GRIMOIRE", "FIREBALL"});
+
+        const QStringList merged = {
+            "Sphere Names|[abjuration]",
+            "Sphere Names|[Fire]",
+            "Sphere Names|[Necromancy]",
+            "Spells|[Fireball]|[3]|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]|[Hot]|[]",
+            "Spells|[Zap]|[1]|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]",
+            "SpellandSphere|[Fireball]|[Fire]",
+            "SpellCasters|[Grimoire]|[9]|[Elf]|[Mage]|[1]|[2]|[3]|[4]|[5]|[6]|[7]|[8]|[9]",
+            "Spellbook|[Grimoire]|[Zap]",
+            "Spellbook|[Grimoire]|[fireball]",
+        };
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            const LibraryCopy::Counts counts = LibraryCopy(source, target).Merge();
+            EXPECT_EQ(counts.spells, 2);
+            EXPECT_EQ(counts.spellbooks, 1);
+            EXPECT_EQ(counts.schools, round == 1 ? 1 : 0);
+            EXPECT_EQ(counts.unlisted, QStringList{"\"Grimoire\": \"Missing\""});
+            EXPECT_EQ(dump(target), merged);
+        }
+    }
+    EXPECT_EQ(Declarations::Spell_Collection, nullptr);
+}
+
+}  // namespace
