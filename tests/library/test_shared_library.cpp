@@ -226,6 +226,23 @@ TEST_F(SharedLibrary, ARefusedTransactionRunsAgainAndGivesUpAfterTheLastAttempt)
     }
 }
 
+// The server cannot hold a NUL in text: the spell that has one is refused by
+// name, never stored cut short, and the spells before it are kept whole.
+TEST_F(SharedLibrary, ASpellTheServerCannotHoldIsRefusedNotCut) {
+    load(
+        {{"Before", {"Alteration"}}, {QStringLiteral("Te") + QChar(0) + QStringLiteral("xt"), {}}});
+    auto lib = library();
+    try {
+        lib->ImportSpells(list);
+        ADD_FAILURE() << "the import did not fail";
+    } catch (const TW_Error& e) {
+        EXPECT_TRUE(e.Description().contains(QLatin1String("U+0000")))
+            << e.Description().toStdString();
+    }
+    EXPECT_EQ(spells(), (std::vector<QStringList>{{"Before", "1"}}));
+    EXPECT_EQ(schools(), (std::vector<QStringList>{{"Before", "Alteration"}}));
+}
+
 // Each fault ends in one line on stderr, exit status 1, and never the password.
 TEST_F(SharedLibrary, ServerFaultsEndInOneClearMessage) {
     // A port no server listens on: one the system just handed out and took back.

@@ -60,6 +60,14 @@ void PgStatement::Bind(int position, const QString& value) {
     if (position < 0 || std::size_t(position) >= m_positions.size()) return;
     const int m = m_positions[std::size_t(position)];
     if (m == 0) return;
+    // The server's text cannot hold it, and a text value would end there
+    // without a word: refused instead of cut short.
+    if (value.contains(QChar(0))) {
+        throw DbError(DbError::Constraint,
+                      QStringLiteral("a library on a server cannot store the character U+0000 "
+                                     "(NUL) that \"%1\" holds")
+                          .arg(value.left(value.indexOf(QChar(0))).left(60)));
+    }
     m_values[m - 1] = value.isNull() ? QByteArray() : value.toUtf8();
     // An empty text is a value, not NULL.
     if (!value.isNull() && m_values[m - 1].isNull()) m_values[m - 1] = QByteArray("");
