@@ -292,6 +292,50 @@ TEST_F(SharedLibrary, ServerFaultsEndInOneClearMessage) {
     }
 }
 
+// The password comes the ways of every libpq program, and never from this
+// program's own settings.
+TEST_F(SharedLibrary, ThePasswordComesTheLibpqWays) {
+    const QString host = server->Value("TW_TEST_PG_HOST");
+    const QString port = server->Value("TW_TEST_PG_PORT");
+    const QString database = uri.section(u'/', -1);
+    const QString passfile = dir.filePath(QStringLiteral("pgpass"));
+    writeFile(passfile,
+              QStringLiteral("%1:%2:*:tw:%3\n").arg(host, port, server->Password()).toUtf8());
+    QFile::setPermissions(passfile, QFile::ReadOwner | QFile::WriteOwner);
+    const QString services = dir.filePath(QStringLiteral("services"));
+    writeFile(services, QStringLiteral("[group]\nhost=%1\nport=%2\nuser=tw\ndbname=%3\n"
+                                       "password=%4\n")
+                            .arg(host, port, database, server->Password())
+                            .toUtf8());
+    struct Case {
+        const char* title;
+        QString library;
+        std::map<QString, QString> environment;
+    };
+    const Case cases[] = {
+        {"in the URI", settings.path, {}},
+        {"PGPASSWORD", uri, {{"PGPASSWORD", server->Password()}}},
+        {"a password file", uri, {{"PGPASSFILE", passfile}}},
+        {"a service",
+         QStringLiteral("postgresql://"),
+         {{"PGSERVICEFILE", services}, {"PGSERVICE", QStringLiteral("group")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"PGPASSWORD", "PGPASSFILE", "PGSERVICE", "PGSERVICEFILE",
+                                 "TW_LIBRARY", "TW_LIBRARY_PASSWORD"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), dir.path());  // no ~/.pgpass of the machine's
+        for (const auto& [name, value] : c.environment) env.insert(name, value);
+        const ProcessRun run = ProcessRun::Run(
+            TwLibrary, {QStringLiteral("--library"), c.library, QStringLiteral("schools")}, env);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts),
+                  (QStringList{"Abjuration", "Alteration"}));
+    }
+}
+
 // The import's connection is cut, or the whole server stops, while the import
 // waits part way (after its spells, at the spellbook's header): one message,
 // exit status 1, and nothing of the import in the library.
