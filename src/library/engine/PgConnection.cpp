@@ -19,16 +19,20 @@ constexpr const char* WriterLockKey = "7270385140551716181";
 constexpr const char* LibraryTables =
     "'Sphere Names', 'Spells', 'SpellandSphere', 'SpellCasters', 'Spellbook'";
 
+// libpq's message as one line of sentences, without the severity it starts
+// server messages with.
 QString oneLine(const char* text) {
-    QString message = QString::fromUtf8(text).trimmed();
-    message.replace(QStringLiteral("\n\t"), QStringLiteral(" "));
-    message.replace(u'\n', u' ');
-    // libpq starts server messages with their severity.
-    for (const char* prefix : {"FATAL:  ", "ERROR:  "}) {
-        if (message.startsWith(QLatin1String(prefix))) message.remove(0, int(qstrlen(prefix)));
-        message.replace(QLatin1String(prefix), QString());
+    QStringList sentences;
+    for (QString line : QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        for (const char* prefix : {"FATAL:  ", "ERROR:  "}) {
+            if (line.startsWith(QLatin1String(prefix))) line.remove(0, int(qstrlen(prefix)));
+        }
+        if (line.isEmpty()) continue;
+        if (!line.endsWith(u'.') && !line.endsWith(u'?') && !line.endsWith(u'!')) line += u'.';
+        sentences.append(line);
     }
-    return message.simplified();
+    return sentences.join(u' ').simplified();
 }
 
 // The failure a server's SQLSTATE stands for, on the engines' common scale.
@@ -75,9 +79,15 @@ PgConnection::PgConnection(const QString& uri) : m_where(ServerAddress::WithoutP
         const QString problem = oneLine(PQerrorMessage(m_conn.get()));
         const bool refused = problem.contains(QLatin1String("password authentication failed")) ||
                              problem.contains(QLatin1String("no password supplied"));
-        throw DbError(
-            refused ? DbError::Denied : DbError::CannotOpen,
-            QStringLiteral("Cannot connect to the spell library at %1: %2").arg(m_where, problem));
+        QString advice;
+        if (problem.contains(QLatin1String("no password supplied"))) {
+            advice = QStringLiteral(
+                " Give the password in ~/.pgpass, in PGPASSWORD or through "
+                "a PGSERVICE entry.");
+        }
+        throw DbError(refused ? DbError::Denied : DbError::CannotOpen,
+                      QStringLiteral("Cannot connect to the spell library at %1: %2%3")
+                          .arg(m_where, problem, advice));
     }
     // The server's notices (an index already there, say) are not the user's
     // business, and libpq would print them on stderr.
