@@ -8,6 +8,7 @@
 #include "library/engine/DbError.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryEngine.h"
+#include "library/engine/LibrarySchema.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerAddress.h"
 #include "model/TW_Error.h"
@@ -277,9 +278,17 @@ TEST_F(SharedLibrary, ServerFaultsEndInOneClearMessage) {
          QStringLiteral("postgres://tw:%1@%2:%3/postgres?sslmode=disable").arg(secret, host, port),
          "holds no spell library"},
     };
+    // Tables made by hand, without the row number the library keeps its order by.
+    const QString handMade = server->NewDatabase();
+    {
+        PgConnection db(handMade);
+        db.Exec(LibrarySchema::CreateStatements(QStringLiteral("text")));
+    }
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({"tables made by hand", handMade, "has no rowid column"});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("PGPASSWORD"));
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
         SCOPED_TRACE(c.title);
         const ProcessRun run =
             ProcessRun::Run(TwLibrary, {QStringLiteral("--library"), c.library, "schools"}, env);

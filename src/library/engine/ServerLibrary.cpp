@@ -34,6 +34,22 @@ QStringList presentTables(DbConnection& db) {
     return tables;
 }
 
+// The library's tables that lack the rowid column this program keeps the
+// stored order by: tables made by hand rather than by tw-library create.
+QStringList tablesWithoutRowid(DbConnection& db) {
+    const std::unique_ptr<DbStatement> has = db.Prepare(QStringLiteral(
+        "SELECT count(*) FROM pg_attribute WHERE attrelid = to_regclass(quote_ident(Cast(?1 As "
+        "text))) AND attname = 'rowid' AND NOT attisdropped"));
+    QStringList tables;
+    for (const LibrarySchema::Table& table : LibrarySchema::Tables()) {
+        has->Bind(1, table.name);
+        has->Step();
+        if (has->ColumnInt64(0) == 0) tables.append(table.name);
+        has->Reset();
+    }
+    return tables;
+}
+
 }  // namespace
 
 std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
@@ -51,6 +67,15 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
                                      "(%2 of its five tables). It was left unchanged.")
                           .arg(db->Where())
                           .arg(tables.size()));
+        }
+        const QStringList unnumbered = tablesWithoutRowid(*db);
+        if (!unnumbered.isEmpty()) {
+            throw TW_Error(TW_Error::InvalidPropertyValue, Source,
+                           QStringLiteral("The table \"%1\" of the library at %2 has no rowid "
+                                          "column, which keeps the order rows were stored in: "
+                                          "make the library with \"tw-library create\" and "
+                                          "\"tw-library copy\" the spells into it.")
+                               .arg(unnumbered.first(), db->Where()));
         }
     } catch (const DbError& e) {
         throw TW_Error(e.Code(), Source, e.Message());
