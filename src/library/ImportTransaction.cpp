@@ -26,7 +26,7 @@ void ImportTransaction::RequireNoStoredCode(DbConnection& db) {
         DbError::Denied, QStringLiteral("TW_Library"),
         QStringLiteral("The spell library holds stored code that would run when this program "
                        "writes to it: %1 %2. Nothing was written; remove %3 with %4 "
-                       "(DROP TRIGGER) to import into this library.")
+                       "to import into this library.")
             .arg(named.size() == 1 ? QStringLiteral("the trigger") : QStringLiteral("the triggers"),
                  named.join(QStringLiteral(", ")),
                  named.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),

@@ -244,6 +244,33 @@ TEST_F(SharedLibrary, ASpellTheServerCannotHoldIsRefusedNotCut) {
     EXPECT_EQ(schools(), (std::vector<QStringList>{{"Before", "Alteration"}}));
 }
 
+// A trigger or rule on the server's tables would run on every write: the
+// import refuses to write, naming it, as it does for a library file.
+TEST_F(SharedLibrary, StoredCodeOnTheTablesIsNamedAndNothingWritten) {
+    exec(
+        QStringLiteral("CREATE FUNCTION tw_touch() RETURNS trigger LANGUAGE plpgsql AS "
+                       "'BEGIN RETURN NEW; END'"));
+    exec(
+        QStringLiteral("CREATE TRIGGER \"Touch spells\" BEFORE INSERT ON \"Spells\" FOR EACH ROW "
+                       "EXECUTE FUNCTION tw_touch()"));
+    exec(
+        QStringLiteral("CREATE RULE \"Quiet books\" AS ON DELETE TO \"Spellbook\" DO INSTEAD "
+                       "NOTHING"));
+    closeDb();
+    load({{"Ember Lattice", {"Alteration"}}});
+    auto lib = library();
+    try {
+        lib->ImportSpells(list);
+        ADD_FAILURE() << "the import wrote under stored code";
+    } catch (const TW_Error& e) {
+        EXPECT_TRUE(e.Description().contains(QLatin1String("\"Quiet books\" on \"Spellbook\"")))
+            << e.Description().toStdString();
+        EXPECT_TRUE(e.Description().contains(QLatin1String("\"Touch spells\" on \"Spells\"")));
+        EXPECT_TRUE(e.Description().contains(QLatin1String("psql")));
+    }
+    EXPECT_EQ(count(QStringLiteral("Spells")), 0);
+}
+
 // Each fault ends in one line on stderr, exit status 1, and never the password.
 TEST_F(SharedLibrary, ServerFaultsEndInOneClearMessage) {
     // A port no server listens on: one the system just handed out and took back.

@@ -62,7 +62,8 @@ public:
     // Code stored with the tables that would run on the program's writes,
     // one "\"name\" on \"table\"" each.
     virtual QStringList StoredCode() = 0;
-    // The program people use to change the schema by hand.
+    // The program people use to change the schema by hand, with the
+    // statements that remove stored code.
     virtual QString AdminTool() const = 0;
 
     // The library as messages name it: a file's path, or a server address

@@ -238,7 +238,7 @@ QStringList PgConnection::StoredCode() {
     return named;
 }
 
-QString PgConnection::AdminTool() const { return QStringLiteral("psql"); }
+QString PgConnection::AdminTool() const { return QStringLiteral("psql (DROP TRIGGER, DROP RULE)"); }
 
 QString PgConnection::Where() const { return m_where; }
 

@@ -139,7 +139,9 @@ QStringList SqlCipherConnection::StoredCode() {
     return named;
 }
 
-QString SqlCipherConnection::AdminTool() const { return QStringLiteral("the sqlcipher shell"); }
+QString SqlCipherConnection::AdminTool() const {
+    return QStringLiteral("the sqlcipher shell (DROP TRIGGER)");
+}
 
 QString SqlCipherConnection::Where() const { return QDir::toNativeSeparators(m_path); }
 
