@@ -385,9 +385,19 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
     for (const bool wholeServer : {false, true}) {
         SCOPED_TRACE(wholeServer ? "server stopped" : "connection cut");
         QTemporaryDir own;
+        // Stopped whatever way the case ends, so a failing case leaves no server behind.
+        struct StopOwnServer {
+            QString script;
+            QString folder;
+            bool started = false;
+            ~StopOwnServer() {
+                if (started) ProcessRun::Run(QStringLiteral("sh"), {script, "stop", folder});
+            }
+        } stopOwn{script, own.filePath("server")};
         QString library = settings.path;
         std::optional<TestServer> target = server;
         if (wholeServer) {
+            stopOwn.started = true;
             const ProcessRun start =
                 ProcessRun::Run(QStringLiteral("sh"), {script, "start", own.filePath("server")});
             ASSERT_EQ(start.exitCode, 0) << start.err.toStdString();
