@@ -7,11 +7,15 @@
 #include <QFile>
 #include <QUuid>
 
+#include <stdexcept>
+
 std::optional<TestServer> TestServer::Find() {
     const QString path = qEnvironmentVariable("TW_TEST_PG_ENV");
     if (path.isEmpty()) return std::nullopt;
+    // Named but not there: the server did not start, which must fail, not skip.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the test server's file cannot be read: " + path.toStdString());
     TestServer server;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const qsizetype eq = line.indexOf('=');
@@ -19,7 +23,8 @@ std::optional<TestServer> TestServer::Find() {
             server.m_values.insert(QString::fromUtf8(line.left(eq)),
                                    QString::fromUtf8(line.mid(eq + 1)));
     }
-    if (server.Value("TW_TEST_PG_URI").isEmpty()) return std::nullopt;
+    if (server.Value("TW_TEST_PG_URI").isEmpty())
+        throw std::runtime_error("the test server's file names no URI: " + path.toStdString());
     return server;
 }
 

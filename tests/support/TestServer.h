@@ -9,7 +9,8 @@
 // (TW_TEST_PG_ENV names the file that describes it).
 class TestServer {
 public:
-    // The server, or nothing when the test runs outside CTest's fixture.
+    // The server, or nothing when the test runs outside CTest's fixture;
+    // throws when the fixture names a server that cannot be found.
     static std::optional<TestServer> Find();
 
     // A new, empty database of its own; its URI carries the password.
