@@ -1,6 +1,7 @@
 // Copying a whole library between engines: exact into an empty library,
 // refused into one that holds spells, merged by the import rules on request.
 #include "QStringPrinter.h"
+#include "TestServer.h"
 #include "app/Declarations.h"
 #include "library/Database.h"
 #include "library/LibraryCopy.h"
@@ -10,10 +11,8 @@
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
 #include "library/engine/LibrarySchema.h"
-#include "library/engine/PgConnection.h"
 #include "model/TW_Error.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
@@ -25,19 +24,6 @@
 #include <vector>
 
 namespace {
-
-enum class Engine { File, Server };
-
-// A value of the private server CTest starts for this program (TW_TEST_PG_ENV
-// names the file that describes it).
-QString serverValue(const QByteArray& key) {
-    QFile file(qEnvironmentVariable("TW_TEST_PG_ENV"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key + '=')) return QString::fromUtf8(line.mid(key.size() + 1));
-    }
-    return {};
-}
 
 const QStringList SourceSchools = {QStringLiteral("Zauberei"), QStringLiteral(" Alteration "),
                                    QStringLiteral("abjuration"), QStringLiteral("Élan ☃")};
@@ -59,15 +45,12 @@ protected:
             settings.path =
                 dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".mdb");
         } else {
-            const QString admin = serverValue("TW_TEST_PG_URI");
-            if (admin.isEmpty()) {
+            const std::optional<TestServer> server = TestServer::Find();
+            if (!server) {
                 ADD_FAILURE() << "no test server: TW_TEST_PG_ENV is not set";
                 return settings;
             }
-            const QString name =
-                QStringLiteral("tw_copy_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-            PgConnection(admin).Exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-            settings.path = admin.left(admin.lastIndexOf(u'/') + 1) + name;
+            settings.path = server->NewDatabase();
         }
         LibraryEngine::Create(settings, schools);
         return settings;
@@ -212,7 +195,7 @@ TEST_F(LibraryCopyTest, CopyRefusesALibraryThatHoldsSpellsOrSpellbooksAndChanges
             EXPECT_TRUE(e.Description().contains("--merge")) << e.Description().toStdString();
             EXPECT_FALSE(e.Description().contains(password));
             if (c.engine == Engine::Server) {
-                EXPECT_FALSE(e.Description().contains(serverValue("TW_TEST_PG_PASSWORD")));
+                EXPECT_FALSE(e.Description().contains(TestServer::Find()->Password()));
                 EXPECT_TRUE(e.Description().contains("postgresql://"))
                     << e.Description().toStdString();
             }

@@ -71,7 +71,7 @@ protected:
         LibraryFixture::SetUp();
         if (IsSkipped()) return;
         server = TestServer::Find();
-        uri = TestServer::WithoutPassword(settings.path);
+        uri = ServerAddress::WithoutPassword(settings.path);
     }
 
     QProcessEnvironment environment() const {
@@ -163,7 +163,7 @@ TEST_F(SharedLibrary, FourImportersAtOnceLeaveWhatOneAfterAnotherWould) {
     LibraryEngine::Create(target, {});
     for (const QString& file : files) {
         QProcess importer;
-        startImport(importer, TestServer::WithoutPassword(sequential), file);
+        startImport(importer, ServerAddress::WithoutPassword(sequential), file);
         ASSERT_TRUE(importer.waitForFinished(120000));
         ASSERT_EQ(importer.exitCode(), 0) << importer.readAllStandardError().toStdString();
     }
@@ -420,7 +420,7 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
         env.insert(QStringLiteral("PGPASSWORD"), target->Password());
         importer.setProcessEnvironment(env);
         importer.start(TwLibrary,
-                       {QStringLiteral("--library"), TestServer::WithoutPassword(library),
+                       {QStringLiteral("--library"), ServerAddress::WithoutPassword(library),
                         QStringLiteral("import"), file});
         // Waits until the import stands at the header, its spells written.
         QString pid;

@@ -26,8 +26,6 @@ void LibraryFixture::SetUp() {
     Database::SetWriteHook(nullptr);
 }
 
-std::string EngineName(Engine engine) { return engine == Engine::File ? "File" : "Server"; }
-
 void LibraryFixture::TearDown() {
     Database::SetWriteHook(nullptr);
     m_db.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QStringPrinter.h"
+#include "TestServer.h"
 #include "exchange/HeadlessListView.h"
 #include "library/LibrarySettings.h"
 #include "library/TW_Library.h"
@@ -25,13 +26,6 @@ struct LoadedSpell {
     bool checked = true;
     bool listed = true;  // has a list row with exactly its name
 };
-
-// The engines a library can be on: a protected file, or a database on the
-// private test server.
-enum class Engine { File, Server };
-std::string EngineName(Engine engine);
-inline constexpr Engine Engines[] = {Engine::File, Engine::Server};
-inline void PrintTo(Engine engine, std::ostream* os) { *os << EngineName(engine); }
 
 // A fresh library (in a temporary folder with a password of its own, or in a
 // database of its own on the server), fresh program-wide values, and a

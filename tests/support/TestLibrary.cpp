@@ -5,6 +5,7 @@
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
+#include "library/engine/ServerAddress.h"
 
 #include <stdexcept>
 
@@ -16,7 +17,7 @@ TestLibrary::TestLibrary(bool onServer) {
         const std::optional<TestServer> server = TestServer::Find();
         if (!server) throw std::runtime_error("no test server: run the test through CTest");
         m_settings.path = server->NewDatabase();
-        shared = TestServer::WithoutPassword(m_settings.path);
+        shared = ServerAddress::WithoutPassword(m_settings.path);
         qputenv("PGPASSWORD", server->Password().toLocal8Bit());
     }
     LibraryEngine::Create(m_settings, LibraryFile::StandardSchools());

@@ -1,7 +1,6 @@
 #include "TestServer.h"
 
 #include "library/engine/PgConnection.h"
-#include "library/engine/ServerAddress.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -38,6 +37,4 @@ QString TestServer::NewDatabase() const {
     return uri + name;
 }
 
-QString TestServer::WithoutPassword(const QString& uri) {
-    return ServerAddress::WithoutPassword(uri);
-}
+std::string EngineName(Engine engine) { return engine == Engine::File ? "File" : "Server"; }

@@ -4,6 +4,15 @@
 #include <QString>
 
 #include <optional>
+#include <ostream>
+#include <string>
+
+// The engines a test library can be on: a protected file, or a database on
+// the private test server.
+enum class Engine { File, Server };
+std::string EngineName(Engine engine);
+inline constexpr Engine Engines[] = {Engine::File, Engine::Server};
+inline void PrintTo(Engine engine, std::ostream* os) { *os << EngineName(engine); }
 
 // The private PostgreSQL server CTest starts for the tests that ask for it
 // (TW_TEST_PG_ENV names the file that describes it).
@@ -15,8 +24,6 @@ public:
 
     // A new, empty database of its own; its URI carries the password.
     QString NewDatabase() const;
-    // The same URI without the password, for programs given PGPASSWORD.
-    static QString WithoutPassword(const QString& uri);
     const QString& Password() const { return m_values[QStringLiteral("TW_TEST_PG_PASSWORD")]; }
     QString Value(const char* key) const { return m_values.value(QString::fromLatin1(key)); }
 

@@ -19,15 +19,20 @@ constexpr const char* WriterLockKey = "7270385140551716181";
 constexpr const char* LibraryTables =
     "'Sphere Names', 'Spells', 'SpellandSphere', 'SpellCasters', 'Spellbook'";
 
-// libpq's message as one line of sentences, without the severity it starts
-// server messages with.
+// A line of a libpq message without the severity it starts server messages with.
+QString withoutSeverity(QString line) {
+    line = line.trimmed();
+    for (const char* prefix : {"FATAL:  ", "ERROR:  "}) {
+        if (line.startsWith(QLatin1String(prefix))) line.remove(0, int(qstrlen(prefix)));
+    }
+    return line.trimmed();
+}
+
+// libpq's message as one line of sentences.
 QString oneLine(const char* text) {
     QStringList sentences;
-    for (QString line : QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts)) {
-        line = line.trimmed();
-        for (const char* prefix : {"FATAL:  ", "ERROR:  "}) {
-            if (line.startsWith(QLatin1String(prefix))) line.remove(0, int(qstrlen(prefix)));
-        }
+    for (const QString& part : QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts)) {
+        QString line = withoutSeverity(part);
         if (line.isEmpty()) continue;
         if (!line.endsWith(u'.') && !line.endsWith(u'?') && !line.endsWith(u'!')) line += u'.';
         sentences.append(line);
@@ -49,11 +54,7 @@ int codeOf(const QByteArray& state) {
 // The first line of a libpq message: the rest repeats the statement or
 // speculates about the cause.
 QString firstLine(const char* text) {
-    QString message = QString::fromUtf8(text).trimmed().section(u'\n', 0, 0);
-    for (const char* prefix : {"FATAL:  ", "ERROR:  "}) {
-        if (message.startsWith(QLatin1String(prefix))) message.remove(0, int(qstrlen(prefix)));
-    }
-    return message.trimmed();
+    return withoutSeverity(QString::fromUtf8(text).trimmed().section(u'\n', 0, 0));
 }
 
 void discardNotice(void*, const char*) {}
@@ -125,7 +126,8 @@ void PgConnection::Check(const pg_result* result) const {
     Raise(result);
 }
 
-PgConnection::Result PgConnection::Run(const QByteArray& sql, const QList<QByteArray>& values) {
+PgConnection::Result PgConnection::Run(const QByteArray& sql,
+                                       const QList<QByteArray>& values) const {
     std::vector<const char*> pointers;
     std::vector<int> lengths;
     for (const QByteArray& value : values) {
@@ -247,9 +249,8 @@ QString PgConnection::TableName(unsigned int table) const {
     if (known != m_tables.constEnd()) return *known;
     QString name;
     if (table != InvalidOid) {
-        auto* self = const_cast<PgConnection*>(this);
         const Result found =
-            self->Run("SELECT relname FROM pg_class WHERE oid = $1", {QByteArray::number(table)});
+            Run("SELECT relname FROM pg_class WHERE oid = $1", {QByteArray::number(table)});
         if (PQntuples(found.get()) == 1) name = QString::fromUtf8(PQgetvalue(found.get(), 0, 0));
     }
     m_tables.insert(table, name);
@@ -262,10 +263,9 @@ QString PgConnection::ColumnName(unsigned int table, int column) const {
     if (known != m_columns.constEnd()) return *known;
     QString name;
     if (table != InvalidOid && column > 0) {
-        auto* self = const_cast<PgConnection*>(this);
         const Result found =
-            self->Run("SELECT attname FROM pg_attribute WHERE attrelid = $1 AND attnum = $2",
-                      {QByteArray::number(table), QByteArray::number(column)});
+            Run("SELECT attname FROM pg_attribute WHERE attrelid = $1 AND attnum = $2",
+                {QByteArray::number(table), QByteArray::number(column)});
         if (PQntuples(found.get()) == 1) name = QString::fromUtf8(PQgetvalue(found.get(), 0, 0));
     }
     m_columns.insert(key, name);

@@ -47,7 +47,7 @@ public:
         void operator()(pg_result* result) const noexcept;
     };
     using Result = std::unique_ptr<pg_result, ResultDeleter>;
-    Result Run(const QByteArray& sql, const QList<QByteArray>& values = {});
+    Result Run(const QByteArray& sql, const QList<QByteArray>& values = {}) const;
     // Throws the failure a result (or a missing one) stands for.
     void Check(const pg_result* result) const;
     [[noreturn]] void Raise(const pg_result* result) const;
