@@ -200,13 +200,13 @@ LibraryCopy::Counts LibraryCopy::Copy() {
 LibraryCopy::Counts LibraryCopy::Merge() {
     const QString from = LibraryEngine::Shown(m_from.path);
     const QString to = LibraryEngine::Shown(m_to.path);
-    TableRows schools;
+    QStringList schools;
     TW_SpellCollection spells;
     std::vector<StoredSpellbook> books;
     std::optional<LibraryReader> reader;
     try {
-        schools = readTable(*LibraryEngine::Open(m_from), LibrarySchema::Tables().front());
         reader.emplace(m_from);
+        schools = reader->Schools();
         spells = reader->Spells();
         books = reader->Spellbooks();
     } catch (const std::exception& e) {
@@ -231,8 +231,8 @@ LibraryCopy::Counts LibraryCopy::Merge() {
         QStringList known;
         for (const QStringList& row : readTable(db, LibrarySchema::Tables().front()))
             known.append(TrimBlanks(row.first()));
-        for (const QStringList& row : schools) {
-            const QString name = TrimBlanks(row.first());
+        for (const QString& school : schools) {
+            const QString name = TrimBlanks(school);
             const bool held = std::any_of(known.begin(), known.end(), [&name](const QString& k) {
                 return CaseBlindCollation::Compare(k, name) == 0;
             });

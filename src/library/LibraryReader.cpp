@@ -222,6 +222,16 @@ std::vector<StoredSpellbook> LibraryReader::Spellbooks() {
     });
 }
 
+QStringList LibraryReader::Schools() {
+    return engineFailuresAsErrors([this] {
+        const std::unique_ptr<DbStatement> rows = m_db->Prepare(
+            QStringLiteral("Select \"Sphere_Name\" from \"Sphere Names\" Order by rowid"));
+        QStringList schools;
+        while (rows->Step()) schools.append(rows->ColumnText(0));
+        return schools;
+    });
+}
+
 std::optional<StoredSpellbook> LibraryReader::Spellbook(const QString& name) {
     for (StoredSpellbook& book : Spellbooks()) {
         if (CaseBlindCollation::Compare(book.header.first(), name) == 0) return std::move(book);

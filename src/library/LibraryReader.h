@@ -43,6 +43,8 @@ public:
     // All calls throw TW_Error when the engine fails.
     TW_SpellCollection Spells(const SpellFilter& filter = {});
     std::vector<StoredSpellbook> Spellbooks();
+    // The school names as stored, in the order they were stored.
+    QStringList Schools();
     // The spellbook of that name, ignoring case.
     std::optional<StoredSpellbook> Spellbook(const QString& name);
     // The stored spell of each name (ignoring case), in the order given; names
