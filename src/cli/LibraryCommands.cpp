@@ -7,7 +7,7 @@
 #include "library/TW_Library.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
-#include "model/FailureDescription.h"
+#include "model/ErrorConversion.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +66,7 @@ int create(const LibrarySettings& settings, const QString& schoolsFile, QTextStr
     try {
         LibraryEngine::Create(settings, schools);
     } catch (const std::exception& e) {
-        err << "tw-library: " << FailureDescription(e) << Qt::endl;
+        err << "tw-library: " << ProgramError(e).Description() << Qt::endl;
         return 1;
     }
     out << "Created the spell library " << TerminalText::Escape(LibraryEngine::Shown(settings.path))
@@ -135,7 +135,7 @@ int schools(const LibrarySettings& settings, QTextStream& out, QTextStream& err)
             out << TerminalText::Escape(school) << '\n';
         out.flush();
     } catch (const std::exception& e) {
-        err << "tw-library: " << FailureDescription(e) << Qt::endl;
+        err << "tw-library: " << ProgramError(e).Description() << Qt::endl;
         return 1;
     }
     return 0;

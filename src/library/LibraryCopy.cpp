@@ -13,7 +13,7 @@
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibrarySchema.h"
-#include "model/FailureDescription.h"
+#include "model/ErrorConversion.h"
 #include "model/TW_Error.h"
 #include "model/TW_Spell.h"
 
@@ -88,14 +88,10 @@ int countRows(DbConnection& db, const QString& table) {
 // A failure as TW_Error, its description between what was being done and what
 // became of the target; engine failures keep their code.
 TW_Error asError(const std::exception& e, const QString& doing, const QString& after = {}) {
-    const auto* error = dynamic_cast<const TW_Error*>(&e);
-    const auto* engine = dynamic_cast<const DbError*>(&e);
-    const std::int32_t number =
-        error ? error->Number() : (engine ? engine->Code() : TW_Error::ObjectError);
-    const QString description = error ? error->Description() : FailureDescription(e);
-    QString text = doing + QStringLiteral(": ") + sentence(description);
+    const TW_Error error = ProgramError(e, {.engineCode = true});
+    QString text = doing + QStringLiteral(": ") + sentence(error.Description());
     if (!after.isEmpty()) text += u' ' + after;
-    return TW_Error(number, Source, text);
+    return TW_Error(error.Number(), Source, text);
 }
 
 // The program-wide collection and spellbook values the imports read, put back

@@ -14,6 +14,7 @@
 #include "library/engine/DbError.h"
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibraryEngine.h"
+#include "model/ErrorConversion.h"
 #include "model/FailureDescription.h"
 #include "model/TW_Spell.h"
 
@@ -59,8 +60,8 @@ template <class Operation>
 auto engineFailuresAsErrors(Operation&& operation) {
     try {
         return operation();
-    } catch (const DbError& e) {
-        throw TW_Error(e.Code(), QString(), FailureDescription(e));
+    } catch (const std::exception& e) {
+        throw ProgramError(e, {.engineCode = true});
     }
 }
 
@@ -232,10 +233,7 @@ TW_Library::TW_Library(const LibrarySettings& settings) : m(std::make_unique<Mem
         m->Lib_Database = std::make_unique<Database>(LibraryEngine::Open(settings));
     } catch (const std::exception& e) {
         m->Lib_Database.reset();
-        const auto* error = dynamic_cast<const TW_Error*>(&e);
-        m->failure = TW_Error(error ? error->Number() : TW_Error::ObjectError,
-                              error ? error->Source() : QStringLiteral("TW_Library"),
-                              TrimBlanks(FailureDescription(e)));
+        m->failure = ProgramError(e, {.source = QStringLiteral("TW_Library"), .trimmed = true});
     }
 }
 

@@ -7,7 +7,7 @@
 #include "library/TW_Library.h"
 #include "library/engine/LibraryFile.h"
 #include "library/engine/ServerAddress.h"
-#include "model/FailureDescription.h"
+#include "model/ErrorConversion.h"
 #include "model/TW_Error.h"
 #include "ui/main/CastingTimeUnit.h"
 #include "ui/main/PrintCardsCommand.h"
@@ -60,11 +60,6 @@ constexpr int CastingTimeLimit = 5;
 
 QString captionFor(const QString& path) {
     return QStringLiteral("Tomewright Viewer (") + path + u')';
-}
-
-TW_Error asError(const std::exception& failure) {
-    if (const auto* error = dynamic_cast<const TW_Error*>(&failure)) return *error;
-    return TW_Error(TW_Error::ObjectError, QString(), FailureDescription(failure));
 }
 
 // The one local file a drag carries; empty when it carries anything else.
@@ -606,7 +601,7 @@ void Frm_Main::Display_Spell_Details() {
         Show_Position();
     } catch (const std::exception& failure) {
         SB->SetPanelText(2, QString());
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
@@ -668,7 +663,7 @@ void Frm_Main::Form_Load() {
         Pointers::SetScreen(pointerBefore);
     } catch (const std::exception& failure) {
         Pointers::SetScreen(MousePointer::Default);
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
@@ -690,7 +685,7 @@ void Frm_Main::Open_Library() {
             try {
                 LibraryFile::Create(settings, LibraryFile::StandardSchools());
             } catch (const std::exception& failure) {
-                Show_Failure(FailureDescription(failure));
+                Show_Failure(ProgramError(failure).Description());
             }
         }
     }
@@ -706,7 +701,7 @@ void Frm_Main::Open_Library() {
         Refresh_Lst_Schools();
     } catch (const std::exception& failure) {
         const NormalPointers normal(*this);
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
@@ -764,7 +759,7 @@ void Frm_Main::Open_Command_File_For_Client() {
     try {
         Show_Exchange_File(kind, Command_File, Command_File);
     } catch (const std::exception& failure) {
-        const TW_Error error = asError(failure);
+        const TW_Error error = ProgramError(failure);
         throw TW_Error(error.Number(), QStringLiteral("ShowFile"), error.Description());
     }
 }
@@ -775,7 +770,7 @@ void Frm_Main::Menu_File_Open_Click() {
         CD.SetCancelError(true);
         CD.ShowOpen(this);
     } catch (const std::exception& failure) {
-        Open_Failed(asError(failure));
+        Open_Failed(ProgramError(failure));
         return;
     }
     Open_Exchange_File(CD.FileName(), CD.FileTitle());
@@ -787,7 +782,7 @@ void Frm_Main::Menu_File_Print_Cards_Click() {
     } catch (const std::exception& failure) {
         SB->SetPanelText(2, QString());
         Pointers::SetScreen(MousePointer::Default);
-        const TW_Error error = asError(failure);
+        const TW_Error error = ProgramError(failure);
         if (error.Number() != TW_Error::CancelError) Show_Failure(error.Description());
     }
 }
@@ -804,7 +799,7 @@ void Frm_Main::Open_Exchange_File(const QString& FileName, const QString& FileTi
         Show_Exchange_File(kind, TrimBlanks(FileName), FileName);
         Spell_Viewer.reset();
     } catch (const std::exception& failure) {
-        Open_Failed(asError(failure));
+        Open_Failed(ProgramError(failure));
     }
 }
 
@@ -837,7 +832,7 @@ void Frm_Main::LV_Spells_ColumnClick(int ColumnHeader) {
         Show_Position();
     } catch (const std::exception& failure) {
         Pointers::SetWindow(*this, MousePointer::Default);
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
@@ -859,7 +854,7 @@ void Frm_Main::Set_All_Checks(bool checked) {
         const int n = m_LV_Spells->Count();
         for (int i = 1; i <= n; ++i) m_LV_Spells->SetChecked(i, checked);
     } catch (const std::exception& failure) {
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
@@ -873,7 +868,7 @@ void Frm_Main::Menu_Help_About_Click() {
         BusyPointer busy(*this);
         emit aboutRequested();
     } catch (const std::exception& failure) {
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
@@ -916,7 +911,7 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
         SB->SetPanelText(2, QString());
         Pointers::SetScreen(MousePointer::Default);
         Pointers::SetWindow(*this, MousePointer::Default);
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
