@@ -1,9 +1,9 @@
 #include "cli/LibraryCommands.h"
 
-#include "app/Declarations.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/ExchangeFile.h"
 #include "cli/TerminalText.h"
+#include "library/CheckedSpells.h"
 #include "library/TW_Library.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
@@ -12,8 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
-
-using namespace Declarations;
 
 namespace {
 
@@ -40,12 +38,6 @@ QString summary(const ImportCounts& counts) {
         .arg(counts.added)
         .arg(counts.overwritten)
         .arg(counts.leftAlone);
-}
-
-// The header values as the window's spellbook panel hands them back: trimmed.
-void trimSpellbookHeader() {
-    for (int i = 0; i < SpellbookFieldCount; ++i)
-        *SpellbookField(i) = TrimBlanks(*SpellbookField(i));
 }
 
 }  // namespace
@@ -100,13 +92,16 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
             status = 1;
             continue;
         }
+        // The header values as the window's spellbook panel hands them back: trimmed.
+        const SpellbookHeader header = exchange.file.header.Trimmed();
+        const TW_SpellCollection checked = CheckedSpells(exchange.file.spells, exchange.rows);
+        ImportCounts counts;
         try {
             if (exchange.kind == SpellFile) {
-                library.ImportSpells(exchange.rows, options.overwrite);
+                counts = library.ImportSpells(checked, options.overwrite);
             } else {
-                trimSpellbookHeader();
-                library.ImportSpellbook(exchange.rows, options.replaceSpellList,
-                                        options.replaceDetails, options.overwrite);
+                counts = library.ImportSpellbook(header, checked, options.replaceSpellList,
+                                                 options.replaceDetails, options.overwrite);
             }
         } catch (const TW_Error& e) {
             // The description may end in a sentence of its own.
@@ -116,9 +111,9 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
             status = 1;
             continue;
         }
-        out << shownFile << ": " << summary(library.LastImportCounts());
+        out << shownFile << ": " << summary(counts);
         if (exchange.kind == SpellbookFile)
-            out << " (spellbook \"" << TerminalText::Escape(Spellbook_Name) << "\")";
+            out << " (spellbook \"" << TerminalText::Escape(header.Name()) << "\")";
         out << Qt::endl;
     }
     return status;

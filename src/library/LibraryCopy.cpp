@@ -1,7 +1,5 @@
 #include "library/LibraryCopy.h"
 
-#include "app/Declarations.h"
-#include "exchange/HeadlessListView.h"
 #include "library/CaseBlindCollation.h"
 #include "library/Database.h"
 #include "library/ImportTransaction.h"
@@ -14,14 +12,13 @@
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibrarySchema.h"
 #include "model/ErrorConversion.h"
+#include "model/SpellbookHeader.h"
 #include "model/TW_Error.h"
 #include "model/TW_Spell.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
-
-using namespace Declarations;
 
 namespace {
 
@@ -93,38 +90,6 @@ TW_Error asError(const std::exception& e, const QString& doing, const QString& a
     if (!after.isEmpty()) text += u' ' + after;
     return TW_Error(error.Number(), Source, text);
 }
-
-// The program-wide collection and spellbook values the imports read, put back
-// as they were when the merge ends.
-class ImportInputs {
-public:
-    ImportInputs() : m_collection(Spell_Collection) {
-        for (int i = 0; i < SpellbookFieldCount; ++i) m_header.append(*SpellbookField(i));
-    }
-    ~ImportInputs() {
-        Spell_Collection = m_collection;
-        for (int i = 0; i < SpellbookFieldCount; ++i) *SpellbookField(i) = m_header[i];
-    }
-    ImportInputs(const ImportInputs&) = delete;
-    ImportInputs& operator=(const ImportInputs&) = delete;
-
-    // The spells as a reader leaves them, each with a checked list row.
-    void Load(TW_SpellCollection spells) {
-        rows.Clear();
-        for (const TW_SpellRef& spell : spells) {
-            const int row = rows.Add();
-            rows.SetText(row, spell->Fetch_Spell_Name());
-            rows.SetChecked(row, true);
-        }
-        Spell_Collection = std::make_shared<TW_SpellCollection>(std::move(spells));
-    }
-
-    HeadlessListView rows;
-
-private:
-    std::shared_ptr<TW_SpellCollection> m_collection;
-    QStringList m_header;
-};
 
 }  // namespace
 
@@ -248,14 +213,11 @@ LibraryCopy::Counts LibraryCopy::Merge() {
     target.reset();
     TW_Library library(m_to);
     if (const auto& failure = library.ConnectionFailure()) throw asError(*failure, merging, kept);
-    ImportInputs inputs;
     try {
-        inputs.Load(spells);
-        library.ImportSpells(inputs.rows, true);
-        counts.spells = library.LastImportCounts().added + library.LastImportCounts().overwritten;
+        const ImportCounts imported = library.ImportSpells(spells, true);
+        counts.spells = imported.added + imported.overwritten;
 
         for (const StoredSpellbook& book : books) {
-            for (int i = 0; i < SpellbookFieldCount; ++i) *SpellbookField(i) = book.header.value(i);
             // Each list row as a record of the spell it names, under the name
             // the row gives, so that the list keeps its own spelling. The spells
             // were imported just before, so the records are not written again.
@@ -272,8 +234,7 @@ LibraryCopy::Counts LibraryCopy::Merge() {
                 entry->Set_Spell_Name(name);
                 listed.push_back(std::move(entry));
             }
-            inputs.Load(std::move(listed));
-            library.ImportSpellbook(inputs.rows, true, true, false);
+            library.ImportSpellbook(SpellbookHeader(book.header), listed, true, true, false);
             ++counts.spellbooks;
         }
     } catch (const std::exception& e) {

@@ -1,9 +1,10 @@
 #include "ui/main/Frm_Main.h"
 
-#include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/FileType.h"
+#include "exchange/LoadedFile.h"
 #include "exchange/RedrawSuspension.h"
+#include "library/CheckedSpells.h"
 #include "library/TW_Library.h"
 #include "library/engine/LibraryFile.h"
 #include "library/engine/ServerAddress.h"
@@ -35,8 +36,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
-
-using namespace Declarations;
 
 namespace {
 
@@ -105,7 +104,8 @@ private:
 // Resources of a static library are registered by name.
 static void registerResources() { Q_INIT_RESOURCE(frm_main); }
 
-Frm_Main::Frm_Main(QWidget* parent) : QMainWindow(parent) {
+Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
+    : QMainWindow(parent), m_shown(Shown_File) {
     registerResources();
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowTitle(CaptionAtCreation);
@@ -448,14 +448,14 @@ void Frm_Main::buildClientArea() {
 
 // ---------------------------------------------------------------- Public API
 
-void Frm_Main::Load() {
+void Frm_Main::Load(const QString& CommandFile) {
     if (m_loaded) return;
     m_loaded = true;
-    Form_Load();
+    Form_Load(CommandFile);
 }
 
 void Frm_Main::Show() {
-    Load();
+    Load(QString());
     show();
     raise();
     activateWindow();
@@ -544,7 +544,6 @@ void Frm_Main::Clear_Spell_Details() {
 
 void Frm_Main::Display_Spell_Details() {
     try {
-        const std::shared_ptr<TW_SpellCollection> collection = Spell_Collection;
         const int selected = m_LV_Spells->SelectedIndex();
         if (selected == 0) {
             // No row to show (an empty list): an empty panel, not a failure.
@@ -558,12 +557,10 @@ void Frm_Main::Display_Spell_Details() {
         // Rows and records meet by the trimmed name on both sides, so a row
         // whose name has blanks around it still finds its spell.
         TW_SpellRef spell;
-        if (collection) {
-            for (const TW_SpellRef& candidate : *collection) {
-                if (TrimBlanks(candidate->Fetch_Spell_Name()) == name) {
-                    spell = candidate;
-                    break;
-                }
+        for (const TW_SpellRef& candidate : m_shown.spells) {
+            if (TrimBlanks(candidate->Fetch_Spell_Name()) == name) {
+                spell = candidate;
+                break;
             }
         }
         if (!spell) return;
@@ -620,7 +617,7 @@ void Frm_Main::Show_Spellbook_Panel() {
     Menu_Spellbook->menuAction()->setVisible(true);
     fra_Spellbook->setVisible(true);
     for (int field = 0; field < SpellbookPanel::Fields; ++field) {
-        fra_Spellbook->Box(field)->SetText(TrimBlanks(*SpellbookField(field)));
+        fra_Spellbook->Box(field)->SetText(TrimBlanks(m_shown.header.Field(field)));
     }
 }
 
@@ -633,13 +630,13 @@ void Frm_Main::Hide_Spellbook_Panel() {
 
 void Frm_Main::Read_Spellbook_Panel() {
     for (int field = 0; field < SpellbookPanel::Fields; ++field) {
-        *SpellbookField(field) = TrimBlanks(fra_Spellbook->Box(field)->Text());
+        m_shown.header.Field(field) = TrimBlanks(fra_Spellbook->Box(field)->Text());
     }
 }
 
 // ---------------------------------------------------------------- Commands
 
-void Frm_Main::Form_Load() {
+void Frm_Main::Form_Load(const QString& CommandFile) {
     // The reader may leave the busy pointer on; whoever showed the window set
     // the pointer it had before, and gets it back.
     const MousePointer::Shape pointerBefore = Pointers::Screen();
@@ -649,17 +646,17 @@ void Frm_Main::Form_Load() {
     Refresh_Lst_CastingTimeTypes();
     Refresh_Lst_Components();
 
-    const QString file = TrimBlanks(Command_File);
+    const QString file = TrimBlanks(CommandFile);
     if (file.isEmpty()) return;
     const FileKind kind = Command_File_Kind(file);
     if (kind != SpellFile && kind != SpellbookFile) {
         Pointers::SetScreen(MousePointer::Default);
-        Show_Failure(UnknownKind(Command_File));
+        Show_Failure(UnknownKind(CommandFile));
         Pointers::SetScreen(pointerBefore);
         return;
     }
     try {
-        Show_Exchange_File(kind, Command_File, Command_File);
+        Show_Exchange_File(kind, CommandFile, CommandFile);
         Pointers::SetScreen(pointerBefore);
     } catch (const std::exception& failure) {
         Pointers::SetScreen(MousePointer::Default);
@@ -721,11 +718,8 @@ void Frm_Main::Show_Exchange_File(FileKind kind, const QString& FileName,
     SB->repaint();  // the read holds the event loop; show the text now
     try {
         Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
-        if (kind == SpellbookFile) {
-            Spell_Viewer->OpenSpellbookFile(FileName);
-        } else {
-            Spell_Viewer->OpenSpellFile(FileName);
-        }
+        m_shown.Replace(kind == SpellbookFile ? Spell_Viewer->OpenSpellbookFile(FileName)
+                                              : Spell_Viewer->OpenSpellFile(FileName));
     } catch (...) {
         SB->SetPanelText(2, QString());
         Pointers::SetScreen(MousePointer::Default);
@@ -748,16 +742,15 @@ void Frm_Main::Read_For_Client(FileKind kind, const QString& FileLocation) {
     Spell_Viewer.reset();
 }
 
-void Frm_Main::Open_Command_File_For_Client() {
-    const QString file = TrimBlanks(Command_File);
+void Frm_Main::Open_Command_File_For_Client(const QString& CommandFile) {
+    const QString file = TrimBlanks(CommandFile);
     const FileKind kind = Command_File_Kind(file);
     if (kind != SpellFile && kind != SpellbookFile) {
         SB->SetPanelText(2, QString());
-        throw TW_Error(TW_Error::ObjectError, QStringLiteral("ShowFile"),
-                       UnknownKind(Command_File));
+        throw TW_Error(TW_Error::ObjectError, QStringLiteral("ShowFile"), UnknownKind(CommandFile));
     }
     try {
-        Show_Exchange_File(kind, Command_File, Command_File);
+        Show_Exchange_File(kind, CommandFile, CommandFile);
     } catch (const std::exception& failure) {
         const TW_Error error = ProgramError(failure);
         throw TW_Error(error.Number(), QStringLiteral("ShowFile"), error.Description());
@@ -778,7 +771,7 @@ void Frm_Main::Menu_File_Open_Click() {
 
 void Frm_Main::Menu_File_Print_Cards_Click() {
     try {
-        PrintCardsCommand::Run(this, CD_Save, *m_LV_Spells, *SB);
+        PrintCardsCommand::Run(this, CD_Save, m_shown.spells, *m_LV_Spells, *SB);
     } catch (const std::exception& failure) {
         SB->SetPanelText(2, QString());
         Pointers::SetScreen(MousePointer::Default);
@@ -859,7 +852,7 @@ void Frm_Main::Set_All_Checks(bool checked) {
 }
 
 void Frm_Main::Menu_File_Exit_Click() {
-    Spell_Collection.reset();
+    m_shown = LoadedFile();
     close();
 }
 
@@ -879,7 +872,7 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
             Library();  // without a library no school can be chosen: say why
             if (lst_Schools->SelCount() > 0) {
                 BusyPointer busy(*this);
-                Library().SaveItem(*this);
+                Library().SaveItem(*this, m_shown.spells);
                 SB->SetPanelText(2, ShownText::Shortened(m_LV_Spells->SelectedItemText()) +
                                         QStringLiteral(" has been updated for Import"));
             } else {
@@ -892,7 +885,7 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
                 BusyPointer busy;
                 SB->SetPanelText(2, QStringLiteral("Importing Checked Spells..."));
                 SB->repaint();
-                Library().ImportSpells(*m_LV_Spells);
+                Library().ImportSpells(CheckedSpells(m_shown.spells, *m_LV_Spells));
                 SB->SetPanelText(2, QStringLiteral("Checked Spells Imported"));
             } else if (File_Type == SpellbookFile) {
                 BusyPointer busy;
@@ -902,8 +895,9 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
                 const bool replaceSpellList = Menu_Spellbook_Replace->isChecked();
                 const bool replaceDetails = Menu_Spellbook_Replace_Details->isChecked();
                 const bool overwrite = Menu_Spellbook_Overwrite->isChecked();
-                Library().ImportSpellbook(*m_LV_Spells, replaceSpellList, replaceDetails,
-                                          overwrite);
+                Library().ImportSpellbook(m_shown.header,
+                                          CheckedSpells(m_shown.spells, *m_LV_Spells),
+                                          replaceSpellList, replaceDetails, overwrite);
                 SB->SetPanelText(2, QStringLiteral("Spellbook Imported"));
             }
         }
