@@ -1,6 +1,7 @@
 # cmake -P: fails when the core target links anything but the allowed libraries,
 # or when a core source includes a Qt header that Qt Core does not provide or a
-# header of the window's code.
+# header of the window's code; and when the core reaches the program's own
+# state (see the last block).
 cmake_minimum_required(VERSION 3.25)
 
 foreach(list CORE_FOLDERS CORE_SOURCES LINKS INTERFACE_LINKS ALLOWED_LINKS QT_CORE_INCLUDES)
@@ -69,3 +70,34 @@ if(problems)
 endif()
 list(LENGTH files count)
 message(STATUS "core: ${count} files checked, links ${LINKS}")
+
+# ---- The core works on values ----
+# Nothing under APP_FREE_FOLDERS includes the program's own code (app/), and
+# nothing under DECLARATIONS_FREE_FOLDERS names its program-wide Declarations,
+# qualified or through a using-directive: they are given what they work on.
+string(REPLACE "|" ";" APP_FREE_FOLDERS "${APP_FREE_FOLDERS}")
+string(REPLACE "|" ";" DECLARATIONS_FREE_FOLDERS "${DECLARATIONS_FREE_FOLDERS}")
+set(state_problems)
+foreach(folder IN LISTS APP_FREE_FOLDERS)
+    file(GLOB_RECURSE found "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+    foreach(file IN LISTS found)
+        file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]app/")
+        foreach(line IN LISTS lines)
+            list(APPEND state_problems "${file}: ${line} (the program's own code)")
+        endforeach()
+    endforeach()
+endforeach()
+foreach(folder IN LISTS DECLARATIONS_FREE_FOLDERS)
+    file(GLOB_RECURSE found "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+    foreach(file IN LISTS found)
+        # Named once a file: a line of code may hold semicolons, which a list splits at.
+        file(STRINGS "${file}" lines REGEX "(^|[^A-Za-z0-9_])Declarations([^A-Za-z0-9_]|$)")
+        if(NOT lines STREQUAL "")
+            list(APPEND state_problems "${file}: names the program-wide Declarations")
+        endif()
+    endforeach()
+endforeach()
+if(state_problems)
+    list(JOIN state_problems "\n  " text)
+    message(FATAL_ERROR "The core must work on the values it is given:\n  ${text}")
+endif()
