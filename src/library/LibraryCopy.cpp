@@ -16,6 +16,7 @@
 #include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 #include "model/TW_Spell.h"
+#include "model/TrimBlanks.h"
 
 #include <algorithm>
 #include <optional>

@@ -16,6 +16,7 @@
 #include "library/engine/LookupIndex.h"
 #include "model/FailureDescription.h"
 #include "model/TW_Spell.h"
+#include "model/TrimBlanks.h"
 
 #include <array>
 
