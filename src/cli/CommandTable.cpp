@@ -9,7 +9,7 @@
 #include "cli/LibraryCommands.h"
 #include "cli/ReadbackCommands.h"
 #include "exchange/FileType.h"
-#include "model/TW_Error.h"
+#include "model/TrimBlanks.h"
 
 #include <QDir>
 #include <QFileInfo>

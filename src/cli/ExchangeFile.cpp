@@ -3,6 +3,7 @@
 #include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "model/MousePointer.h"
+#include "model/TrimBlanks.h"
 
 #include <QFileInfo>
 

@@ -4,6 +4,7 @@
 #include "exchange/CViewer.h"
 #include "model/MousePointer.h"
 #include "model/TW_Error.h"
+#include "model/TrimBlanks.h"
 
 #include <cctype>
 #include <string>

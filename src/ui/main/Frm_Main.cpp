@@ -9,6 +9,7 @@
 #include "library/engine/ServerAddress.h"
 #include "model/FailureDescription.h"
 #include "model/TW_Error.h"
+#include "model/TrimBlanks.h"
 #include "ui/main/CastingTimeUnit.h"
 #include "ui/main/PrintCardsCommand.h"
 #include "ui/main/SpellbookPanel.h"
