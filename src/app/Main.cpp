@@ -3,7 +3,7 @@
 #include "app/Declarations.h"
 #include "app/MainWindow.h"
 #include "model/MousePointer.h"
-#include "model/TW_Error.h"
+#include "model/TrimBlanks.h"
 #include "ui/main/Frm_Main.h"
 
 using namespace Declarations;

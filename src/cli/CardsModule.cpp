@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+// The module's function of that name, typed as the entry points declare it: a
+// name they do not declare does not compile.
+#define TW_RESOLVE(library, function) \
+    reinterpret_cast<decltype(&function)>((library).resolve(#function))
+
 bool CardsModule::Load(QString& problem) {
     // Found from the program's own place, in the build tree and when installed;
     // the application object, which would know it, comes from the module.
@@ -12,8 +17,8 @@ bool CardsModule::Load(QString& problem) {
         problem = m_library.errorString();
         return false;
     }
-    m_application = reinterpret_cast<ApplicationFunction>(m_library.resolve("twCardsApplication"));
-    m_print = reinterpret_cast<PrintFunction>(m_library.resolve("twCardsPrint"));
+    m_application = TW_RESOLVE(m_library, twCardsApplication);
+    m_print = TW_RESOLVE(m_library, twCardsPrint);
     if (!m_application || !m_print) {
         problem = QStringLiteral("%1 is not the spell-card module of this program")
                       .arg(m_library.fileName());

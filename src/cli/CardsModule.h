@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SpellCollection.h"
+#include "print/CardsEntryPoints.h"
 
 #include <QLibrary>
 #include <QString>
@@ -19,10 +20,7 @@ public:
     int Print(const TW_SpellCollection& spells, const QString& path, bool letter, QString& error);
 
 private:
-    using ApplicationFunction = QCoreApplication* (*)(int&, char**);
-    using PrintFunction = int (*)(const TW_SpellCollection&, const QString&, bool, QString&);
-
     QLibrary m_library;
-    ApplicationFunction m_application = nullptr;
-    PrintFunction m_print = nullptr;
+    decltype(&twCardsApplication) m_application = nullptr;
+    decltype(&twCardsPrint) m_print = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "exchange/CViewer.h"
 #include "model/MousePointer.h"
+#include "model/TrimBlanks.h"
 
 #include <QFileInfo>
 

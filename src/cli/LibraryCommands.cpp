@@ -8,6 +8,7 @@
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
 #include "model/ErrorConversion.h"
+#include "model/TrimBlanks.h"
 
 #include <QDir>
 #include <QFile>

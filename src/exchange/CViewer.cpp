@@ -9,6 +9,7 @@
 #include "exchange/TextInterner.h"
 #include "model/MousePointer.h"
 #include "model/TW_Error.h"
+#include "model/TrimBlanks.h"
 #include "model/Windows1252.h"
 
 #include <algorithm>

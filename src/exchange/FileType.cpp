@@ -1,6 +1,6 @@
 #include "exchange/FileType.h"
 
-#include "model/TW_Error.h"
+#include "model/TrimBlanks.h"
 
 FileKind KindOfFileTitle(const QString& fileTitle) {
     const qsizetype dot = fileTitle.indexOf(u'.');

@@ -31,11 +31,7 @@ Database::~Database() = default;
 
 void Database::SetWriteHook(WriteHook hook) { s_writeHook = std::move(hook); }
 
-QString Database::Quote(const QString& identifier) {
-    QString quoted = identifier;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
+QString Database::Quote(const QString& identifier) { return DbConnection::Quote(identifier); }
 
 DbStatement& Database::writeStatement(Write kind, const QString& table,
                                       const QStringList& columns) {

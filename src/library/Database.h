@@ -42,7 +42,8 @@ public:
     using WriteHook = std::function<void(const QString& table, const QStringList& values)>;
     static void SetWriteHook(WriteHook hook);
 
-    // An identifier in double quotes, safe whatever it holds.
+    // An identifier in double quotes, safe whatever it holds: the engine's
+    // quoting, for the statements the library builds.
     static QString Quote(const QString& identifier);
 
 private:

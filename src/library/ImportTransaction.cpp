@@ -1,9 +1,9 @@
 #include "library/ImportTransaction.h"
 
 #include "library/Database.h"
-#include "library/LookupIndex.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
+#include "library/engine/LookupIndex.h"
 #include "model/TW_Error.h"
 
 #include <QThread>

@@ -1,10 +1,10 @@
 #include "library/LibraryCopy.h"
 
-#include "library/CaseBlindCollation.h"
 #include "library/Database.h"
 #include "library/ImportTransaction.h"
 #include "library/LibraryReader.h"
 #include "library/TW_Library.h"
+#include "library/engine/CaseBlindCollation.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
 #include "library/engine/DbStatement.h"
@@ -15,6 +15,7 @@
 #include "model/SpellbookHeader.h"
 #include "model/TW_Error.h"
 #include "model/TW_Spell.h"
+#include "model/TrimBlanks.h"
 
 #include <algorithm>
 #include <optional>

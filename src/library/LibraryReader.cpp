@@ -1,6 +1,6 @@
 #include "library/LibraryReader.h"
 
-#include "library/CaseBlindCollation.h"
+#include "library/engine/CaseBlindCollation.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
 #include "library/engine/DbStatement.h"

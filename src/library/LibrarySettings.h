@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/engine/LibraryAccess.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,4 +38,8 @@ struct LibrarySettings {
     static QString Resolve(const QString& path, const QString& base);
     // $XDG_DATA_HOME/tw-viewer/Spells.mdb.
     static QString DefaultPath();
+
+    // The path and password, as the engine opens and creates libraries with
+    // them: where settings are at hand, they stand for the library.
+    operator LibraryAccess() const { return {path, password}; }
 };

@@ -1,7 +1,7 @@
 #include "library/Recordset.h"
 
-#include "library/CaseBlindCollation.h"
 #include "library/Database.h"
+#include "library/engine/CaseBlindCollation.h"
 #include "library/engine/DbError.h"
 
 #include <algorithm>

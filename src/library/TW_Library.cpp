@@ -1,21 +1,22 @@
 #include "library/TW_Library.h"
 
 #include "exchange/ListView.h"
-#include "library/CaseBlindCollation.h"
 #include "library/Database.h"
 #include "library/ImportTransaction.h"
-#include "library/LookupIndex.h"
 #include "library/Recordset.h"
 #include "library/SpellEditorView.h"
 #include "library/Workspace.h"
+#include "library/engine/CaseBlindCollation.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibraryEngine.h"
+#include "library/engine/LookupIndex.h"
 #include "model/ErrorConversion.h"
 #include "model/FailureDescription.h"
 #include "model/SpellbookHeader.h"
 #include "model/TW_Spell.h"
+#include "model/TrimBlanks.h"
 
 #include <array>
 

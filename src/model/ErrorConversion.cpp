@@ -2,6 +2,7 @@
 
 #include "model/EngineFailure.h"
 #include "model/FailureDescription.h"
+#include "model/TrimBlanks.h"
 
 TW_Error ProgramError(const std::exception& failure, const ErrorConversion& rule) {
     const auto* error = dynamic_cast<const TW_Error*>(&failure);

@@ -1,6 +1,8 @@
 #include "model/SpellbookHeader.h"
 
-#include "model/TW_Error.h"
+#include "model/TrimBlanks.h"
+
+#include <algorithm>
 
 SpellbookHeader::SpellbookHeader(const QStringList& values) {
     const auto given = std::min<qsizetype>(values.size(), FieldCount);

@@ -16,17 +16,3 @@ TW_Error OutOfRangeError(std::int32_t number, const QString& detail) {
     if (!detail.isEmpty()) description += QStringLiteral(": ") + detail;
     return TW_Error(number, QString(), description);
 }
-
-QStringView TrimBlanks(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ') ++begin;
-    while (end > begin && text[end - 1] == u' ') --end;
-    return text.sliced(begin, end - begin);
-}
-
-QString TrimBlanks(const QString& text) {
-    const QStringView trimmed = TrimBlanks(QStringView(text));
-    if (trimmed.size() == text.size()) return text;
-    return trimmed.toString();
-}

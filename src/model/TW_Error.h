@@ -47,7 +47,3 @@ private:
 // of range" for a missing index or field, "Overflow" for a number too large,
 // followed by the detail when the caller can name what was asked.
 TW_Error OutOfRangeError(std::int32_t number, const QString& detail = QString());
-
-// Leading and trailing space characters removed; tabs and line breaks stay.
-QString TrimBlanks(const QString& text);
-QStringView TrimBlanks(QStringView text);

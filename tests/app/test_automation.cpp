@@ -102,7 +102,7 @@ struct CallCase {
     const char* object;
     const char* method;  // interface and member after "org.tomewright.TW_Viewer."
     const char* argument;
-    const char* error;  // null: success; else how the error's message begins
+    const char* error;  // null: success; else the error's whole message
     int rows;
     bool shown;
     const char* commandFile;
@@ -123,8 +123,9 @@ TEST_P(Calls, ReachTheWindowAndReportFailuresToTheClient) {
         EXPECT_EQ(run.out.trimmed(), QByteArray("()"));
     } else {
         EXPECT_NE(run.exitCode, 0);
-        EXPECT_TRUE(run.err.contains(ErrorPrefix + Expand(QString::fromUtf8(c.error)).toUtf8()))
-            << run.err.toStdString();
+        EXPECT_EQ(run.err.toStdString(),
+                  ("Error: " + ErrorPrefix + Expand(QString::fromUtf8(c.error)).toUtf8() + '\n')
+                      .toStdString());
     }
     // The program shows nothing of a failed call.
     EXPECT_EQ(TakeMessages(), QStringList());
@@ -155,11 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "%/Bad.spel", "OpenSpellbookFile: Invalid File requested for Import", 0, false,
                  ""},
         CallCase{"OpenSpellFileOfAMissingFile", "@/Arcane.spel", "/CViewer",
-                 "_CViewer.OpenSpellFile", "%/Missing.spel", "OpenSpellFile: ", 5, true,
-                 "@/Arcane.spel"},
+                 "_CViewer.OpenSpellFile", "%/Missing.spel",
+                 "OpenSpellFile: File not found: %/Missing.spel", 5, true, "@/Arcane.spel"},
         // A spell file read as a spellbook runs out of lines; nothing of it is shown.
         CallCase{"OpenSpellbookFileOfASpellFile", nullptr, "/CViewer", "_CViewer.OpenSpellbookFile",
-                 "@/Arcane.spel", "OpenSpellbookFile: ", 0, false, ""},
+                 "@/Arcane.spel", "OpenSpellbookFile: Input past end of file: line 8 is missing", 0,
+                 false, ""},
         CallCase{"Show", nullptr, "/Application", "_Application.Show", nullptr, nullptr, 0, true,
                  ""},
         CallCase{"ShowFileLoadsTheWindowWithTheFile", nullptr, "/Application",
@@ -168,12 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"ShowFileOnALoadedWindow", "@/Arcane.spel", "/Application",
                  "_Application.ShowFile", "@/Maelle.sbok", nullptr, 3, true, "@/Maelle.sbok"},
         CallCase{"ShowFileOfAMissingFileOnALoadedWindow", "@/Arcane.spel", "/Application",
-                 "_Application.ShowFile", "%/Missing.sbok", "ShowFile: ", 5, true,
-                 "%/Missing.sbok"},
-        CallCase{"ShowFileOfNoKindOnALoadedWindow", "@/Arcane.spel", "/Application",
-                 "_Application.ShowFile", "%/Notes.txt",
-                 "ShowFile: \"%/Notes.txt\" was not opened: TW Viewer opens", 5, true,
-                 "%/Notes.txt"}),
+                 "_Application.ShowFile", "%/Missing.sbok",
+                 "ShowFile: File not found: %/Missing.sbok", 5, true, "%/Missing.sbok"},
+        CallCase{
+            "ShowFileOfNoKindOnALoadedWindow", "@/Arcane.spel", "/Application",
+            "_Application.ShowFile", "%/Notes.txt",
+            "ShowFile: \"%/Notes.txt\" was not opened: TW Viewer opens spell files (.spel) and "
+            "spellbook files (.sbok).",
+            5, true, "%/Notes.txt"}),
     [](const ::testing::TestParamInfo<CallCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Automation, ShowFileOfASpellbookShowsItsHeaderInTheWindow) {

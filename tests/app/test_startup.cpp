@@ -5,7 +5,7 @@
 #include "app/Main.h"
 #include "app/MainWindow.h"
 #include "model/MousePointer.h"
-#include "model/TW_Error.h"
+#include "model/TrimBlanks.h"
 #include "ui/about/Frm_About.h"
 #include "ui/main/Frm_Main.h"
 #include "ui/toolkit/Pointers.h"

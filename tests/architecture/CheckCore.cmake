@@ -1,7 +1,7 @@
 # cmake -P: fails when the core target links anything but the allowed libraries,
-# or when a core source includes a Qt header that Qt Core does not provide or a
-# header of the window's code; and when the core reaches the program's own
-# state (see the last block).
+# when a core source includes a Qt header that Qt Core does not provide or a
+# header of the window's code, when the engine layer includes the library built
+# on it, or when the core reaches the program's own state.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(list CORE_FOLDERS CORE_SOURCES LINKS INTERFACE_LINKS ALLOWED_LINKS QT_CORE_INCLUDES)
@@ -64,12 +64,51 @@ foreach(file IN LISTS files)
     endforeach()
 endforeach()
 
-if(problems)
-    list(JOIN problems "\n  " text)
-    message(FATAL_ERROR "The core must not depend on Qt Gui or Widgets:\n  ${text}")
+# ---- The engine layer: src/library/engine includes nothing else of src/library. ----
+# The library is built on its engines, never the other way round. An include is
+# taken where the compiler finds it: a quoted name beside the including file
+# first, then from src/; ".." is resolved, so no spelling of the path slips by.
+set(library_dir "${SOURCE_DIR}/library")
+set(engine_dir "${SOURCE_DIR}/library/engine")
+set(engine_files 0)
+set(library_files 0)
+set(engine_reaches)
+foreach(file IN LISTS files)
+    cmake_path(IS_PREFIX library_dir "${file}" NORMALIZE in_library)
+    cmake_path(IS_PREFIX engine_dir "${file}" NORMALIZE in_engine)
+    if(in_library)
+        math(EXPR library_files "${library_files} + 1")
+    endif()
+    if(NOT in_engine)
+        continue()
+    endif()
+    math(EXPR engine_files "${engine_files} + 1")
+    cmake_path(GET file PARENT_PATH folder)
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"].*" "\\1" quote "${line}")
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" name "${line}")
+        if(quote STREQUAL "\"" AND EXISTS "${folder}/${name}")
+            set(target "${folder}/${name}")
+        else()
+            set(target "${SOURCE_DIR}/${name}")
+        endif()
+        cmake_path(IS_PREFIX library_dir "${target}" NORMALIZE reaches_library)
+        cmake_path(IS_PREFIX engine_dir "${target}" NORMALIZE stays_in_engine)
+        if(reaches_library AND NOT stays_in_engine)
+            list(APPEND engine_reaches "${file}: ${line}")
+        endif()
+    endforeach()
+endforeach()
+if(library_files GREATER 0 AND engine_files EQUAL 0)
+    list(APPEND engine_reaches "no engine sources found under ${engine_dir}")
 endif()
-list(LENGTH files count)
-message(STATUS "core: ${count} files checked, links ${LINKS}")
+if(engine_reaches)
+    list(JOIN engine_reaches "\n  " text)
+    message(SEND_ERROR "The engine layer must include nothing else of src/library:\n  ${text}")
+endif()
+message(STATUS "engine: ${engine_files} files checked")
+# ---- End of the engine layer's rule. ----
 
 # ---- The core works on values ----
 # Nothing under APP_FREE_FOLDERS includes the program's own code (app/), and
@@ -99,5 +138,14 @@ foreach(folder IN LISTS DECLARATIONS_FREE_FOLDERS)
 endforeach()
 if(state_problems)
     list(JOIN state_problems "\n  " text)
-    message(FATAL_ERROR "The core must work on the values it is given:\n  ${text}")
+    message(SEND_ERROR "The core must work on the values it is given:\n  ${text}")
 endif()
+# ---- End of the rule that the core works on values. ----
+
+if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "The core must not depend on Qt Gui or Widgets:\n  ${text}")
+endif()
+list(LENGTH files count)
+message(STATUS "core: ${count} files checked, links ${LINKS}")
+

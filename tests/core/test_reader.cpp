@@ -3,6 +3,7 @@
 #include "exchange/CViewer.h"
 #include "model/MousePointer.h"
 #include "model/TW_Error.h"
+#include "model/TrimBlanks.h"
 
 #include <cctype>
 #include <string>

@@ -1,7 +1,7 @@
 // The thin layer over the engine: comparison, transactions, cursors, errors.
-#include "library/CaseBlindCollation.h"
 #include "library/Database.h"
 #include "library/Recordset.h"
+#include "library/engine/CaseBlindCollation.h"
 #include "library/engine/DbError.h"
 #include "library/engine/DbSavepoint.h"
 #include "library/engine/DbStatement.h"

@@ -189,6 +189,8 @@ TEST_F(LibraryCopyTest, CopyRefusesALibraryThatHoldsSpellsOrSpellbooksAndChanges
             LibraryCopy(source, target).Copy();
             ADD_FAILURE() << "copied into a library that holds rows";
         } catch (const TW_Error& e) {
+            EXPECT_EQ(e.Number(), TW_Error::PathFileAccess);
+            EXPECT_EQ(e.Source(), QStringLiteral("LibraryCopy"));
             EXPECT_TRUE(e.Description().contains("already holds spells or spellbooks"))
                 << e.Description().toStdString();
             EXPECT_TRUE(e.Description().contains("--merge")) << e.Description().toStdString();
@@ -216,6 +218,9 @@ TEST_F(LibraryCopyTest, AFailurePartWayLeavesTheTargetAsItWas) {
             LibraryCopy(source, target).Copy();
             ADD_FAILURE() << "the failing write went unnoticed";
         } catch (const TW_Error& e) {
+            // The engine's code is kept.
+            EXPECT_EQ(e.Number(), DbError::Full);
+            EXPECT_EQ(e.Source(), QStringLiteral("LibraryCopy"));
             EXPECT_TRUE(e.Description().contains("database or disk is full"))
                 << e.Description().toStdString();
             EXPECT_TRUE(e.Description().endsWith("It was left as it was."))
@@ -236,6 +241,8 @@ TEST_F(LibraryCopyTest, AMissingTargetIsNamedAndNotMade) {
             merge ? copy.Merge() : copy.Copy();
             ADD_FAILURE() << "copied into a library that does not exist";
         } catch (const TW_Error& e) {
+            EXPECT_EQ(e.Number(), TW_Error::FileNotFound);
+            EXPECT_EQ(e.Source(), QStringLiteral("LibraryCopy"));
             EXPECT_TRUE(e.Description().contains("does not exist"))
                 << e.Description().toStdString();
             EXPECT_TRUE(e.Description().contains("tw-library create"))

@@ -2,6 +2,7 @@
 // none of them is ever created or changed; making a new library.
 #include "LibraryFixture.h"
 
+#include "library/engine/DbError.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryFile.h"
 #include "library/engine/SqlCipherConnection.h"
@@ -37,6 +38,9 @@ struct BadFile {
     const char* title;
     Make make;
     const char* described;  // a part of the description
+    // The error number a caller sees: the program's own, or the engine's code.
+    int number;
+    const char* source = "TW_Library";
 };
 
 void PrintTo(const BadFile& c, std::ostream* os) { *os << c.title; }
@@ -92,6 +96,8 @@ TEST_P(UnusableLibrary, IsDescribedAndLeftAsItWas) {
     EXPECT_TRUE(description.contains(QString::fromUtf8(c.described)))
         << c.title << ": " << description.toStdString();
     EXPECT_TRUE(description.contains(settings.path)) << description.toStdString();
+    EXPECT_EQ(lib->ConnectionFailure()->Number(), c.number) << c.title;
+    EXPECT_EQ(lib->ConnectionFailure()->Source().toStdString(), c.source) << c.title;
     EXPECT_FALSE(description.contains(settings.password));
     EXPECT_THROW(lib->Fetch_Schools_List(), TW_Error);
     lib.reset();
@@ -103,19 +109,24 @@ TEST_P(UnusableLibrary, IsDescribedAndLeftAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnusableLibrary,
-    ::testing::Values(BadFile{"missing", Make::Nothing, "tw-library create"},
-                      BadFile{"empty", Make::Empty, "is an empty file"},
-                      BadFile{"plain SQLite", Make::PlainSqlite, "unprotected SQLite database"},
-                      BadFile{"Jet", Make::Jet, "Microsoft Access database"},
-                      BadFile{"ACE", Make::Ace, "Microsoft Access database"},
-                      BadFile{"wrong password", Make::OtherPassword, "password does not fit"},
-                      BadFile{"not a database", Make::Noise, "not a spell library"}));
+    ::testing::Values(
+        BadFile{"missing", Make::Nothing, "tw-library create", TW_Error::FileNotFound},
+        BadFile{"empty", Make::Empty, "is an empty file", DbError::NotADatabase},
+        BadFile{"plain SQLite", Make::PlainSqlite, "unprotected SQLite database",
+                DbError::NotADatabase},
+        BadFile{"Jet", Make::Jet, "Microsoft Access database", DbError::NotADatabase},
+        BadFile{"ACE", Make::Ace, "Microsoft Access database", DbError::NotADatabase},
+        BadFile{"wrong password", Make::OtherPassword, "password does not fit",
+                DbError::NotADatabase},
+        BadFile{"not a database", Make::Noise, "not a spell library", DbError::NotADatabase}));
 
 TEST_F(LibraryFixture, NoPasswordIsRefusedRatherThanOpeningUnprotected) {
     settings.password.clear();
     auto lib = library();
     ASSERT_TRUE(lib->ConnectionFailure());
     EXPECT_TRUE(lib->ConnectionFailure()->Description().contains("No library password"));
+    EXPECT_EQ(lib->ConnectionFailure()->Number(), TW_Error::InvalidPropertyValue);
+    EXPECT_EQ(lib->ConnectionFailure()->Source(), QStringLiteral("TW_Library"));
     LibrarySettings fresh = settings;
     fresh.path = dir.filePath("New.mdb");
     EXPECT_THROW(LibraryFile::Create(fresh, {}), TW_Error);

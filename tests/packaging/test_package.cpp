@@ -92,8 +92,15 @@ TEST_F(Unpacked, FilesNameTheInstalledPaths) {
         Must(QStringLiteral("zcat"), {Path(QStringLiteral("usr/share/man/man1/tw-library.1.gz"))});
     EXPECT_TRUE(man.out.contains("/etc/xdg/tw-viewer/tw-viewer.conf"));
     EXPECT_FALSE(man.out.contains("/usr/local"));
-    EXPECT_TRUE(Read(QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(AppId))
-                    .contains("<release version=\"" TW_VERSION "\""));
+    const QByteArray metainfo =
+        Read(QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(AppId));
+    EXPECT_TRUE(metainfo.contains("<release version=\"" TW_VERSION "\""));
+    // One licence, said the same way to software centres and to dpkg.
+    EXPECT_TRUE(metainfo.contains("<project_license>GPL-3.0-or-later</project_license>"));
+    const QByteArray copyright = Read(QStringLiteral("usr/share/doc/tw-viewer/copyright"));
+    EXPECT_TRUE(
+        copyright.contains("\nFiles: *\nCopyright: 2026 TW Viewer Developers\nLicense: GPL-3+\n"));
+    EXPECT_TRUE(copyright.contains("/usr/share/common-licenses/GPL-3"));
     // The installed default names no library, so each user's lands in their data folder.
     const QByteArray settings = Read(QStringLiteral("etc/xdg/tw-viewer/tw-viewer.conf"));
     EXPECT_TRUE(settings.contains("\nPassword="));

@@ -128,7 +128,7 @@ struct OpenCase {
     QStringList rows;
     QString caption;  // empty: unchanged
     QString panel2;
-    QString message;  // the one message, or its start; empty: none
+    QString message;  // the one message; empty: none
 };
 
 TEST_F(CommandTest, OpenRequestsAndTheirRefusals) {
@@ -185,13 +185,13 @@ TEST_F(CommandTest, OpenRequestsAndTheirRefusals) {
          .rows = ArcaneRows,
          .caption = "",
          .panel2 = "",
-         .message = "File not found"},
+         .message = "File not found: " + missing},
         {.label = "one line short",
          .path = Data("Short.spel"),
          .rows = ArcaneRows,
          .caption = "",
          .panel2 = "",
-         .message = "Input past end of file"},
+         .message = "Input past end of file: line 5 is missing"},
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -208,7 +208,7 @@ TEST_F(CommandTest, OpenRequestsAndTheirRefusals) {
             EXPECT_TRUE(messages.isEmpty()) << messages.join(u';').toStdString();
         } else {
             ASSERT_EQ(messages.size(), 1) << messages.join(u';').toStdString();
-            EXPECT_TRUE(messages.first().startsWith(c.message)) << messages.first().toStdString();
+            EXPECT_EQ(messages.first(), c.message);
         }
         if (c.message != invalidType) {
             EXPECT_EQ(window->Fetch_Spell_Viewer(), nullptr) << "an Open releases its reader";

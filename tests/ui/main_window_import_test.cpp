@@ -180,7 +180,11 @@ TEST_F(ImportTest, WithoutALibraryTheViewerAsksOnceAndWorksWithoutIt) {
         MousePointer::SetScreen(MousePointer::Default);
         const QStringList atLoad = TakeMessages();
         ASSERT_EQ(atLoad.size(), 1) << atLoad.join(u';').toStdString();
-        EXPECT_TRUE(atLoad.first().contains("Missing.mdb")) << atLoad.first().toStdString();
+        EXPECT_EQ(atLoad.first(),
+                  QStringLiteral("There is no spell library at \"%1\" yet. Create it now, with the "
+                                 "standard schools?\n\nWithout a library, spells can be shown and "
+                                 "corrected but not imported.")
+                      .arg(library->MissingPath()));
         EXPECT_FALSE(QFileInfo::exists(library->MissingPath()));
         EXPECT_EQ(Control<MultiSelectListBox>("lst_Schools")->ListCount(), 0);
         EXPECT_EQ(Control<ChooseOnlyComboBox>("cbo_CT")->ListCount(), 6);
@@ -196,7 +200,10 @@ TEST_F(ImportTest, WithoutALibraryTheViewerAsksOnceAndWorksWithoutIt) {
             ClickToolbar(button);
             const QStringList messages = TakeMessages();
             ASSERT_EQ(messages.size(), 1) << button;
-            EXPECT_TRUE(messages.first().contains("Missing.mdb")) << messages.first().toStdString();
+            EXPECT_EQ(messages.first(),
+                      QStringLiteral("The spell library \"%1\" does not exist. \"tw-library "
+                                     "create\" makes a new library.")
+                          .arg(library->MissingPath()));
             EXPECT_EQ(Panel(2), QString());
             EXPECT_TRUE(PointersAtDefault(*window));
         }

@@ -2,6 +2,7 @@
 // into a PNG: the picture of the window in the README.
 //   tw_window_screenshot OUT.png FILE
 #include "exchange/LoadedFile.h"
+#include "library/LibrarySettings.h"
 #include "library/engine/LibraryFile.h"
 #include "ui/main/Frm_Main.h"
 #include "ui/toolkit/ModalAnswers.h"

@@ -11,3 +11,9 @@ DbStatement& DbConnection::Prepared(const QString& sql) {
     m_prepared.insert(sql, statement);
     return *statement;
 }
+
+QString DbConnection::Quote(const QString& identifier) {
+    QString quoted = identifier;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}

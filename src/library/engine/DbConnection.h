@@ -70,6 +70,10 @@ public:
     // without its password.
     virtual QString Where() const = 0;
 
+    // An identifier in double quotes, safe whatever it holds: every engine
+    // reads a table or column name so.
+    static QString Quote(const QString& identifier);
+
 protected:
     DbConnection() = default;
     // Prepared statements hold the handle: they go before it closes.

@@ -8,16 +8,16 @@
 
 #include <QDir>
 
-std::unique_ptr<DbConnection> LibraryEngine::Open(const LibrarySettings& settings) {
-    if (ServerAddress::IsServerUri(settings.path)) return ServerLibrary::Open(settings.path);
-    return LibraryFile::Open(settings);
+std::unique_ptr<DbConnection> LibraryEngine::Open(const LibraryAccess& library) {
+    if (ServerAddress::IsServerUri(library.path)) return ServerLibrary::Open(library.path);
+    return LibraryFile::Open(library);
 }
 
-void LibraryEngine::Create(const LibrarySettings& settings, const QStringList& schools) {
-    if (ServerAddress::IsServerUri(settings.path)) {
-        ServerLibrary::Create(settings.path, schools);
+void LibraryEngine::Create(const LibraryAccess& library, const QStringList& schools) {
+    if (ServerAddress::IsServerUri(library.path)) {
+        ServerLibrary::Create(library.path, schools);
     } else {
-        LibraryFile::Create(settings, schools);
+        LibraryFile::Create(library, schools);
     }
 }
 

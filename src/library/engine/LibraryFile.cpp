@@ -1,11 +1,10 @@
 #include "library/engine/LibraryFile.h"
 
-#include "library/Database.h"
-#include "library/LookupIndex.h"
 #include "library/engine/DbError.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibrarySchema.h"
+#include "library/engine/LookupIndex.h"
 #include "library/engine/SqlCipherConnection.h"
 #include "model/TW_Error.h"
 
@@ -53,9 +52,9 @@ QStringList LibraryFile::StandardSchools() {
             QStringLiteral("Weather")};
 }
 
-void LibraryFile::requirePassword(const LibrarySettings& settings) {
+void LibraryFile::requirePassword(const LibraryAccess& library) {
     // An empty key would make the engine read and write the file unprotected.
-    if (settings.password.isEmpty()) {
+    if (library.password.isEmpty()) {
         fail(TW_Error::InvalidPropertyValue,
              QStringLiteral("No library password is set: give Library/Password in "
                             "tw-viewer.conf, or TW_LIBRARY_PASSWORD."));
@@ -131,9 +130,9 @@ void LibraryFile::requireWholePages(SqlCipherConnection& db, const QString& path
     }
 }
 
-std::unique_ptr<SqlCipherConnection> LibraryFile::Open(const LibrarySettings& settings) {
-    requirePassword(settings);
-    const QString& path = settings.path;
+std::unique_ptr<SqlCipherConnection> LibraryFile::Open(const LibraryAccess& library) {
+    requirePassword(library);
+    const QString& path = library.path;
     const QFileInfo info(path);
     if (!info.exists()) {
         fail(TW_Error::FileNotFound,
@@ -154,7 +153,7 @@ std::unique_ptr<SqlCipherConnection> LibraryFile::Open(const LibrarySettings& se
     try {
         auto db =
             std::make_unique<SqlCipherConnection>(path, SqlCipherConnection::Mode::ExistingFile);
-        db->Key(settings.password);
+        db->Key(library.password);
         try {
             // The first read after keying tells whether the key fits.
             db->Prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"))->Step();
@@ -169,9 +168,9 @@ std::unique_ptr<SqlCipherConnection> LibraryFile::Open(const LibrarySettings& se
     }
 }
 
-void LibraryFile::Create(const LibrarySettings& settings, const QStringList& schools) {
-    requirePassword(settings);
-    const QString& path = settings.path;
+void LibraryFile::Create(const LibraryAccess& library, const QStringList& schools) {
+    requirePassword(library);
+    const QString& path = library.path;
     if (QFileInfo::exists(path)) {
         fail(TW_Error::PathFileAccess,
              QStringLiteral("\"%1\" already exists; a new library is never made over an "
@@ -194,7 +193,7 @@ void LibraryFile::Create(const LibrarySettings& settings, const QStringList& sch
     claim.close();
     try {
         SqlCipherConnection db(path, SqlCipherConnection::Mode::ExistingFile);
-        db.Key(settings.password);
+        db.Key(library.password);
         Configure(db);
         DbTransaction transaction(db);
         db.Exec(LibrarySchema::CreateStatements(QStringLiteral("TEXT")));

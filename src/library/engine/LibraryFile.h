@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/LibrarySettings.h"
+#include "library/engine/LibraryAccess.h"
 #include "library/engine/SqlCipherConnection.h"
 
 #include <QStringList>
@@ -13,12 +13,12 @@ class LibraryFile {
 public:
     // Opens and keys the library and reads it once. Throws TW_Error with a
     // description for the user; the file is never created or changed here.
-    static std::unique_ptr<SqlCipherConnection> Open(const LibrarySettings& settings);
+    static std::unique_ptr<SqlCipherConnection> Open(const LibraryAccess& library);
 
     // Makes a new protected library with the five tables, their lookup indexes,
     // and the given school names in Sphere Names. The file and any folder made
     // for it are private to the user. Refuses an existing file; throws TW_Error.
-    static void Create(const LibrarySettings& settings, const QStringList& schools);
+    static void Create(const LibraryAccess& library, const QStringList& schools);
 
     // The game's standard schools and spheres.
     static QStringList StandardSchools();
@@ -28,7 +28,7 @@ public:
     static void Configure(SqlCipherConnection& db);
 
 private:
-    static void requirePassword(const LibrarySettings& settings);
+    static void requirePassword(const LibraryAccess& library);
     static void makePrivateFolder(const QString& folder);
     static void requireWholePages(SqlCipherConnection& db, const QString& path);
     static QString describeUnreadable(const QString& path, int code, const QString& message);

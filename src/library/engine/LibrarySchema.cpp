@@ -1,6 +1,5 @@
 #include "library/engine/LibrarySchema.h"
 
-#include "library/Database.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbStatement.h"
 
@@ -31,9 +30,9 @@ QString LibrarySchema::CreateStatements(const QString& columnType, const QString
         QStringList columns;
         if (!rowid.isEmpty()) columns.append(rowid);
         for (const QString& column : table.columns)
-            columns.append(Database::Quote(column) + u' ' + columnType);
+            columns.append(DbConnection::Quote(column) + u' ' + columnType);
         sql += QStringLiteral("CREATE TABLE %1 (%2);")
-                   .arg(Database::Quote(table.name), columns.join(QStringLiteral(", ")));
+                   .arg(DbConnection::Quote(table.name), columns.join(QStringLiteral(", ")));
     }
     return sql;
 }

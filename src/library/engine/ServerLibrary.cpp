@@ -1,9 +1,9 @@
 #include "library/engine/ServerLibrary.h"
 
-#include "library/LookupIndex.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibrarySchema.h"
+#include "library/engine/LookupIndex.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerAddress.h"
 #include "model/TW_Error.h"

@@ -1,6 +1,6 @@
 #include "library/engine/SqlCipherConnection.h"
 
-#include "library/CaseBlindCollation.h"
+#include "library/engine/CaseBlindCollation.h"
 #include "library/engine/SqlCipherStatement.h"
 
 // The key functions are declared only for codec builds.

@@ -10,6 +10,7 @@
 #include "library/engine/ServerAddress.h"
 #include "model/ErrorConversion.h"
 #include "model/TW_Error.h"
+#include "model/TrimBlanks.h"
 #include "ui/main/CastingTimeUnit.h"
 #include "ui/main/PrintCardsCommand.h"
 #include "ui/main/SpellbookPanel.h"

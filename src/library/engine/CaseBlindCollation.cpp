@@ -1,4 +1,4 @@
-#include "library/CaseBlindCollation.h"
+#include "library/engine/CaseBlindCollation.h"
 
 #include <QChar>
 #include <QList>

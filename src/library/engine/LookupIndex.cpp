@@ -1,6 +1,5 @@
-#include "library/LookupIndex.h"
+#include "library/engine/LookupIndex.h"
 
-#include "library/Database.h"
 #include "library/engine/DbConnection.h"
 
 const LookupIndex::Column& LookupIndex::SpellName() {
@@ -35,16 +34,16 @@ QString LookupIndex::IndexName(const Column& column) {
 
 void LookupIndex::Create(DbConnection& db) {
     for (const Column& c : Columns()) {
-        db.CreateLookupIndex(Database::Quote(IndexName(c)), Database::Quote(c.table),
-                             Database::Quote(c.column));
+        db.CreateLookupIndex(DbConnection::Quote(IndexName(c)), DbConnection::Quote(c.table),
+                             DbConnection::Quote(c.column));
     }
 }
 
 QString LookupIndex::Select(const DbConnection& db, const Column& c, const QString& what,
                             const QString& tail) {
-    QString sql =
-        QStringLiteral("Select %1 from %2 where %3")
-            .arg(what, Database::Quote(c.table), db.CaseBlindCandidates(Database::Quote(c.column)));
+    QString sql = QStringLiteral("Select %1 from %2 where %3")
+                      .arg(what, DbConnection::Quote(c.table),
+                           db.CaseBlindCandidates(DbConnection::Quote(c.column)));
     if (!tail.isEmpty()) sql += u' ' + tail;
     return sql;
 }

@@ -1,0 +1,29 @@
+#include "cli/Command.h"
+
+#include <QString>
+
+#include <algorithm>
+
+bool Command::Takes(Option option) const {
+    return std::ranges::find(options, option) != options.end();
+}
+
+std::optional<QString> Command::FileMisuse(qsizetype count) const {
+    const char* rule = nullptr;
+    switch (files) {
+        case FileCount::None:
+            if (count != 0) rule = "%1 takes no FILE";
+            break;
+        case FileCount::One:
+            if (count != 1) rule = "%1 takes exactly one FILE";
+            break;
+        case FileCount::AtLeastOne:
+            if (count == 0) rule = "%1 needs at least one FILE";
+            break;
+        case FileCount::AtMostOne:
+            if (count > 1) rule = "%1 takes at most one FILE";
+            break;
+    }
+    if (rule == nullptr) return std::nullopt;
+    return QString::fromLatin1(rule).arg(QString::fromLatin1(name));
+}

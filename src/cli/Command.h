@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cli/Option.h"
+
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+class QString;
+struct Invocation;
+
+// How many FILE arguments a command takes.
+enum class FileCount { None, One, AtLeastOne, AtMostOne };
+
+// One line of a command in the Commands block of --help: the synopsis after
+// the command's name, and the text beside it, its lines separated by '\n'.
+struct Usage {
+    const char* synopsis;
+    const char* text;
+};
+
+// A command: its name, what it takes, how --help shows it and what runs it.
+// The handler is called only once the options and the FILE count are right.
+struct Command {
+    const char* name;
+    FileCount files;
+    std::vector<Option> options;  // the options it takes besides --library
+    std::vector<Usage> usage;
+    int (*handler)(const Invocation& call);
+    bool printsCards = false;  // needs the cards module and its application object
+
+    bool Takes(Option option) const;
+    // Why the number of FILE arguments is wrong for the command, if it is.
+    std::optional<QString> FileMisuse(qsizetype count) const;
+};

@@ -1,0 +1,333 @@
+#include "cli/CommandTable.h"
+
+#include "cli/CardsCommand.h"
+#include "cli/CommandLine.h"
+#include "cli/ConfigCommand.h"
+#include "cli/CopyCommand.h"
+#include "cli/ExchangeCommands.h"
+#include "cli/Invocation.h"
+#include "cli/LibraryCommands.h"
+#include "cli/ReadbackCommands.h"
+#include "exchange/FileType.h"
+#include "model/TrimBlanks.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+using enum Option;
+
+// In the order --help lists them; each at the index of its Option.
+constexpr OptionFacts OptionTable[] = {
+    {.option = Format,
+     .name = "format",
+     .valueName = "format",
+     .description = "show: json (default) or csv; spells: text (default), json or csv; "
+                    "spellbooks: text (default) or json."},
+    {.option = Name,
+     .name = "name",
+     .valueName = "text",
+     .description = "Spells whose name holds TEXT."},
+    {.option = School,
+     .name = "school",
+     .valueName = "school",
+     .description = "Spells of school S (repeat for any of them)."},
+    {.option = Level,
+     .name = "level",
+     .valueName = "level",
+     .description = "Spells of exactly level L."},
+    {.option = Caster,
+     .name = "caster",
+     .valueName = "text",
+     .description = "Spells whose author holds TEXT."},
+    {.option = Spellbook,
+     .name = "spellbook",
+     .valueName = "name",
+     .description = "export, cards: the stored spellbook NAME."},
+    {.option = Output,
+     .name = "output",
+     .valueName = "file",
+     .description = "export, cards: the file to write.",
+     .shortName = 'o'},
+    {.option = Lossy,
+     .name = "lossy",
+     .description = "export: write a stated replacement for what cannot be written exactly, "
+                    "and list each spell changed."},
+    {.option = SkipMissing,
+     .name = "skip-missing",
+     .description = "export, cards: leave out listed spells the library does not hold."},
+    {.option = Page,
+     .name = "page",
+     .valueName = "size",
+     .description = "cards: a4 (default) or letter."},
+    {.option = Library,
+     .name = "library",
+     .valueName = "path",
+     .description = "The spell library to use."},
+    {.option = Schools,
+     .name = "schools",
+     .valueName = "file",
+     .description = "create: the school names, one a line."},
+    {.option = NoReplaceList,
+     .name = "no-replace-list",
+     .description = "import: keep the list of a spellbook the library holds."},
+    {.option = NoReplaceDetails,
+     .name = "no-replace-details",
+     .description = "import: keep the header of a spellbook the library holds."},
+    {.option = NoOverwrite,
+     .name = "no-overwrite",
+     .description = "import: leave the spells the library holds as they are."},
+    {.option = From,
+     .name = "from",
+     .valueName = "library",
+     .description = "copy: the library to copy."},
+    {.option = To,
+     .name = "to",
+     .valueName = "library",
+     .description = "copy: the library to copy into."},
+    {.option = Merge,
+     .name = "merge",
+     .description = "copy: import into a library that holds spells, by the import rules."},
+};
+
+constexpr bool OptionsInOrder() {
+    for (std::size_t i = 0; i < std::size(OptionTable); ++i) {
+        if (static_cast<std::size_t>(OptionTable[i].option) != i) return false;
+    }
+    return std::size(OptionTable) == static_cast<std::size_t>(Merge) + 1;
+}
+static_assert(OptionsInOrder(), "each option stands at the index of its Option, once");
+
+// The file's kind as the window judges it by its name.
+FileKind KindOfName(const QString& path) {
+    return KindOfFileTitle(TrimBlanks(QFileInfo(path).fileName()));
+}
+
+int RunShow(const Invocation& call) {
+    const QString format = call.line.Value(Format, QStringLiteral("json"));
+    if (format != u"json" && format != u"csv") {
+        return call.Refuse(QStringLiteral("unknown format '%1'").arg(format));
+    }
+    return ExchangeCommands::show(
+        call.line.Files().first(),
+        format == u"csv" ? ExchangeCommands::Format::Csv : ExchangeCommands::Format::Json, call.out,
+        call.err);
+}
+
+int RunCheck(const Invocation& call) {
+    return ExchangeCommands::check(call.line.Files(), call.out);
+}
+
+int RunCreate(const Invocation& call) {
+    return LibraryCommands::create(call.settings, call.line.Value(Schools), call.out, call.err);
+}
+
+int RunImport(const Invocation& call) {
+    const QStringList files = call.line.Files();
+    if (call.line.IsSet(NoReplaceList) || call.line.IsSet(NoReplaceDetails)) {
+        for (const QString& file : files) {
+            if (KindOfName(file) == SpellFile) {
+                return call.Refuse(QStringLiteral("--no-replace-list and --no-replace-details "
+                                                  "apply to spellbook files only; '%1' is a "
+                                                  "spell file")
+                                       .arg(file));
+            }
+        }
+    }
+    LibraryCommands::ImportOptions options;
+    options.replaceSpellList = !call.line.IsSet(NoReplaceList);
+    options.replaceDetails = !call.line.IsSet(NoReplaceDetails);
+    options.overwrite = !call.line.IsSet(NoOverwrite);
+    return LibraryCommands::import(call.settings, files, options, call.out, call.err);
+}
+
+int RunSchools(const Invocation& call) {
+    return LibraryCommands::schools(call.settings, call.out, call.err);
+}
+
+int RunCopy(const Invocation& call) {
+    if (!call.line.IsSet(From) || !call.line.IsSet(To)) {
+        return call.Refuse(QStringLiteral("copy needs --from LIBRARY and --to LIBRARY"));
+    }
+    const QString base = QDir::currentPath();
+    return CopyCommand::copy(call.settings, LibrarySettings::Resolve(call.line.Value(From), base),
+                             LibrarySettings::Resolve(call.line.Value(To), base),
+                             call.line.IsSet(Merge), call.out, call.err);
+}
+
+int RunConfig(const Invocation& call) {
+    return ConfigCommand::config(call.settings, LibrarySettings::Files(call.programFolder),
+                                 call.out);
+}
+
+// The --format of spells (with csv) and spellbooks (without), or nothing
+// when it is none of theirs.
+std::optional<ReadbackCommands::Format> ReadbackFormat(const Invocation& call, bool csv) {
+    const QString format = call.line.Value(Format, QStringLiteral("text"));
+    if (format == u"json") return ReadbackCommands::Format::Json;
+    if (format == u"csv" && csv) return ReadbackCommands::Format::Csv;
+    if (format == u"text") return ReadbackCommands::Format::Text;
+    return std::nullopt;
+}
+
+int RunSpells(const Invocation& call) {
+    const auto format = ReadbackFormat(call, true);
+    if (!format) {
+        return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
+    }
+    return ReadbackCommands::spells(call.settings, call.line.Filter(), *format, call.out, call.err);
+}
+
+int RunSpellbooks(const Invocation& call) {
+    const auto format = ReadbackFormat(call, false);
+    if (!format) {
+        return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
+    }
+    return ReadbackCommands::spellbooks(call.settings, *format, call.out, call.err);
+}
+
+int RunExport(const Invocation& call) {
+    if (!call.line.IsSet(Output)) return call.Refuse(QStringLiteral("export needs -o FILE"));
+    ReadbackCommands::ExportOptions options;
+    options.filter = call.line.Filter();
+    if (call.line.IsSet(Spellbook)) options.spellbook = call.line.Value(Spellbook);
+    if (options.spellbook && call.line.Filtered()) {
+        return call.Refuse(QStringLiteral("--spellbook exports a whole spellbook; no filters"));
+    }
+    if (!options.spellbook && call.line.IsSet(SkipMissing)) {
+        return call.Refuse(QStringLiteral("--skip-missing belongs to --spellbook"));
+    }
+    options.output = call.line.Value(Output);
+    if (KindOfName(options.output) != (options.spellbook ? SpellbookFile : SpellFile)) {
+        return call.Refuse(options.spellbook
+                               ? QStringLiteral("a spellbook is written to a .sbok file")
+                               : QStringLiteral("spells are written to a .spel file"));
+    }
+    options.lossy = call.line.IsSet(Lossy);
+    options.skipMissing = call.line.IsSet(SkipMissing);
+    return ReadbackCommands::exportFile(call.settings, options, call.out, call.err);
+}
+
+int RunCards(const Invocation& call) {
+    CardsCommand::Options options;
+    options.file = call.line.Files().value(0);
+    if (call.line.IsSet(Spellbook)) options.spellbook = call.line.Value(Spellbook);
+    const int sources = int(!options.file.isEmpty()) + int(options.spellbook.has_value()) +
+                        int(call.line.Filtered());
+    if (sources > 1) {
+        return call.Refuse(QStringLiteral("cards takes one of FILE, --spellbook or filters"));
+    }
+    if (call.line.IsSet(SkipMissing) && !options.spellbook) {
+        return call.Refuse(QStringLiteral("--skip-missing belongs to --spellbook"));
+    }
+    if (!call.line.IsSet(Output)) return call.Refuse(QStringLiteral("cards needs -o FILE"));
+    const QString page = call.line.Value(Page, QStringLiteral("a4"));
+    if (page != u"a4" && page != u"letter") {
+        return call.Refuse(QStringLiteral("unknown page size '%1'").arg(page));
+    }
+    options.filter = call.line.Filter();
+    options.skipMissing = call.line.IsSet(SkipMissing);
+    options.output = call.line.Value(Output);
+    options.letter = page == u"letter";
+    return CardsCommand::cards(call.settings, options, call.cards, call.out, call.err);
+}
+
+// In the order --help lists them. The options a command takes are checked in
+// the order the table first names them, so the first command's are reported
+// first when several are misplaced.
+const std::vector<Command>& CommandList() {
+    static const std::vector<Command> commands{
+        {.name = "show",
+         .files = FileCount::One,
+         .options = {Format},
+         .usage = {{"[--format json|csv] FILE", "print the spells of FILE"}},
+         .handler = RunShow},
+        {.name = "check",
+         .files = FileCount::AtLeastOne,
+         .options = {},
+         .usage = {{"FILE...", "read each FILE and report its spell count"}},
+         .handler = RunCheck},
+        {.name = "create",
+         .files = FileCount::None,
+         .options = {Schools},
+         .usage = {{"[--schools FILE]",
+                    "make a new spell library with the standard schools,\n"
+                    "or the names of FILE, one a line"}},
+         .handler = RunCreate},
+        {.name = "import",
+         .files = FileCount::AtLeastOne,
+         .options = {NoReplaceList, NoReplaceDetails, NoOverwrite},
+         .usage = {{"[--no-replace-list] [--no-replace-details] [--no-overwrite] FILE...",
+                    "import the spells, or the spellbook, of each FILE"}},
+         .handler = RunImport},
+        {.name = "schools",
+         .files = FileCount::None,
+         .options = {},
+         .usage = {{"", "print the library's schools, one a line"}},
+         .handler = RunSchools},
+        {.name = "copy",
+         .files = FileCount::None,
+         .options = {From, To, Merge},
+         .usage = {{"--from A --to B [--merge]",
+                    "copy the whole library A into library B (a file or a\n"
+                    "postgresql:// URI, made by create); without --merge\n"
+                    "B must hold no spells or spellbooks"}},
+         .handler = RunCopy},
+        {.name = "config",
+         .files = FileCount::None,
+         .options = {},
+         .usage = {{"", "print the settings in force and where each came from"}},
+         .handler = RunConfig},
+        {.name = "spells",
+         .files = FileCount::None,
+         .options = {Name, School, Level, Caster, Format},
+         .usage = {{"[FILTERS] [--format text|json|csv]",
+                    "list the stored spells, ordered by name"}},
+         .handler = RunSpells},
+        {.name = "spellbooks",
+         .files = FileCount::None,
+         .options = {Format},
+         .usage = {{"[--format text|json]", "list the stored spellbooks"}},
+         .handler = RunSpellbooks},
+        {.name = "export",
+         .files = FileCount::None,
+         .options = {Name, School, Level, Caster, Spellbook, Output, Lossy, SkipMissing},
+         .usage = {{"[FILTERS] -o FILE.spel", "write the stored spells as a spell file"},
+                   {"--spellbook NAME -o FILE.sbok [--skip-missing]",
+                    "write a stored spellbook as a spellbook file\n"
+                    "(export: --lossy writes what cannot be written\n"
+                    "exactly with a stated replacement)"}},
+         .handler = RunExport},
+        {.name = "cards",
+         .files = FileCount::AtMostOne,
+         .options = {Name, School, Level, Caster, Spellbook, Output, SkipMissing, Page},
+         .usage = {{"(FILE | --spellbook NAME | [FILTERS]) -o OUT.pdf [--page a4|letter]",
+                    "print spell cards, nine to a page"}},
+         .handler = RunCards,
+         .printsCards = true},
+    };
+    return commands;
+}
+
+}  // namespace
+
+namespace CommandTable {
+
+std::span<const OptionFacts> Options() { return OptionTable; }
+
+const OptionFacts& Facts(Option option) { return OptionTable[static_cast<std::size_t>(option)]; }
+
+std::span<const Command> Commands() { return CommandList(); }
+
+const Command* Find(QStringView name) {
+    const std::vector<Command>& commands = CommandList();
+    const auto found = std::ranges::find_if(commands, [name](const Command& command) {
+        return name == QLatin1StringView(command.name);
+    });
+    return found == commands.end() ? nullptr : &*found;
+}
+
+}  // namespace CommandTable

@@ -1,0 +1,5 @@
+#include "cli/Invocation.h"
+
+#include "cli/CommandLine.h"
+
+int Invocation::Refuse(const QString& message) const { return CommandLine::Refuse(err, message); }

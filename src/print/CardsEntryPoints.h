@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/SpellCollection.h"
+
+#include <QString>
+
+class QCoreApplication;
+
+// The functions the cards module exports and tw-library looks up by name when
+// it loads the module for its cards command. The module defines them against
+// these declarations and the loader takes their types from here, so the two
+// sides cannot disagree on a name or a signature and still compile.
+extern "C" {
+
+// The application object the cards need (a QGuiApplication, offscreen).
+Q_DECL_EXPORT QCoreApplication* twCardsApplication(int& argc, char** argv);
+// The number of cards written to the PDF at path, or -1 with the reason in error.
+Q_DECL_EXPORT int twCardsPrint(const TW_SpellCollection& spells, const QString& path, bool letter,
+                               QString& error);
+}

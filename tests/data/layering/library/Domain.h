@@ -1,0 +1,2 @@
+#pragma once
+// A header of the library's domain, which the engine layer may not include.

@@ -1,0 +1,433 @@
+// What tw-library writes, and the status it ends with, for each way a command
+// is misused or fails: the exact lines a script or a person reads. A wrong
+// command line ends with 2, a command that fails with 1.
+#include "library/LibrarySettings.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/LibraryFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString Password = QStringLiteral("failures key");
+
+#define TW_NO_LIBRARY                                                                     \
+    "The spell library \"%/None.mdb\" does not exist. \"tw-library create\" makes a new " \
+    "library."
+#define TW_UNREADABLE(name)                                                              \
+    "The spell library \"%/" name                                                        \
+    "\" cannot be read: either the library password does not fit, or the file is not a " \
+    "spell library (or is damaged). It was left unchanged."
+
+// The library the run's --library names.
+enum class Library {
+    Stored,         // holds a spell that cannot be written exactly and two spellbooks
+    Missing,        // no file there
+    WrongPassword,  // Stored, opened with another password
+    PlainFile,      // a text file
+};
+
+struct FailureCase {
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.title; }
+    const char* title;
+    QStringList args;
+    int status;
+    // The whole of stderr and of stdout; "%" stands for the test's folder and a
+    // "usage:" prefix for a usage error's two lines.
+    const char* err;
+    const char* out = "";
+    Library library = Library::Stored;
+};
+
+class Failures : public ::testing::TestWithParam<FailureCase> {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_dir->isValid());
+        const LibrarySettings settings{Path("Spells.mdb"), Password};
+        LibraryFile::Create(settings, {"Abjuration"});
+        const std::unique_ptr<DbConnection> db = LibraryFile::Open(settings);
+        db->Exec("INSERT INTO Spells (Name, Lvl, Range) VALUES ('Gloom Ward', '2', '10||20')");
+        db->Exec("INSERT INTO SpellCasters (Spellbook) VALUES ('Ashen Book')");
+        db->Exec(
+            "INSERT INTO Spellbook (Caster, SpellName) VALUES ('Ashen Book', 'Gloom Ward'), "
+            "('Ashen Book', 'Forgotten Spell')");
+        Write("notes.txt", "not a library\n");
+        Write("Bad.spel", "For Tomewright Use Only, not\r\n1\r\n");
+        Write("Short.spel", "For Tomewright Use Only\r\n2\r\n");
+        Write("Book.sbok", "For Tomewright Use Only\r\n0\r\nBook||1||||||||||||||||||||||\r\n");
+        ASSERT_TRUE(QDir(s_dir->path()).mkdir("Folder.spel"));
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    static QString Path(const QString& name) { return s_dir->filePath(name); }
+    static void Write(const QString& name, const QByteArray& bytes) {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QString Expand(const char* text) {
+        QString expanded = QString::fromUtf8(text);
+        if (expanded.startsWith(u"usage:")) {
+            expanded = QStringLiteral("tw-library: ") + expanded.mid(6) +
+                       QStringLiteral("\nTry 'tw-library --help' for more information.\n");
+        }
+        return expanded.replace(u'%', s_dir->path());
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
+};
+
+std::unique_ptr<QTemporaryDir> Failures::s_dir;
+
+TEST_P(Failures, SayExactlyWhatWentWrong) {
+    const FailureCase& c = GetParam();
+    QString library = Path("Spells.mdb");
+    if (c.library == Library::Missing) library = Path("None.mdb");
+    if (c.library == Library::PlainFile) library = Path("notes.txt");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TW_LIBRARY_PASSWORD", c.library == Library::WrongPassword ? "other" : Password);
+    env.remove("TW_LIBRARY");
+    // Qt Gui, loaded for cards, would warn of a missing runtime folder.
+    env.insert("XDG_RUNTIME_DIR", s_dir->path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(s_dir->path());
+    p.start(QStringLiteral(TW_BIN_DIR "/tw-library"), QStringList{"--library", library} + c.args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), c.status);
+    EXPECT_EQ(p.readAllStandardError().toStdString(), Expand(c.err).toStdString());
+    EXPECT_EQ(p.readAllStandardOutput().toStdString(), Expand(c.out).toStdString());
+    // A refused export or print leaves no file behind.
+    for (const char* name : {"x.spel", "x.sbok", "x.pdf", "None.mdb"})
+        EXPECT_FALSE(QFile::exists(Path(name))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Misuse, Failures,
+    ::testing::Values(
+        FailureCase{.title = "NoCommand", .args = {}, .status = 2, .err = "usage:no command given"},
+        FailureCase{.title = "UnknownCommand",
+                    .args = {"frobnicate"},
+                    .status = 2,
+                    .err = "usage:unknown command 'frobnicate'"},
+        // Whose option it is is told before whether the command exists.
+        FailureCase{.title = "OptionOfAnotherCommandWithAnUnknownCommand",
+                    .args = {"frobnicate", "--merge"},
+                    .status = 2,
+                    .err = "usage:--merge belongs to copy"},
+        FailureCase{.title = "FormatOnImport",
+                    .args = {"import", "--format", "json", "Book.sbok"},
+                    .status = 2,
+                    .err = "usage:--format belongs to show, spells, spellbooks"},
+        FailureCase{.title = "OutputOnSpells",
+                    .args = {"spells", "-o", "x.spel"},
+                    .status = 2,
+                    .err = "usage:--output belongs to export, cards"},
+        FailureCase{.title = "PageOnExport",
+                    .args = {"export", "--page", "a4", "-o", "x.spel"},
+                    .status = 2,
+                    .err = "usage:--page belongs to cards"},
+        FailureCase{.title = "SchoolsOnImport",
+                    .args = {"import", "--schools", "s.txt", "Book.sbok"},
+                    .status = 2,
+                    .err = "usage:--schools belongs to create"},
+        FailureCase{.title = "SkipMissingOnSpells",
+                    .args = {"spells", "--skip-missing"},
+                    .status = 2,
+                    .err = "usage:--skip-missing belongs to export, cards"},
+        FailureCase{.title = "NameOnSchools",
+                    .args = {"schools", "--name", "x"},
+                    .status = 2,
+                    .err = "usage:--name belongs to spells, export, cards"},
+        FailureCase{.title = "UnknownOption",
+                    .args = {"spells", "--bogus"},
+                    .status = 1,
+                    .err = "tw-library: Unknown option 'bogus'.\n"},
+        FailureCase{.title = "OptionWithoutItsValue",
+                    .args = {"spells", "--format"},
+                    .status = 1,
+                    .err = "tw-library: Missing value after '--format'.\n"},
+        FailureCase{.title = "ShowWithoutFile",
+                    .args = {"show"},
+                    .status = 2,
+                    .err = "usage:show takes exactly one FILE"},
+        FailureCase{.title = "ShowTwoFiles",
+                    .args = {"show", "a.spel", "b.spel"},
+                    .status = 2,
+                    .err = "usage:show takes exactly one FILE"},
+        FailureCase{.title = "ShowUnknownFormat",
+                    .args = {"show", "--format", "text", "a.spel"},
+                    .status = 2,
+                    .err = "usage:unknown format 'text'"},
+        FailureCase{.title = "CheckWithoutFile",
+                    .args = {"check"},
+                    .status = 2,
+                    .err = "usage:check needs at least one FILE"},
+        FailureCase{.title = "CreateWithFile",
+                    .args = {"create", "a.spel"},
+                    .status = 2,
+                    .err = "usage:create takes no FILE"},
+        FailureCase{.title = "ImportWithoutFile",
+                    .args = {"import"},
+                    .status = 2,
+                    .err = "usage:import needs at least one FILE"},
+        FailureCase{.title = "SpellbookOptionWithASpellFile",
+                    .args = {"import", "--no-replace-details", "Book.sbok", "Short.spel"},
+                    .status = 2,
+                    .err = "usage:--no-replace-list and --no-replace-details apply to spellbook "
+                           "files only; 'Short.spel' is a spell file"},
+        FailureCase{.title = "CopyWithFile",
+                    .args = {"copy", "--from", "a", "--to", "b", "c"},
+                    .status = 2,
+                    .err = "usage:copy takes no FILE"},
+        FailureCase{.title = "CopyWithoutTo",
+                    .args = {"copy", "--from", "a"},
+                    .status = 2,
+                    .err = "usage:copy needs --from LIBRARY and --to LIBRARY"},
+        FailureCase{.title = "SchoolsWithFile",
+                    .args = {"schools", "a.spel"},
+                    .status = 2,
+                    .err = "usage:schools takes no FILE"},
+        FailureCase{.title = "SpellbooksWithFile",
+                    .args = {"spellbooks", "a.spel"},
+                    .status = 2,
+                    .err = "usage:spellbooks takes no FILE"},
+        FailureCase{.title = "SpellbooksAsCsv",
+                    .args = {"spellbooks", "--format", "csv"},
+                    .status = 2,
+                    .err = "usage:unknown format 'csv'"},
+        FailureCase{.title = "ExportWithFile",
+                    .args = {"export", "a.spel", "-o", "x.spel"},
+                    .status = 2,
+                    .err = "usage:export takes no FILE"},
+        FailureCase{.title = "ExportWithoutOutput",
+                    .args = {"export"},
+                    .status = 2,
+                    .err = "usage:export needs -o FILE"},
+        FailureCase{.title = "ExportSpellbookWithFilters",
+                    .args = {"export", "--spellbook", "B", "--level", "1", "-o", "x.sbok"},
+                    .status = 2,
+                    .err = "usage:--spellbook exports a whole spellbook; no filters"},
+        FailureCase{.title = "ExportSkipMissingWithoutSpellbook",
+                    .args = {"export", "--skip-missing", "-o", "x.spel"},
+                    .status = 2,
+                    .err = "usage:--skip-missing belongs to --spellbook"},
+        FailureCase{.title = "ExportSpellsToASpellbookFile",
+                    .args = {"export", "-o", "x.sbok"},
+                    .status = 2,
+                    .err = "usage:spells are written to a .spel file"},
+        FailureCase{.title = "ExportSpellbookToASpellFile",
+                    .args = {"export", "--spellbook", "B", "-o", "x.spel"},
+                    .status = 2,
+                    .err = "usage:a spellbook is written to a .sbok file"},
+        FailureCase{.title = "CardsTwoFiles",
+                    .args = {"cards", "a.spel", "b.spel", "-o", "x.pdf"},
+                    .status = 2,
+                    .err = "usage:cards takes at most one FILE"},
+        FailureCase{.title = "CardsFileAndSpellbook",
+                    .args = {"cards", "a.spel", "--spellbook", "B", "-o", "x.pdf"},
+                    .status = 2,
+                    .err = "usage:cards takes one of FILE, --spellbook or filters"},
+        FailureCase{.title = "CardsSkipMissingWithoutSpellbook",
+                    .args = {"cards", "--skip-missing", "-o", "x.pdf"},
+                    .status = 2,
+                    .err = "usage:--skip-missing belongs to --spellbook"},
+        FailureCase{.title = "CardsWithoutOutput",
+                    .args = {"cards", "--level", "1"},
+                    .status = 2,
+                    .err = "usage:cards needs -o FILE"},
+        FailureCase{.title = "CardsUnknownPage",
+                    .args = {"cards", "--page", "a5", "-o", "x.pdf"},
+                    .status = 2,
+                    .err = "usage:unknown page size 'a5'"},
+        FailureCase{.title = "ConfigWithFile",
+                    .args = {"config", "a.spel"},
+                    .status = 2,
+                    .err = "usage:config takes no FILE"}),
+    [](const auto& param) { return std::string(param.param.title); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, Failures,
+    ::testing::Values(
+        FailureCase{.title = "ShowMissingFileAsCsv",
+                    .args = {"show", "--format", "csv", "Gone.spel"},
+                    .status = 1,
+                    .err = "OpenSpellFile: File not found: Gone.spel\n",
+                    .out = "name,level,frequency,book_number,page_number,components,range,"
+                           "duration,area_of_effect,casting_time,casting_time_type,"
+                           "saving_throw,description,author,schools\r\n"},
+        FailureCase{
+            .title = "CheckEachKindOfBadFile",
+            .args = {"check", "Gone.spel", "Folder.spel", "Bad.spel", "notes.txt", "Short.spel"},
+            .status = 1,
+            .err = "",
+            .out = "Gone.spel: OpenSpellFile: File not found: Gone.spel\n"
+                   "Folder.spel: OpenSpellFile: Path/File access error: Folder.spel is "
+                   "a folder\n"
+                   "Bad.spel: OpenSpellFile: Invalid File requested for Import\n"
+                   "notes.txt: A file of an invalid type was requested to be opened\n"
+                   "Short.spel: OpenSpellFile: Input past end of file: line 3 is missing\n"},
+        FailureCase{.title = "ImportEachKindOfBadFile",
+                    .args = {"import", "Gone.spel", "Folder.spel", "Bad.spel", "notes.txt"},
+                    .status = 1,
+                    .err = "Gone.spel: OpenSpellFile: File not found: Gone.spel; nothing "
+                           "imported\n"
+                           "Folder.spel: OpenSpellFile: Path/File access error: Folder.spel is "
+                           "a folder; nothing imported\n"
+                           "Bad.spel: OpenSpellFile: Invalid File requested for Import; nothing "
+                           "imported\n"
+                           "notes.txt: A file of an invalid type was requested to be opened; "
+                           "nothing imported\n"},
+        FailureCase{.title = "CardsOfAFileOfAnotherKind",
+                    .args = {"cards", "notes.txt", "-o", "x.pdf"},
+                    .status = 1,
+                    .err = "notes.txt: A file of an invalid type was requested to be opened\n"},
+        FailureCase{.title = "CardsOfABadFile",
+                    .args = {"cards", "Bad.spel", "-o", "x.pdf"},
+                    .status = 1,
+                    .err = "Bad.spel: OpenSpellFile: Invalid File requested for Import\n"},
+        FailureCase{.title = "CreateOverALibrary",
+                    .args = {"create"},
+                    .status = 1,
+                    .err = "tw-library: \"%/Spells.mdb\" already exists; a new library is never "
+                           "made over an existing file.\n"},
+        FailureCase{.title = "CreateWithMissingSchools",
+                    .args = {"create", "--schools", "none.txt"},
+                    .status = 1,
+                    .err = "tw-library: cannot read none.txt: No such file or directory\n",
+                    .library = Library::Missing},
+        FailureCase{.title = "ExportNoSuchSpellbook",
+                    .args = {"export", "--spellbook", "Nobody", "-o", "x.sbok"},
+                    .status = 1,
+                    .err = "tw-library: The library holds no spellbook \"Nobody\".\n"},
+        FailureCase{.title = "ExportSpellbookListingAMissingSpell",
+                    .args = {"export", "--spellbook", "ashen book", "-o", "x.sbok"},
+                    .status = 1,
+                    .err = "tw-library: Spellbook \"Ashen Book\" lists spells the library does "
+                           "not hold: \"Forgotten Spell\". Nothing was written; --skip-missing "
+                           "leaves them out.\n"},
+        FailureCase{.title = "CardsOfASpellbookListingAMissingSpell",
+                    .args = {"cards", "--spellbook", "Ashen Book", "-o", "x.pdf"},
+                    .status = 1,
+                    .err = "tw-library: Spellbook \"Ashen Book\" lists spells the library does "
+                           "not hold: \"Forgotten Spell\". Nothing was written; --skip-missing "
+                           "leaves them out.\n"},
+        FailureCase{
+            .title = "ExportAValueThatWouldNotReadBack",
+            .args = {"export", "-o", "x.spel"},
+            .status = 1,
+            .err =
+                "tw-library: Spell \"Gloom Ward\", field range: holds \"|\" next to a field "
+                "separator (\"||\"). Nothing was written; --lossy writes a stated replacement.\n"},
+        FailureCase{
+            .title = "ExportIntoAMissingFolder",
+            .args = {"export", "--lossy", "-o", "nowhere/x.spel"},
+            .status = 1,
+            .err = "tw-library: Cannot write \"nowhere/x.spel\": No such file or directory\n"},
+        FailureCase{.title = "CopyIntoALibraryThatHoldsSpells",
+                    .args = {"copy", "--from", "Spells.mdb", "--to", "Spells.mdb"},
+                    .status = 1,
+                    .err = "tw-library: The spell library %/Spells.mdb already holds spells or "
+                           "spellbooks; a copy goes only into a library that holds none. Nothing "
+                           "was copied; \"tw-library copy --merge\" imports into it instead.\n"},
+        FailureCase{
+            .title = "CopyFromAMissingLibrary",
+            .args = {"copy", "--from", "None.mdb", "--to", "Spells.mdb"},
+            .status = 1,
+            .err = "tw-library: Cannot read the spell library %/None.mdb: " TW_NO_LIBRARY "\n"},
+        FailureCase{
+            .title = "CopyToAMissingLibrary",
+            .args = {"copy", "--from", "Spells.mdb", "--to", "None.mdb", "--merge"},
+            .status = 1,
+            .err = "tw-library: Cannot merge into the spell library %/None.mdb: " TW_NO_LIBRARY
+                   "\n"}),
+    [](const auto& param) { return std::string(param.param.title); });
+
+// Every command that opens the library says the same of one it cannot open.
+INSTANTIATE_TEST_SUITE_P(
+    UnopenedLibrary, Failures,
+    ::testing::Values(
+        FailureCase{.title = "SchoolsMissing",
+                    .args = {"schools"},
+                    .status = 1,
+                    .err = "tw-library: " TW_NO_LIBRARY "\n",
+                    .library = Library::Missing},
+        FailureCase{.title = "ImportMissing",
+                    .args = {"import", "Book.sbok"},
+                    .status = 1,
+                    .err = "tw-library: " TW_NO_LIBRARY "\n",
+                    .library = Library::Missing},
+        FailureCase{.title = "SpellsMissing",
+                    .args = {"spells"},
+                    .status = 1,
+                    .err = "tw-library: " TW_NO_LIBRARY "\n",
+                    .library = Library::Missing},
+        FailureCase{.title = "CardsMissing",
+                    .args = {"cards", "--level", "1", "-o", "x.pdf"},
+                    .status = 1,
+                    .err = "tw-library: " TW_NO_LIBRARY "\n",
+                    .library = Library::Missing},
+        FailureCase{.title = "SchoolsWrongPassword",
+                    .args = {"schools"},
+                    .status = 1,
+                    .err = "tw-library: " TW_UNREADABLE("Spells.mdb") "\n",
+                    .library = Library::WrongPassword},
+        FailureCase{.title = "ImportWrongPassword",
+                    .args = {"import", "Book.sbok"},
+                    .status = 1,
+                    .err = "tw-library: " TW_UNREADABLE("Spells.mdb") "\n",
+                    .library = Library::WrongPassword},
+        FailureCase{.title = "SpellbooksWrongPassword",
+                    .args = {"spellbooks"},
+                    .status = 1,
+                    .err = "tw-library: " TW_UNREADABLE("Spells.mdb") "\n",
+                    .library = Library::WrongPassword},
+        FailureCase{.title = "ExportWrongPassword",
+                    .args = {"export", "-o", "x.spel"},
+                    .status = 1,
+                    .err = "tw-library: " TW_UNREADABLE("Spells.mdb") "\n",
+                    .library = Library::WrongPassword},
+        FailureCase{.title = "CopyWrongPassword",
+                    .args = {"copy", "--from", "Spells.mdb", "--to", "Spells.mdb"},
+                    .status = 1,
+                    .err = "tw-library: Cannot read the spell library %/Spells.mdb: " TW_UNREADABLE(
+                        "Spells.mdb") "\n",
+                    .library = Library::WrongPassword},
+        FailureCase{.title = "SchoolsPlainFile",
+                    .args = {"schools"},
+                    .status = 1,
+                    .err = "tw-library: " TW_UNREADABLE("notes.txt") "\n",
+                    .library = Library::PlainFile},
+        FailureCase{.title = "SpellsPlainFile",
+                    .args = {"spells"},
+                    .status = 1,
+                    .err = "tw-library: " TW_UNREADABLE("notes.txt") "\n",
+                    .library = Library::PlainFile}),
+    [](const auto& param) { return std::string(param.param.title); });
+
+// --help and --version answer on stdout and end with 0, whatever else is given.
+TEST(HelpAndVersion, EndWithZero) {
+    for (const QStringList& args :
+         {QStringList{"--help"}, QStringList{"--version"}, QStringList{"import", "--help"},
+          QStringList{"-h"}, QStringList{"-v"}}) {
+        QProcess p;
+        p.start(QStringLiteral(TW_BIN_DIR "/tw-library"), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString();
+        EXPECT_EQ(p.readAllStandardError(), QByteArray()) << args.join(' ').toStdString();
+        const bool version = args.first() == u"--version" || args.first() == u"-v";
+        EXPECT_TRUE(out.startsWith(version ? "tw-library " : "Usage: ")) << out.toStdString();
+    }
+}
+
+}  // namespace
