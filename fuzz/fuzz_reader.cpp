@@ -3,7 +3,6 @@
 // and the rows and the records describe the same spells. The reader's blocks
 // and line limit are made small, so inputs of a few kilobytes reach its
 // refills, lines across blocks and the refusal of a long line.
-#include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/HeadlessListView.h"
 #include "exchange/TextFile.h"
@@ -45,18 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The list starts empty, and so do the records: a read that fails leaves
     // both as they were, one that succeeds replaces both.
     HeadlessListView rows;
-    Declarations::Spell_Collection = std::make_shared<TW_SpellCollection>();
+    LoadedFile loaded;
     CViewer reader(rows);
     try {
-        if (data[0] & 1) {
-            reader.OpenSpellbookFile(path);
-        } else {
-            reader.OpenSpellFile(path);
-        }
+        loaded = (data[0] & 1) ? reader.OpenSpellbookFile(path) : reader.OpenSpellFile(path);
     } catch (const TW_Error& e) {
         if (e.Number() != TW_Error::ObjectError) std::abort();
     }
-    const auto& spells = *Declarations::Spell_Collection;
+    const TW_SpellCollection& spells = loaded.spells;
     if (static_cast<std::size_t>(rows.Count()) != spells.size()) std::abort();
     for (int i = 1; i <= rows.Count(); ++i) {
         const TW_Spell& spell = *spells[static_cast<std::size_t>(i - 1)];

@@ -3,7 +3,6 @@
 // The heap keeps the pages a load freed for the next run, as a program that
 // opens one file after another does: otherwise every run would mostly time
 // the system handing out fresh zeroed pages, which the bare split never asks for.
-#include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/HeadlessListView.h"
 
@@ -64,6 +63,7 @@ int main(int argc, char* argv[]) {
     double bestReader = 1e9;
     std::size_t fields = 0;
     std::size_t spells = 0;
+    LoadedFile loaded;
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
         fields = bareSplit(path);
@@ -73,16 +73,13 @@ int main(int argc, char* argv[]) {
         start = std::chrono::steady_clock::now();
         {
             CViewer reader(rows);
-            if (spellbook) {
-                reader.OpenSpellbookFile(QString::fromLocal8Bit(path));
-            } else {
-                reader.OpenSpellFile(QString::fromLocal8Bit(path));
-            }
+            const QString file = QString::fromLocal8Bit(path);
+            loaded = spellbook ? reader.OpenSpellbookFile(file) : reader.OpenSpellFile(file);
         }
         bestReader = std::min(bestReader, seconds(start));
-        spells = Declarations::Spell_Collection->size();
+        spells = loaded.spells.size();
         if (i + 1 == runs) break;  // the last load stays, as it would in a program
-        Declarations::Spell_Collection.reset();
+        loaded = LoadedFile();
     }
     std::printf(
         "{\"split_s\": %.4f, \"reader_s\": %.4f, \"ratio\": %.2f, \"fields\": %zu, \"spells\": "

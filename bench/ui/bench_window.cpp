@@ -5,9 +5,9 @@
 // memory of an empty window, or of one with the file open; with --details it
 // opens the file and times showing each spell's details, drawn, and reports the
 // slowest (for a file of spells with huge fields).
-#include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/HeadlessListView.h"
+#include "exchange/LoadedFile.h"
 #include "ui/main/Frm_Main.h"
 #include "ui/toolkit/ModalAnswers.h"
 #include "ui/toolkit/ReportListModel.h"
@@ -45,8 +45,12 @@ long peakRssKb() {
     return -1;
 }
 
+// The file the windows show, as the program holds it.
+LoadedFile shownFile;
+
 std::unique_ptr<Frm_Main> shownWindow() {
-    auto window = std::make_unique<Frm_Main>();
+    auto window = std::make_unique<Frm_Main>(shownFile);
+    window->Load(QString());
     window->Show();
     settle();
     return window;
@@ -66,12 +70,8 @@ double readerSeconds(const QString& path, bool spellbook) {
     HeadlessListView rows;
     const auto start = Clock::now();
     CViewer reader(rows);
-    if (spellbook) {
-        reader.OpenSpellbookFile(path);
-    } else {
-        reader.OpenSpellFile(path);
-    }
-    return seconds(start);
+    const LoadedFile read = spellbook ? reader.OpenSpellbookFile(path) : reader.OpenSpellFile(path);
+    return seconds(start);  // giving the records back is no part of the figure
 }
 
 void clickHeader(Frm_Main& window, int column) {
@@ -132,9 +132,8 @@ int main(int argc, char* argv[]) {
     double reader = 1e9;
     double window = 1e9;
     for (int i = 0; i < runs; ++i) {
-        Declarations::Spell_Collection.reset();
+        shownFile = LoadedFile();
         reader = std::min(reader, readerSeconds(path, spellbook));
-        Declarations::Spell_Collection.reset();
 
         auto shown = shownWindow();
         const auto start = Clock::now();

@@ -22,6 +22,6 @@ void Application::ShowFile(const QString& Path) {
         }
         loaded->Show();
         const MousePointer::Keep pointer;
-        loaded->Open_Command_File_For_Client();
+        loaded->Open_Command_File_For_Client(Declarations::Command_File);
     });
 }

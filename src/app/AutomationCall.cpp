@@ -1,6 +1,6 @@
 #include "app/AutomationCall.h"
 
-#include "model/FailureDescription.h"
+#include "model/ErrorConversion.h"
 #include "model/TW_Error.h"
 
 #include <QDBusContext>
@@ -17,13 +17,10 @@ void AutomationCall::Run(const QDBusContext& context, const std::function<void()
     }
     try {
         work();
-    } catch (const TW_Error& failure) {
-        context.sendErrorReply(ErrorName, failure.message());
-    } catch (const std::exception& failure) {
-        context.sendErrorReply(ErrorName, context.message().member() + QStringLiteral(": ") +
-                                              FailureDescription(failure));
     } catch (...) {
-        context.sendErrorReply(ErrorName,
-                               context.message().member() + QStringLiteral(": Unexpected failure"));
+        // A failure that names no source is named after the call.
+        const TW_Error error =
+            ProgramError(std::current_exception(), {.source = context.message().member()});
+        context.sendErrorReply(ErrorName, error.message());
     }
 }

@@ -1,32 +1,24 @@
 #include "app/Declarations.h"
 
-#include <array>
-
 namespace Declarations {
 
-std::shared_ptr<TW_SpellCollection> Spell_Collection;
+LoadedFile Shown_File;
 QString Command_File;
 
-QString Spellbook_Name;
-QString Spellbook_Level;
-QString Spellbook_Race;
-QString Spellbook_Class;
-QString Spellbook_1st;
-QString Spellbook_2nd;
-QString Spellbook_3rd;
-QString Spellbook_4th;
-QString Spellbook_5th;
-QString Spellbook_6th;
-QString Spellbook_7th;
-QString Spellbook_8th;
-QString Spellbook_9th;
+constinit TW_SpellCollection& Spell_Collection = Shown_File.spells;
 
-QString* SpellbookField(int index) {
-    static const std::array<QString*, SpellbookFieldCount> fields = {
-        &Spellbook_Name, &Spellbook_Level, &Spellbook_Race, &Spellbook_Class, &Spellbook_1st,
-        &Spellbook_2nd,  &Spellbook_3rd,   &Spellbook_4th,  &Spellbook_5th,   &Spellbook_6th,
-        &Spellbook_7th,  &Spellbook_8th,   &Spellbook_9th};
-    return fields.at(static_cast<std::size_t>(index));
-}
+constinit QString& Spellbook_Name = Shown_File.header.Field(0);
+constinit QString& Spellbook_Level = Shown_File.header.Field(1);
+constinit QString& Spellbook_Race = Shown_File.header.Field(2);
+constinit QString& Spellbook_Class = Shown_File.header.Field(3);
+constinit QString& Spellbook_1st = Shown_File.header.Field(4);
+constinit QString& Spellbook_2nd = Shown_File.header.Field(5);
+constinit QString& Spellbook_3rd = Shown_File.header.Field(6);
+constinit QString& Spellbook_4th = Shown_File.header.Field(7);
+constinit QString& Spellbook_5th = Shown_File.header.Field(8);
+constinit QString& Spellbook_6th = Shown_File.header.Field(9);
+constinit QString& Spellbook_7th = Shown_File.header.Field(10);
+constinit QString& Spellbook_8th = Shown_File.header.Field(11);
+constinit QString& Spellbook_9th = Shown_File.header.Field(12);
 
 }  // namespace Declarations

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/Declarations.h"
 #include "ui/about/Frm_About.h"
 #include "ui/main/Frm_Main.h"
 
@@ -15,13 +16,13 @@ Frm_Main& MainWindow::Instance() {
     if (s_window.isNull()) {
         // Known before it loads, so that a call arriving while the load waits
         // on a message box finds this window instead of making a second one.
-        s_window = new Frm_Main();
+        s_window = new Frm_Main(Declarations::Shown_File);
         QObject::connect(s_window.data(), &Frm_Main::aboutRequested, [] { Frm_About::Open(); });
         QObject::connect(s_window.data(), &Frm_Main::unloaded, s_window.data(), [] {
             if (s_window) s_window->deleteLater();
             s_window = nullptr;
         });
-        s_window->Load();
+        s_window->Load(Declarations::Command_File);
     }
     return *s_window;
 }

@@ -2,9 +2,10 @@
 
 class Frm_Main;
 
-// The program's one main window. Referring to it when it does not exist
-// creates and loads it without showing it; once it is unloaded, the next
-// reference makes a new one. Its About request opens the About box.
+// The program's one main window, over the program's shown file. Referring to it
+// when it does not exist creates and loads it (opening Command_File) without
+// showing it; once it is unloaded, the next reference makes a new one. Its
+// About request opens the About box.
 class MainWindow {
 public:
     static Frm_Main& Instance();

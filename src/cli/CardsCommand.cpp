@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QTextStream>
 
-using namespace Declarations;
-
 namespace CardsCommand {
 
 int cards(const LibrarySettings& settings, const Options& options, CardsModule& module,
@@ -27,7 +25,7 @@ int cards(const LibrarySettings& settings, const Options& options, CardsModule& 
             err << options.file << ": " << exchange.error->message() << Qt::endl;
             return 1;
         }
-        spells = *Spell_Collection;
+        spells = std::move(exchange.file.spells);
     } else {
         try {
             LibraryReader reader(settings);

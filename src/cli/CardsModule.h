@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SpellCollection.h"
 #include "print/CardsEntryPoints.h"
 
 #include <QLibrary>

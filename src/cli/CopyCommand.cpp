@@ -3,7 +3,7 @@
 #include "cli/TerminalText.h"
 #include "library/LibraryCopy.h"
 #include "library/engine/LibraryEngine.h"
-#include "model/FailureDescription.h"
+#include "model/ErrorConversion.h"
 
 #include <QTextStream>
 
@@ -20,7 +20,7 @@ int copy(const LibrarySettings& settings, const QString& from, const QString& to
         LibraryCopy copying(source, target);
         counts = merge ? copying.Merge() : copying.Copy();
     } catch (const std::exception& e) {
-        err << "tw-library: " << TerminalText::Escape(FailureDescription(e)) << Qt::endl;
+        err << "tw-library: " << TerminalText::Escape(ProgramError(e).Description()) << Qt::endl;
         return 1;
     }
     out << "Copied " << counts.spells << " spells, " << counts.spellbooks << " spellbooks and "

@@ -1,6 +1,5 @@
 #include "cli/ExchangeCommands.h"
 
-#include "app/Declarations.h"
 #include "cli/ExchangeFile.h"
 #include "cli/SpellOutput.h"
 #include "cli/TerminalText.h"
@@ -10,8 +9,6 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-using namespace Declarations;
-
 namespace {
 
 // A header value the file never gave (the read stopped before it) is null;
@@ -20,31 +17,32 @@ QJsonValue headerValue(const QString& value) {
     return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value);
 }
 
-QJsonValue spellbookJson(FileKind kind) {
+QJsonValue spellbookJson(FileKind kind, const SpellbookHeader& header) {
     if (kind != SpellbookFile) return QJsonValue::Null;
     QJsonArray perLevel;
-    for (int i = 4; i < SpellbookFieldCount; ++i) perLevel.append(headerValue(*SpellbookField(i)));
-    return QJsonObject{{"name", headerValue(Spellbook_Name)},
-                       {"level", headerValue(Spellbook_Level)},
-                       {"race", headerValue(Spellbook_Race)},
-                       {"class", headerValue(Spellbook_Class)},
+    for (int i = SpellbookHeader::FirstLevelField; i < SpellbookHeader::FieldCount; ++i)
+        perLevel.append(headerValue(header.Field(i)));
+    return QJsonObject{{"name", headerValue(header.Name())},
+                       {"level", headerValue(header.Field(SpellbookHeader::LevelField))},
+                       {"race", headerValue(header.Field(SpellbookHeader::RaceField))},
+                       {"class", headerValue(header.Field(SpellbookHeader::ClassField))},
                        {"per_level", perLevel}};
 }
 
 // A spellbook's header comes first, as a table of one row, then an empty line.
-void writeCsvSpellbook(QTextStream& out) {
+void writeCsvSpellbook(QTextStream& out, const SpellbookHeader& header) {
     QStringList keys{"name", "level", "race", "class"};
     for (int level = 1; level <= 9; ++level) keys.append(QStringLiteral("level_%1").arg(level));
     QStringList values;
-    for (int i = 0; i < SpellbookFieldCount; ++i)
-        values.append(SpellOutput::CsvField(*SpellbookField(i)));
+    for (int i = 0; i < SpellbookHeader::FieldCount; ++i)
+        values.append(SpellOutput::CsvField(header.Field(i)));
     out << keys.join(u',') << "\r\n" << values.join(u',') << "\r\n\r\n";
 }
 
-void writeCsv(QTextStream& out, FileKind kind) {
-    if (kind == SpellbookFile) writeCsvSpellbook(out);
+void writeCsv(QTextStream& out, FileKind kind, const LoadedFile& file) {
+    if (kind == SpellbookFile) writeCsvSpellbook(out, file.header);
     out << SpellOutput::CsvHeader().join(u',') << "\r\n";
-    for (const TW_SpellRef& spell : *Spell_Collection) {
+    for (const TW_SpellRef& spell : file.spells) {
         const QStringList row = SpellOutput::CsvRow(*spell);
         out << row.join(u',') << "\r\n";
     }
@@ -61,7 +59,7 @@ int show(const QString& file, Format format, QTextStream& out, QTextStream& err)
         return 1;
     }
     if (format == Format::Csv) {
-        writeCsv(out, exchange.kind);
+        writeCsv(out, exchange.kind, exchange.file);
         out.flush();
         if (exchange.error) {
             err << TerminalText::Escape(exchange.error->message()) << Qt::endl;
@@ -70,7 +68,7 @@ int show(const QString& file, Format format, QTextStream& out, QTextStream& err)
         return 0;
     }
     QJsonArray spells;
-    for (const TW_SpellRef& spell : *Spell_Collection) spells.append(SpellOutput::Json(*spell));
+    for (const TW_SpellRef& spell : exchange.file.spells) spells.append(SpellOutput::Json(*spell));
     QJsonValue error = QJsonValue::Null;
     if (exchange.error) {
         error = QJsonObject{{"number", exchange.error->Number()},
@@ -78,7 +76,7 @@ int show(const QString& file, Format format, QTextStream& out, QTextStream& err)
                             {"description", exchange.error->Description()}};
     }
     const QJsonObject result{{"file_type", exchange.kind == SpellFile ? "spel" : "sbok"},
-                             {"spellbook", spellbookJson(exchange.kind)},
+                             {"spellbook", spellbookJson(exchange.kind, exchange.file.header)},
                              {"spells", spells},
                              {"error", error}};
     out << QJsonDocument(result).toJson(QJsonDocument::Indented);
@@ -101,10 +99,10 @@ int check(const QStringList& files, QTextStream& out) {
             status = 1;
             continue;
         }
-        const auto count = Spell_Collection->size();
+        const auto count = exchange.file.spells.size();
         out << shown << ": " << count << " spells";
         if (exchange.kind == SpellbookFile) {
-            out << " (spellbook \"" << TerminalText::Escape(Spellbook_Name) << "\")";
+            out << " (spellbook \"" << TerminalText::Escape(exchange.file.header.Name()) << "\")";
         }
         out << Qt::endl;
     }

@@ -1,6 +1,5 @@
 #include "cli/ExchangeFile.h"
 
-#include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "model/MousePointer.h"
 #include "model/TrimBlanks.h"
@@ -14,15 +13,13 @@ bool ExchangeFile::load(const QString& filePath) {
     if (kind == InvalidFile) return false;
     // Null until the file gives them, so that a header value never read can be
     // told from one given empty.
-    for (int i = 0; i < Declarations::SpellbookFieldCount; ++i) {
-        *Declarations::SpellbookField(i) = QString();
-    }
+    file = LoadedFile();
     CViewer reader(rows);
     try {
         if (kind == SpellFile) {
-            reader.OpenSpellFile(filePath);
+            file = reader.OpenSpellFile(filePath);
         } else {
-            reader.OpenSpellbookFile(filePath);
+            file = reader.OpenSpellbookFile(filePath);
         }
     } catch (const TW_Error& e) {
         error = e;

@@ -1,20 +1,18 @@
 #include "cli/LibraryCommands.h"
 
-#include "app/Declarations.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/ExchangeFile.h"
 #include "cli/TerminalText.h"
+#include "library/CheckedSpells.h"
 #include "library/TW_Library.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
-#include "model/FailureDescription.h"
+#include "model/ErrorConversion.h"
 #include "model/TrimBlanks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
-
-using namespace Declarations;
 
 namespace {
 
@@ -43,12 +41,6 @@ QString summary(const ImportCounts& counts) {
         .arg(counts.leftAlone);
 }
 
-// The header values as the window's spellbook panel hands them back: trimmed.
-void trimSpellbookHeader() {
-    for (int i = 0; i < SpellbookFieldCount; ++i)
-        *SpellbookField(i) = TrimBlanks(*SpellbookField(i));
-}
-
 }  // namespace
 
 namespace LibraryCommands {
@@ -67,7 +59,7 @@ int create(const LibrarySettings& settings, const QString& schoolsFile, QTextStr
     try {
         LibraryEngine::Create(settings, schools);
     } catch (const std::exception& e) {
-        err << "tw-library: " << FailureDescription(e) << Qt::endl;
+        err << "tw-library: " << ProgramError(e).Description() << Qt::endl;
         return 1;
     }
     out << "Created the spell library " << TerminalText::Escape(LibraryEngine::Shown(settings.path))
@@ -101,13 +93,16 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
             status = 1;
             continue;
         }
+        // The header values as the window's spellbook panel hands them back: trimmed.
+        const SpellbookHeader header = exchange.file.header.Trimmed();
+        const TW_SpellCollection checked = CheckedSpells(exchange.file.spells, exchange.rows);
+        ImportCounts counts;
         try {
             if (exchange.kind == SpellFile) {
-                library.ImportSpells(exchange.rows, options.overwrite);
+                counts = library.ImportSpells(checked, options.overwrite);
             } else {
-                trimSpellbookHeader();
-                library.ImportSpellbook(exchange.rows, options.replaceSpellList,
-                                        options.replaceDetails, options.overwrite);
+                counts = library.ImportSpellbook(header, checked, options.replaceSpellList,
+                                                 options.replaceDetails, options.overwrite);
             }
         } catch (const TW_Error& e) {
             // The description may end in a sentence of its own.
@@ -117,9 +112,9 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
             status = 1;
             continue;
         }
-        out << shownFile << ": " << summary(library.LastImportCounts());
+        out << shownFile << ": " << summary(counts);
         if (exchange.kind == SpellbookFile)
-            out << " (spellbook \"" << TerminalText::Escape(Spellbook_Name) << "\")";
+            out << " (spellbook \"" << TerminalText::Escape(header.Name()) << "\")";
         out << Qt::endl;
     }
     return status;
@@ -136,7 +131,7 @@ int schools(const LibrarySettings& settings, QTextStream& out, QTextStream& err)
             out << TerminalText::Escape(school) << '\n';
         out.flush();
     } catch (const std::exception& e) {
-        err << "tw-library: " << FailureDescription(e) << Qt::endl;
+        err << "tw-library: " << ProgramError(e).Description() << Qt::endl;
         return 1;
     }
     return 0;

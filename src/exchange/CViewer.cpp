@@ -1,6 +1,5 @@
 #include "exchange/CViewer.h"
 
-#include "app/Declarations.h"
 #include "exchange/CastingTimeUnits.h"
 #include "exchange/CountConversion.h"
 #include "exchange/FieldSplitter.h"
@@ -14,10 +13,8 @@
 #include "model/Windows1252.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-
-using namespace Declarations;
+#include <utility>
 
 namespace {
 
@@ -49,20 +46,17 @@ void ExpandLineBreaks(char* text, qsizetype size) {
 
 }  // namespace
 
-CViewer::CViewer(ListView& LV_Spells) : m_target(LV_Spells) {
-    static_assert(std::tuple_size_v<decltype(m_header)> == SpellbookFieldCount);
-    if (!Spell_Collection) Spell_Collection = std::make_shared<TW_SpellCollection>();
-}
+CViewer::CViewer(ListView& LV_Spells) : m_target(LV_Spells) {}
 
-void CViewer::OpenSpellFile(const QString& FileLocation) { open(FileLocation, false); }
+LoadedFile CViewer::OpenSpellFile(const QString& FileLocation) { return open(FileLocation, false); }
 
-void CViewer::OpenSpellbookFile(const QString& FileLocation) {
+LoadedFile CViewer::OpenSpellbookFile(const QString& FileLocation) {
     // Left busy on purpose: the caller restores the pointer once the window is updated.
     MousePointer::SetScreen(MousePointer::Hourglass);
-    open(FileLocation, true);
+    return open(FileLocation, true);
 }
 
-void CViewer::open(const QString& FileLocation, bool spellbook) {
+LoadedFile CViewer::open(const QString& FileLocation, bool spellbook) {
     const QString source =
         spellbook ? QStringLiteral("OpenSpellbookFile") : QStringLiteral("OpenSpellFile");
     try {
@@ -79,14 +73,13 @@ void CViewer::open(const QString& FileLocation, bool spellbook) {
             const QString header = file->ReadLine();
             FieldList fields;
             SplitFields(header, u'|', fields);
-            const int present =
-                static_cast<int>(std::min<qsizetype>(fields.size(), SpellbookFieldCount));
-            for (int i = 0; i < present; ++i) m_header.at(i) = fields[i].toString();
-            if (present < SpellbookFieldCount)
-                subscriptOutOfRange(file->Line(), fields.size(), SpellbookFieldCount);
+            constexpr int needed = SpellbookHeader::FieldCount;
+            const int present = static_cast<int>(std::min<qsizetype>(fields.size(), needed));
+            for (int i = 0; i < present; ++i) m_header.Field(i) = fields[i].toString();
+            if (present < needed) subscriptOutOfRange(file->Line(), fields.size(), needed);
         }
         readSpells(*file, count);
-        publish(spellbook);
+        return publish(spellbook);
     } catch (const TW_Error& error) {
         dropStaged();
         throw TW_Error(TW_Error::ObjectError, source, TrimBlanks(error.Description()));
@@ -100,6 +93,7 @@ void CViewer::dropStaged() noexcept {
     m_rows.Clear();
     m_spells.clear();
     m_spells.shrink_to_fit();
+    m_header = SpellbookHeader();
 }
 
 void CViewer::readSpells(TextFile& file, qint32 count) {
@@ -144,15 +138,15 @@ void CViewer::readSpells(TextFile& file, qint32 count) {
     }
 }
 
-void CViewer::publish(bool spellbook) {
-    auto spells = std::make_shared<TW_SpellCollection>(std::move(m_spells));
+LoadedFile CViewer::publish(bool spellbook) {
+    LoadedFile read;
+    read.kind = spellbook ? SpellbookFile : SpellFile;
+    read.spells = std::move(m_spells);
+    m_spells = TW_SpellCollection();
+    if (spellbook) read.header = std::exchange(m_header, SpellbookHeader());
     {
         RedrawSuspension suspended(m_target);
         m_target.AdoptRows(std::move(m_rows));
     }
-    Spell_Collection = std::move(spells);
-    if (spellbook) {
-        for (int i = 0; i < SpellbookFieldCount; ++i)
-            *SpellbookField(i) = std::move(m_header.at(i));
-    }
+    return read;
 }

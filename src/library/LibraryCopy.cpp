@@ -1,7 +1,5 @@
 #include "library/LibraryCopy.h"
 
-#include "app/Declarations.h"
-#include "exchange/HeadlessListView.h"
 #include "library/Database.h"
 #include "library/ImportTransaction.h"
 #include "library/LibraryReader.h"
@@ -13,7 +11,8 @@
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibrarySchema.h"
-#include "model/FailureDescription.h"
+#include "model/ErrorConversion.h"
+#include "model/SpellbookHeader.h"
 #include "model/TW_Error.h"
 #include "model/TW_Spell.h"
 #include "model/TrimBlanks.h"
@@ -21,8 +20,6 @@
 #include <algorithm>
 #include <optional>
 #include <vector>
-
-using namespace Declarations;
 
 namespace {
 
@@ -89,47 +86,11 @@ int countRows(DbConnection& db, const QString& table) {
 // A failure as TW_Error, its description between what was being done and what
 // became of the target; engine failures keep their code.
 TW_Error asError(const std::exception& e, const QString& doing, const QString& after = {}) {
-    const auto* error = dynamic_cast<const TW_Error*>(&e);
-    const auto* engine = dynamic_cast<const DbError*>(&e);
-    const std::int32_t number =
-        error ? error->Number() : (engine ? engine->Code() : TW_Error::ObjectError);
-    const QString description = error ? error->Description() : FailureDescription(e);
-    QString text = doing + QStringLiteral(": ") + sentence(description);
+    const TW_Error error = ProgramError(e, {.engineCode = true});
+    QString text = doing + QStringLiteral(": ") + sentence(error.Description());
     if (!after.isEmpty()) text += u' ' + after;
-    return TW_Error(number, Source, text);
+    return TW_Error(error.Number(), Source, text);
 }
-
-// The program-wide collection and spellbook values the imports read, put back
-// as they were when the merge ends.
-class ImportInputs {
-public:
-    ImportInputs() : m_collection(Spell_Collection) {
-        for (int i = 0; i < SpellbookFieldCount; ++i) m_header.append(*SpellbookField(i));
-    }
-    ~ImportInputs() {
-        Spell_Collection = m_collection;
-        for (int i = 0; i < SpellbookFieldCount; ++i) *SpellbookField(i) = m_header[i];
-    }
-    ImportInputs(const ImportInputs&) = delete;
-    ImportInputs& operator=(const ImportInputs&) = delete;
-
-    // The spells as a reader leaves them, each with a checked list row.
-    void Load(TW_SpellCollection spells) {
-        rows.Clear();
-        for (const TW_SpellRef& spell : spells) {
-            const int row = rows.Add();
-            rows.SetText(row, spell->Fetch_Spell_Name());
-            rows.SetChecked(row, true);
-        }
-        Spell_Collection = std::make_shared<TW_SpellCollection>(std::move(spells));
-    }
-
-    HeadlessListView rows;
-
-private:
-    std::shared_ptr<TW_SpellCollection> m_collection;
-    QStringList m_header;
-};
 
 }  // namespace
 
@@ -253,14 +214,11 @@ LibraryCopy::Counts LibraryCopy::Merge() {
     target.reset();
     TW_Library library(m_to);
     if (const auto& failure = library.ConnectionFailure()) throw asError(*failure, merging, kept);
-    ImportInputs inputs;
     try {
-        inputs.Load(spells);
-        library.ImportSpells(inputs.rows, true);
-        counts.spells = library.LastImportCounts().added + library.LastImportCounts().overwritten;
+        const ImportCounts imported = library.ImportSpells(spells, true);
+        counts.spells = imported.added + imported.overwritten;
 
         for (const StoredSpellbook& book : books) {
-            for (int i = 0; i < SpellbookFieldCount; ++i) *SpellbookField(i) = book.header.value(i);
             // Each list row as a record of the spell it names, under the name
             // the row gives, so that the list keeps its own spelling. The spells
             // were imported just before, so the records are not written again.
@@ -277,8 +235,7 @@ LibraryCopy::Counts LibraryCopy::Merge() {
                 entry->Set_Spell_Name(name);
                 listed.push_back(std::move(entry));
             }
-            inputs.Load(std::move(listed));
-            library.ImportSpellbook(inputs.rows, true, true, false);
+            library.ImportSpellbook(SpellbookHeader(book.header), listed, true, true, false);
             ++counts.spellbooks;
         }
     } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Declarations.h"
 #include "library/LibrarySettings.h"
+#include "model/SpellCollection.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,8 @@
 #include "library/TW_Library.h"
 
-#include "app/Declarations.h"
 #include "exchange/ListView.h"
 #include "library/Database.h"
 #include "library/ImportTransaction.h"
-#include "library/ListRowIndex.h"
 #include "library/Recordset.h"
 #include "library/SpellEditorView.h"
 #include "library/Workspace.h"
@@ -14,13 +12,13 @@
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LookupIndex.h"
+#include "model/ErrorConversion.h"
 #include "model/FailureDescription.h"
+#include "model/SpellbookHeader.h"
 #include "model/TW_Spell.h"
 #include "model/TrimBlanks.h"
 
 #include <array>
-
-using namespace Declarations;
 
 namespace {
 
@@ -45,7 +43,7 @@ const Lookup Sql_Spellbook_Details{LookupIndex::BookHeader, QStringLiteral("rowi
                                    QStringLiteral("Order by rowid")};
 
 // SpellCasters columns in the order of the spellbook header fields.
-const std::array<QString, SpellbookFieldCount> SpellCastersColumns = {
+const std::array<QString, SpellbookHeader::FieldCount> SpellCastersColumns = {
     QStringLiteral("Spellbook"), QStringLiteral("Lvl"),     QStringLiteral("Race"),
     QStringLiteral("Class"),     QStringLiteral("First"),   QStringLiteral("Second"),
     QStringLiteral("Third"),     QStringLiteral("Fourth"),  QStringLiteral("Fifth"),
@@ -60,8 +58,8 @@ template <class Operation>
 auto engineFailuresAsErrors(Operation&& operation) {
     try {
         return operation();
-    } catch (const DbError& e) {
-        throw TW_Error(e.Code(), QString(), FailureDescription(e));
+    } catch (const std::exception& e) {
+        throw ProgramError(e, {.engineCode = true});
     }
 }
 
@@ -71,9 +69,9 @@ TW_List schoolsOf(const TW_Spell& spell) {
 }
 
 // The fourteen Spells columns with the record's trimmed fields, in the order the
-// columns are set.
-void setSpellColumns(Recordset& rs, const TW_Spell& spell) {
-    rs.SetField(QStringLiteral("Name"), TrimBlanks(spell.Fetch_Spell_Name()));
+// columns are set; name is the record's name, trimmed already.
+void setSpellColumns(Recordset& rs, const TW_Spell& spell, const QString& name) {
+    rs.SetField(QStringLiteral("Name"), name);
     rs.SetField(QStringLiteral("Lvl"), TrimBlanks(spell.Fetch_Spell_Level()));
     rs.SetField(QStringLiteral("Frequency"), TrimBlanks(spell.Fetch_Spell_Frequency()));
     rs.SetField(QStringLiteral("Book"), TrimBlanks(spell.Fetch_Spell_Book_Number()));
@@ -88,19 +86,6 @@ void setSpellColumns(Recordset& rs, const TW_Spell& spell) {
     rs.SetField(QStringLiteral("Saving Throw"), TrimBlanks(spell.Fetch_Spell_Saving_Throw()));
     rs.SetField(QStringLiteral("Description"), TrimBlanks(spell.Fetch_Spell_Description()));
     rs.SetField(QStringLiteral("Author"), TrimBlanks(spell.Fetch_Spell_Author()));
-}
-
-// The loaded records to import, in collection order: those whose first list
-// row of exactly the same name is checked. The row count is read once.
-TW_SpellCollection CheckedSpells(const ListView& list) {
-    const ListRowIndex rows(list, list.Count());
-    TW_SpellCollection checked;
-    if (!Spell_Collection) return checked;
-    for (const TW_SpellRef& spell : *Spell_Collection) {
-        const int row = rows.First(spell->Fetch_Spell_Name());
-        if (row != 0 && list.Checked(row)) checked.push_back(spell);
-    }
-    return checked;
 }
 
 }  // namespace
@@ -125,11 +110,12 @@ struct TW_Library::Members {
     void Add_New_Spell(TW_Spell& MySpell);
     bool Spell_Exists(const QString& SpellName);
     void Overwrite_Spell(TW_Spell& MySpell);
-    void Delete_Spellbook_Details();
-    void Delete_Spellbook_List();
-    void Add_Spellbook_Details();
+    // The spellbook operations take names and header values trimmed, as stored.
+    void Delete_Spellbook_Details(const QString& BookName);
+    void Delete_Spellbook_List(const QString& BookName);
+    void Add_Spellbook_Details(const SpellbookHeader& Header);
     void Add_Spellbook_Spell(const QString& BookName, const QString& SpellName);
-    bool Spellbook_Exists();
+    bool Spellbook_Exists(const QString& BookName);
 
     // Runs an import's steps in one transaction, begun at the first step, so
     // that an import with nothing to do needs no database.
@@ -141,9 +127,10 @@ struct TW_Library::Members {
         transaction->Run(std::move(body));
     }
     void commit(std::optional<ImportTransaction>& transaction);
-    // Keeps what completed before the failure and raises it with what was kept.
+    // Keeps what completed before the failure and raises it with what was kept;
+    // spellbook names the spellbook being imported, if any.
     [[noreturn]] void fail(std::optional<ImportTransaction>& transaction, const QString& source,
-                           const std::exception& error, bool spellbook = false);
+                           const std::exception& error, const QString* spellbook = nullptr);
 };
 
 Database& TW_Library::Members::database() {
@@ -182,7 +169,7 @@ void TW_Library::Members::countKept(const ImportTransaction& transaction) {
 }
 
 void TW_Library::Members::fail(std::optional<ImportTransaction>& transaction, const QString& source,
-                               const std::exception& error, bool spellbook) {
+                               const std::exception& error, const QString* spellbook) {
     QString description = TrimBlanks(FailureDescription(error));
     counts = {};
     spellbookWritten = false;
@@ -210,10 +197,8 @@ void TW_Library::Members::fail(std::optional<ImportTransaction>& transaction, co
         }
         transaction.reset();
     }
-    if (spellbook && !spellbookWritten) {
-        sentence(QStringLiteral("The spellbook \"%1\" was left as it was.")
-                     .arg(TrimBlanks(Spellbook_Name)));
-    }
+    if (spellbook && !spellbookWritten)
+        sentence(QStringLiteral("The spellbook \"%1\" was left as it was.").arg(*spellbook));
     throw TW_Error(TW_Error::ObjectError, source, description);
 }
 
@@ -233,10 +218,7 @@ TW_Library::TW_Library(const LibrarySettings& settings) : m(std::make_unique<Mem
         m->Lib_Database = std::make_unique<Database>(LibraryEngine::Open(settings));
     } catch (const std::exception& e) {
         m->Lib_Database.reset();
-        const auto* error = dynamic_cast<const TW_Error*>(&e);
-        m->failure = TW_Error(error ? error->Number() : TW_Error::ObjectError,
-                              error ? error->Source() : QStringLiteral("TW_Library"),
-                              TrimBlanks(FailureDescription(e)));
+        m->failure = ProgramError(e, {.source = QStringLiteral("TW_Library"), .trimmed = true});
     }
 }
 
@@ -281,7 +263,7 @@ QStringList TW_Library::Members::Fetch_Schools_List() {
     return schools;
 }
 
-void TW_Library::SaveItem(SpellEditorView& MyMainForm) {
+void TW_Library::SaveItem(SpellEditorView& MyMainForm, const TW_SpellCollection& Spells) {
     ListView& list = MyMainForm.LV_Spells();
     const int selected = list.SelectedIndex();
     if (selected < 1) {
@@ -296,7 +278,6 @@ void TW_Library::SaveItem(SpellEditorView& MyMainForm) {
     for (int i = 0; i < MyMainForm.lst_Schools_ListCount(); ++i) {
         if (MyMainForm.lst_Schools_Selected(i)) schools->append(MyMainForm.lst_Schools_List(i));
     }
-    if (!Spell_Collection) return;
 
     const QString components = TrimBlanks(MyMainForm.cbo_Components_Text());
     const QString duration = TrimBlanks(MyMainForm.txt_Duration_Text());
@@ -307,7 +288,7 @@ void TW_Library::SaveItem(SpellEditorView& MyMainForm) {
     const QString savingThrow = TrimBlanks(MyMainForm.txt_ST_Text());
     const QString description = TrimBlanks(MyMainForm.txt_Desc_Text());
 
-    for (const TW_SpellRef& spell : *Spell_Collection) {
+    for (const TW_SpellRef& spell : Spells) {
         if (TrimBlanks(spell->Fetch_Spell_Name()) != name) continue;
         spell->Set_Spell_Components(components);
         spell->Set_Spell_Duration(duration);
@@ -322,14 +303,16 @@ void TW_Library::SaveItem(SpellEditorView& MyMainForm) {
     }
 }
 
-void TW_Library::ImportSpells(ListView& MyListView) { ImportSpells(MyListView, true); }
+ImportCounts TW_Library::ImportSpells(const TW_SpellCollection& Spells) {
+    return ImportSpells(Spells, true);
+}
 
-void TW_Library::ImportSpells(ListView& MyListView, const bool& Overwrite) {
+ImportCounts TW_Library::ImportSpells(const TW_SpellCollection& Spells, const bool& Overwrite) {
     m->counts = {};
     const bool overwrite = Overwrite;
     std::optional<ImportTransaction> transaction;
     try {
-        for (const TW_SpellRef& spell : CheckedSpells(MyListView)) {
+        for (const TW_SpellRef& spell : Spells) {
             m->step(transaction, [this, spell, overwrite]() -> int {
                 if (m->Spell_Exists(spell->Fetch_Spell_Name())) {
                     if (!overwrite) return LeftAlone;
@@ -344,11 +327,16 @@ void TW_Library::ImportSpells(ListView& MyListView, const bool& Overwrite) {
     } catch (const std::exception& e) {
         m->fail(transaction, QStringLiteral("ImportSpells"), e);
     }
+    return m->counts;
 }
 
-void TW_Library::ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellList,
-                                 const bool& ReplaceDetails, const bool& Overwrite) {
+ImportCounts TW_Library::ImportSpellbook(const SpellbookHeader& Header,
+                                         const TW_SpellCollection& Spells,
+                                         const bool& ReplaceSpellList, const bool& ReplaceDetails,
+                                         const bool& Overwrite) {
     m->counts = {};
+    // Stored trimmed, and looked for so.
+    const SpellbookHeader book = Header.Trimmed();
     // Copies: the steps may run again after a failure, when the caller's flags
     // are out of reach.
     const bool replaceList = ReplaceSpellList;
@@ -358,12 +346,11 @@ void TW_Library::ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellL
     // Outside the try: the first step sets it again if the steps run again.
     bool existed = false;
     try {
-        m->step(transaction, [this, &existed]() -> int {
-            existed = m->Spellbook_Exists();
+        m->step(transaction, [this, &book, &existed]() -> int {
+            existed = m->Spellbook_Exists(book.Name());
             return NotASpell;
         });
-        const TW_SpellCollection checked = CheckedSpells(MyListView);
-        for (const TW_SpellRef& spell : checked) {
+        for (const TW_SpellRef& spell : Spells) {
             m->step(transaction, [this, spell, overwrite]() -> int {
                 if (!m->Spell_Exists(spell->Fetch_Spell_Name())) {
                     m->Add_New_Spell(*spell);
@@ -382,26 +369,27 @@ void TW_Library::ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellL
         // finds it as before rather than half replaced.
         const bool writeList = replaceList || !existed;
         if (writeList || replaceDetails) {
-            m->step(transaction,
-                    [this, checked, existed, writeList, replaceList, replaceDetails]() -> int {
-                        if (replaceList && existed) m->Delete_Spellbook_List();
-                        if (writeList) {
-                            for (const TW_SpellRef& spell : checked) {
-                                m->Add_Spellbook_Spell(TrimBlanks(Spellbook_Name),
-                                                       TrimBlanks(spell->Fetch_Spell_Name()));
-                            }
-                        }
-                        if (!existed || replaceDetails) {
-                            if (existed) m->Delete_Spellbook_Details();
-                            m->Add_Spellbook_Details();
-                        }
-                        return SpellbookWritten;
-                    });
+            m->step(
+                transaction,
+                [this, &book, &Spells, existed, writeList, replaceList, replaceDetails]() -> int {
+                    if (replaceList && existed) m->Delete_Spellbook_List(book.Name());
+                    if (writeList) {
+                        for (const TW_SpellRef& spell : Spells)
+                            m->Add_Spellbook_Spell(book.Name(),
+                                                   TrimBlanks(spell->Fetch_Spell_Name()));
+                    }
+                    if (!existed || replaceDetails) {
+                        if (existed) m->Delete_Spellbook_Details(book.Name());
+                        m->Add_Spellbook_Details(book);
+                    }
+                    return SpellbookWritten;
+                });
         }
         m->commit(transaction);
     } catch (const std::exception& e) {
-        m->fail(transaction, QStringLiteral("ImportSpellbook"), e, true);
+        m->fail(transaction, QStringLiteral("ImportSpellbook"), e, &book.Name());
     }
+    return m->counts;
 }
 
 void TW_Library::Add_New_Spell(TW_Spell& MySpell) {
@@ -417,13 +405,13 @@ void TW_Library::Members::Add_New_Spell(TW_Spell& MySpell) {
         transaction.emplace(connection);
         ImportTransaction::RequireNoStoredCode(connection);
     }
+    const QString name = TrimBlanks(MySpell.Fetch_Spell_Name());
     openTable(QStringLiteral("Spells"));
     Lib_Recordset->AddNew();
-    setSpellColumns(*Lib_Recordset, MySpell);
+    setSpellColumns(*Lib_Recordset, MySpell, name);
     Lib_Recordset->Update();
 
     openTable(QStringLiteral("SpellandSphere"));
-    const QString name = TrimBlanks(MySpell.Fetch_Spell_Name());
     for (const QString& school : *schools) {
         Lib_Recordset->AddNew();
         Lib_Recordset->SetField(QStringLiteral("Name"), name);
@@ -467,18 +455,18 @@ void TW_Library::Members::Overwrite_Spell(TW_Spell& MySpell) {
     open(Sql_Spell_Row, RecordsetType::Dynaset, name);
     if (!Lib_Recordset->AtEOF()) {
         Lib_Recordset->Edit();
-        setSpellColumns(*Lib_Recordset, MySpell);
+        setSpellColumns(*Lib_Recordset, MySpell, name);
         Lib_Recordset->Update();
     }
 }
 
-bool TW_Library::Members::Spellbook_Exists() {
-    open(Sql_Spellbook_Exists, RecordsetType::Snapshot, TrimBlanks(Spellbook_Name));
+bool TW_Library::Members::Spellbook_Exists(const QString& BookName) {
+    open(Sql_Spellbook_Exists, RecordsetType::Snapshot, BookName);
     return !Lib_Recordset->AtEOF();
 }
 
-void TW_Library::Members::Delete_Spellbook_List() {
-    open(Sql_Spellbook_List, RecordsetType::Dynaset, TrimBlanks(Spellbook_Name));
+void TW_Library::Members::Delete_Spellbook_List(const QString& BookName) {
+    open(Sql_Spellbook_List, RecordsetType::Dynaset, BookName);
     Recordset& rows = *Lib_Recordset;
     if (rows.AtEOF()) return;
     rows.MoveLast();
@@ -490,25 +478,23 @@ void TW_Library::Members::Delete_Spellbook_List() {
     }
 }
 
-void TW_Library::Members::Delete_Spellbook_Details() {
-    open(Sql_Spellbook_Details, RecordsetType::Dynaset, TrimBlanks(Spellbook_Name));
+void TW_Library::Members::Delete_Spellbook_Details(const QString& BookName) {
+    open(Sql_Spellbook_Details, RecordsetType::Dynaset, BookName);
     Lib_Recordset->Delete();  // the first row only
 }
 
-void TW_Library::Members::Add_Spellbook_Details() {
+void TW_Library::Members::Add_Spellbook_Details(const SpellbookHeader& Header) {
     openTable(QStringLiteral("SpellCasters"));
     Lib_Recordset->AddNew();
-    for (int i = 0; i < SpellbookFieldCount; ++i) {
-        Lib_Recordset->SetField(SpellCastersColumns[static_cast<std::size_t>(i)],
-                                TrimBlanks(*SpellbookField(i)));
-    }
+    for (int i = 0; i < SpellbookHeader::FieldCount; ++i)
+        Lib_Recordset->SetField(SpellCastersColumns[static_cast<std::size_t>(i)], Header.Field(i));
     Lib_Recordset->Update();
 }
 
 void TW_Library::Members::Add_Spellbook_Spell(const QString& BookName, const QString& SpellName) {
     openTable(QStringLiteral("Spellbook"));
     Lib_Recordset->AddNew();
-    Lib_Recordset->SetField(QStringLiteral("Caster"), TrimBlanks(BookName));
-    Lib_Recordset->SetField(QStringLiteral("SpellName"), TrimBlanks(SpellName));
+    Lib_Recordset->SetField(QStringLiteral("Caster"), BookName);
+    Lib_Recordset->SetField(QStringLiteral("SpellName"), SpellName);
     Lib_Recordset->Update();
 }

@@ -2,6 +2,7 @@
 
 #include "library/ImportCounts.h"
 #include "library/LibrarySettings.h"
+#include "model/SpellCollection.h"
 #include "model/TW_Error.h"
 
 #include <QStringList>
@@ -9,9 +10,8 @@
 #include <memory>
 #include <optional>
 
-class ListView;
+class SpellbookHeader;
 class SpellEditorView;
-class TW_Spell;
 
 // The spell library: one connection to Spells.mdb for the object's life, the
 // school list, and the imports of spells and spellbooks.
@@ -31,13 +31,21 @@ public:
     const ImportCounts& LastImportCounts() const;
 
     QStringList Fetch_Schools_List();
-    void SaveItem(SpellEditorView& MyMainForm);
-    void ImportSpells(ListView& MyListView);
+    // The details panel's values into every record of Spells named as the
+    // view's selected row (blanks around either name aside); memory only.
+    void SaveItem(SpellEditorView& MyMainForm, const TW_SpellCollection& Spells);
+    // Imports the spells in order (the checked ones: see CheckedSpells), each
+    // added or overwriting the stored spell of its name; returns what was done.
+    ImportCounts ImportSpells(const TW_SpellCollection& Spells);
     // As ImportSpells, but a spell the library holds is overwritten only with
     // Overwrite; otherwise it is left as stored and counted so.
-    void ImportSpells(ListView& MyListView, const bool& Overwrite);
-    void ImportSpellbook(ListView& MyListView, const bool& ReplaceSpellList,
-                         const bool& ReplaceDetails, const bool& Overwrite);
+    ImportCounts ImportSpells(const TW_SpellCollection& Spells, const bool& Overwrite);
+    // The spells as ImportSpells does, then the spellbook of the header's name:
+    // its list of these spells and its header, each written or replaced as the
+    // options say.
+    ImportCounts ImportSpellbook(const SpellbookHeader& Header, const TW_SpellCollection& Spells,
+                                 const bool& ReplaceSpellList, const bool& ReplaceDetails,
+                                 const bool& Overwrite);
     void Add_New_Spell(TW_Spell& MySpell);
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Declarations.h"
+#include "model/SpellCollection.h"
 
 #include <QString>
 

@@ -53,7 +53,7 @@ protected:
         m_connection.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("viewer"));
         MainWindow::Release();
-        Spell_Collection.reset();
+        Shown_File = LoadedFile();
         Command_File.clear();
         MousePointer::SetScreen(MousePointer::Default);
         m_library.reset();
@@ -211,8 +211,7 @@ TEST_F(Automation, AClientsReadShowsTheFileAsTheWindowsOpenDoes) {
     EXPECT_FALSE(
         window->findChild<QMenu*>(QStringLiteral("Menu_Spellbook"))->menuAction()->isVisible());
     EXPECT_EQ(window->LV_Spells().Count(), 5);
-    ASSERT_TRUE(Spell_Collection);
-    EXPECT_EQ(Spell_Collection->size(), 5u);
+    EXPECT_EQ(Spell_Collection.size(), 5u);
     EXPECT_EQ(TakeMessages(), QStringList());
 }
 

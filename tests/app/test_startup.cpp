@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override {
         MainWindow::Release();
-        Spell_Collection.reset();
+        Shown_File = LoadedFile();
         Command_File.clear();
         m_library.reset();
         UiTest::TearDown();

@@ -1,7 +1,7 @@
 # cmake -P: fails when the core target links anything but the allowed libraries,
 # when a core source includes a Qt header that Qt Core does not provide or a
-# header of the window's code, or when the engine layer includes the library
-# built on it.
+# header of the window's code, when the engine layer includes the library built
+# on it, or when the core reaches the program's own state.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(list CORE_FOLDERS CORE_SOURCES LINKS INTERFACE_LINKS ALLOWED_LINKS QT_CORE_INCLUDES)
@@ -110,9 +110,42 @@ endif()
 message(STATUS "engine: ${engine_files} files checked")
 # ---- End of the engine layer's rule. ----
 
+# ---- The core works on values ----
+# Nothing under APP_FREE_FOLDERS includes the program's own code (app/), and
+# nothing under DECLARATIONS_FREE_FOLDERS names its program-wide Declarations,
+# qualified or through a using-directive: they are given what they work on.
+string(REPLACE "|" ";" APP_FREE_FOLDERS "${APP_FREE_FOLDERS}")
+string(REPLACE "|" ";" DECLARATIONS_FREE_FOLDERS "${DECLARATIONS_FREE_FOLDERS}")
+set(state_problems)
+foreach(folder IN LISTS APP_FREE_FOLDERS)
+    file(GLOB_RECURSE found "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+    foreach(file IN LISTS found)
+        file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]app/")
+        foreach(line IN LISTS lines)
+            list(APPEND state_problems "${file}: ${line} (the program's own code)")
+        endforeach()
+    endforeach()
+endforeach()
+foreach(folder IN LISTS DECLARATIONS_FREE_FOLDERS)
+    file(GLOB_RECURSE found "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+    foreach(file IN LISTS found)
+        # Named once a file: a line of code may hold semicolons, which a list splits at.
+        file(STRINGS "${file}" lines REGEX "(^|[^A-Za-z0-9_])Declarations([^A-Za-z0-9_]|$)")
+        if(NOT lines STREQUAL "")
+            list(APPEND state_problems "${file}: names the program-wide Declarations")
+        endif()
+    endforeach()
+endforeach()
+if(state_problems)
+    list(JOIN state_problems "\n  " text)
+    message(SEND_ERROR "The core must work on the values it is given:\n  ${text}")
+endif()
+# ---- End of the rule that the core works on values. ----
+
 if(problems)
     list(JOIN problems "\n  " text)
     message(FATAL_ERROR "The core must not depend on Qt Gui or Widgets:\n  ${text}")
 endif()
 list(LENGTH files count)
 message(STATUS "core: ${count} files checked, links ${LINKS}")
+

@@ -1,20 +1,13 @@
 #include "ExchangeFixture.h"
 
-#include "app/Declarations.h"
 #include "model/MousePointer.h"
 
 #include <QFile>
 
 void ExchangeFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
-    Declarations::Spell_Collection.reset();
-    for (int i = 0; i < Declarations::SpellbookFieldCount; ++i) {
-        *Declarations::SpellbookField(i) = QStringLiteral("old %1").arg(i);
-    }
     MousePointer::SetScreen(MousePointer::Default);
 }
-
-void ExchangeFixture::TearDown() { Declarations::Spell_Collection.reset(); }
 
 QString ExchangeFixture::writeFile(const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/HeadlessListView.h"
+#include "exchange/LoadedFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,8 +10,17 @@
 
 #include <gtest/gtest.h>
 
-// A temporary folder for exchange files, a headless list and fresh program-wide
-// values for every test.
+#include <ostream>
+
+inline void PrintTo(const SpellbookHeader& header, std::ostream* os) {
+    QStringList values;
+    for (int i = 0; i < SpellbookHeader::FieldCount; ++i)
+        values.append(header.Field(i).isNull() ? QStringLiteral("(null)") : header.Field(i));
+    *os << values.join(u'|').toStdString();
+}
+
+// A temporary folder for exchange files, a headless list and a loaded file for
+// every test.
 class ExchangeFixture : public ::testing::Test {
 public:
     // Writes bytes as they stand (line ends included) and returns the path.
@@ -23,8 +33,8 @@ public:
 
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     QTemporaryDir dir;
     HeadlessListView rows;
+    LoadedFile loaded;
 };

@@ -2,7 +2,6 @@
 // first byte picks the operation (odd: spellbook), the rest is the file.
 #include "ExchangeFixture.h"
 
-#include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/TextFile.h"
 #include "model/TW_Error.h"
@@ -26,16 +25,14 @@ TEST_F(ExchangeFixture, FuzzFindingsReadCleanly) {
             const QString path = writeFile(name, bytes.mid(1));
             CViewer reader(rows);
             try {
-                (bytes[0] & 1) ? reader.OpenSpellbookFile(path) : reader.OpenSpellFile(path);
+                loaded =
+                    (bytes[0] & 1) ? reader.OpenSpellbookFile(path) : reader.OpenSpellFile(path);
             } catch (const TW_Error& e) {
                 EXPECT_EQ(e.Number(), TW_Error::ObjectError) << name.toStdString();
             }
-            ASSERT_EQ(static_cast<std::size_t>(rows.Count()),
-                      Declarations::Spell_Collection->size());
-            for (int i = 1; i <= rows.Count(); ++i) {
-                EXPECT_EQ(rows.Text(i),
-                          Declarations::Spell_Collection->at(i - 1)->Fetch_Spell_Name());
-            }
+            ASSERT_EQ(static_cast<std::size_t>(rows.Count()), loaded.spells.size());
+            for (int i = 1; i <= rows.Count(); ++i)
+                EXPECT_EQ(rows.Text(i), loaded.spells.at(i - 1)->Fetch_Spell_Name());
         }
     TextFile::SetLimits(TextFile::DefaultBlockSize, TextFile::DefaultMaxLineLength);
 }

@@ -1,6 +1,5 @@
 #include "ExchangeFixture.h"
 
-#include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "model/MousePointer.h"
 #include "model/TW_Error.h"
@@ -8,8 +7,6 @@
 
 #include <cctype>
 #include <string>
-
-using namespace Declarations;
 
 namespace {
 
@@ -31,9 +28,9 @@ QStringList rowNames(const HeadlessListView& list) {
     return names;
 }
 
-QStringList recordNames() {
+QStringList recordNames(const LoadedFile& file) {
     QStringList names;
-    for (const TW_SpellRef& spell : *Spell_Collection) names.append(spell->Fetch_Spell_Name());
+    for (const TW_SpellRef& spell : file.spells) names.append(spell->Fetch_Spell_Name());
     return names;
 }
 
@@ -46,14 +43,15 @@ class Reads : public ExchangeFixture, public ::testing::WithParamInterface<ReadC
 // every row is ticked; a failed read leaves those of the earlier file.
 TEST_P(Reads, LeavesRowsAndRecordsInStep) {
     const ReadCase& c = GetParam();
-    CViewer(rows).OpenSpellFile(
+    loaded = CViewer(rows).OpenSpellFile(
         writeFile("earlier.spel", crlf({Magic, "1", spellLine("Earlier")})));
     const QString path = writeFile(c.spellbook ? "case.sbok" : "case.spel", c.bytes);
     CViewer reader(rows);
     const QString source = c.spellbook ? "OpenSpellbookFile" : "OpenSpellFile";
     try {
-        c.spellbook ? reader.OpenSpellbookFile(path) : reader.OpenSpellFile(path);
+        loaded = c.spellbook ? reader.OpenSpellbookFile(path) : reader.OpenSpellFile(path);
         EXPECT_EQ(c.error, nullptr) << c.title << ": read succeeded";
+        EXPECT_EQ(loaded.kind, c.spellbook ? SpellbookFile : SpellFile) << c.title;
     } catch (const TW_Error& e) {
         ASSERT_NE(c.error, nullptr) << c.title << ": " << e.what();
         EXPECT_EQ(e.Number(), -2147221503) << c.title;
@@ -64,7 +62,7 @@ TEST_P(Reads, LeavesRowsAndRecordsInStep) {
     }
     const QStringList left = c.error == nullptr ? c.rows : QStringList{"Earlier"};
     EXPECT_EQ(rowNames(rows), left) << c.title;
-    EXPECT_EQ(recordNames(), left) << c.title;
+    EXPECT_EQ(recordNames(loaded), left) << c.title;
     for (int i = 1; i <= rows.Count(); ++i) EXPECT_TRUE(rows.Checked(i)) << c.title;
     EXPECT_FALSE(rows.IsLocked()) << c.title << ": redrawing left suspended";
 }
@@ -155,9 +153,9 @@ TEST_F(ExchangeFixture, FieldsAreDecodedAsTheFileLayoutSays) {
     const QString path = writeFile(
         "a.spel", crlf({Magic, "3", line, spellLine("Second", {{10, "Hours(s)"}, {15, ""}}),
                         spellLine("Third", {{10, "Special"}, {15, "Solo"}})}));
-    CViewer(rows).OpenSpellFile(path);
-    ASSERT_EQ(Spell_Collection->size(), 3u);
-    const TW_Spell& first = *Spell_Collection->at(0);
+    loaded = CViewer(rows).OpenSpellFile(path);
+    ASSERT_EQ(loaded.spells.size(), 3u);
+    const TW_Spell& first = *loaded.spells.at(0);
     EXPECT_EQ(first.Fetch_Spell_Name(), " Ember ");
     EXPECT_EQ(first.Fetch_Spell_Level(), "2");
     EXPECT_EQ(first.Fetch_Spell_Frequency(), "Common");
@@ -178,11 +176,11 @@ TEST_F(ExchangeFixture, FieldsAreDecodedAsTheFileLayoutSays) {
     EXPECT_FALSE(first.WasUpdated());
     EXPECT_EQ(first.Fetch_Spellbooks_Collection(), nullptr);
 
-    const TW_Spell& second = *Spell_Collection->at(1);
+    const TW_Spell& second = *loaded.spells.at(1);
     EXPECT_EQ(second.Fetch_Spell_Casting_Time_Type(), "Hours(s)");
     ASSERT_NE(second.Fetch_Spell_Schools_Collection(), nullptr);  // empty, not absent
     EXPECT_TRUE(second.Fetch_Spell_Schools_Collection()->isEmpty());
-    EXPECT_EQ(*Spell_Collection->at(2)->Fetch_Spell_Schools_Collection(), QStringList{"Solo"});
+    EXPECT_EQ(*loaded.spells.at(2)->Fetch_Spell_Schools_Collection(), QStringList{"Solo"});
     EXPECT_NE(first.Fetch_Spell_Schools_Collection(), second.Fetch_Spell_Schools_Collection());
     // The list is made once: what a caller changes through it stays with the record.
     first.Fetch_Spell_Schools_Collection()->append("Added");
@@ -190,7 +188,7 @@ TEST_F(ExchangeFixture, FieldsAreDecodedAsTheFileLayoutSays) {
 
     // A correction moves the record out of the file's code page; every other
     // field must read the same afterwards.
-    TW_Spell& edited = *Spell_Collection->at(0);
+    TW_Spell& edited = *loaded.spells.at(0);
     edited.Set_Spell_Range(QString::fromUtf8("30 yards — 魔"));
     EXPECT_EQ(edited.Fetch_Spell_Range(), QString::fromUtf8("30 yards — 魔"));
     EXPECT_EQ(edited.Fetch_Spell_Author(),
@@ -207,13 +205,11 @@ TEST_F(ExchangeFixture, FieldsAreDecodedAsTheFileLayoutSays) {
 TEST_F(ExchangeFixture, SpellbookHeaderAndPartialHeader) {
     const QString good =
         writeFile("good.sbok", crlf({Magic, "1", Header + "||ignored", spellLine("A")}));
-    CViewer(rows).OpenSpellbookFile(good);
-    EXPECT_EQ(Spellbook_Name, "Book");
-    EXPECT_EQ(Spellbook_Level, "7");
-    EXPECT_EQ(Spellbook_Race, "Elf");
-    EXPECT_EQ(Spellbook_Class, "Mage");
-    EXPECT_EQ(Spellbook_1st, "1a");
-    EXPECT_EQ(Spellbook_9th, "9a");
+    loaded = CViewer(rows).OpenSpellbookFile(good);
+    const QStringList values = {"Book", "7",  "Elf", "Mage", "1a", "2a", "3a",
+                                "4a",   "5a", "6a",  "7a",   "8a", "9a"};
+    EXPECT_EQ(loaded.header, SpellbookHeader(values));
+    EXPECT_EQ(loaded.header.Name(), "Book");
 
     const QString partial =
         writeFile("partial.sbok", crlf({Magic, "1", "N|| 2 ||R||C||first", spellLine("A")}));
@@ -221,11 +217,8 @@ TEST_F(ExchangeFixture, SpellbookHeaderAndPartialHeader) {
     const QString late = writeFile("late.sbok", crlf({Magic, "2", Header, spellLine("B")}));
     const QString early = writeFile("early.sbok", crlf({Magic, "x"}));
     for (const QString& failing : {partial, late, early}) {
-        EXPECT_THROW(CViewer(rows).OpenSpellbookFile(failing), TW_Error);
-        EXPECT_EQ(Spellbook_Name, "Book");
-        EXPECT_EQ(Spellbook_Level, "7");
-        EXPECT_EQ(Spellbook_1st, "1a");
-        EXPECT_EQ(Spellbook_9th, "9a");
+        EXPECT_THROW(loaded.Replace(CViewer(rows).OpenSpellbookFile(failing)), TW_Error);
+        EXPECT_EQ(loaded.header, SpellbookHeader(values));
         EXPECT_EQ(rowNames(rows), QStringList{"A"});
     }
 }
@@ -242,33 +235,56 @@ TEST_F(ExchangeFixture, SpellbookLeavesThePointerBusySpellFileDoesNot) {
     EXPECT_EQ(MousePointer::Screen(), MousePointer::Hourglass);
 }
 
+// What a read gives, and what the program's file keeps of it: the last file's
+// spells, moved in, and the header of the last spellbook, which the spell files
+// read after it leave as it is.
+TEST_F(ExchangeFixture, TheHeldFileKeepsTheLastSpellbooksHeader) {
+    const QString book = writeFile("a.sbok", crlf({Magic, "1", Header, spellLine("A")}));
+    const QString spells = writeFile("b.spel", crlf({Magic, "2", spellLine("B"), spellLine("C")}));
+    LoadedFile read = CViewer(rows).OpenSpellFile(spells);
+    EXPECT_EQ(read.kind, SpellFile);
+    EXPECT_EQ(recordNames(read), (QStringList{"B", "C"}));
+    EXPECT_EQ(read.header, SpellbookHeader()) << "a spell file gives no header";
+
+    loaded.Replace(CViewer(rows).OpenSpellbookFile(book));
+    EXPECT_EQ(loaded.kind, SpellbookFile);
+    EXPECT_EQ(recordNames(loaded), QStringList{"A"});
+    const SpellbookHeader bookHeader = loaded.header;
+    EXPECT_EQ(bookHeader.Name(), "Book");
+
+    loaded.Replace(std::move(read));
+    EXPECT_EQ(loaded.kind, SpellFile);
+    EXPECT_EQ(recordNames(loaded), (QStringList{"B", "C"}));
+    EXPECT_EQ(loaded.spells.front().use_count(), 1) << "the records were copied, not moved";
+    EXPECT_EQ(loaded.header, bookHeader);
+}
+
 TEST_F(ExchangeFixture, SecondFileReplacesFirst) {
     const QString one = writeFile("one.spel", crlf({Magic, "2", spellLine("A"), spellLine("B")}));
     const QString two = writeFile("two.spel", crlf({Magic, "1", spellLine("C")}));
-    CViewer(rows).OpenSpellFile(one);
-    CViewer(rows).OpenSpellFile(two);
+    loaded = CViewer(rows).OpenSpellFile(one);
+    loaded = CViewer(rows).OpenSpellFile(two);
     EXPECT_EQ(rowNames(rows), QStringList{"C"});
-    EXPECT_EQ(recordNames(), QStringList{"C"});
+    EXPECT_EQ(recordNames(loaded), QStringList{"C"});
 }
 
 // A file that cannot be opened changes neither the rows nor the records, and
 // creating a reader by itself empties nothing.
 TEST_F(ExchangeFixture, UnopenableFileChangesNothing) {
     const QString one = writeFile("one.spel", crlf({Magic, "2", spellLine("A"), spellLine("B")}));
-    CViewer(rows).OpenSpellFile(one);
-    const auto before = Spell_Collection;
+    loaded = CViewer(rows).OpenSpellFile(one);
+    const TW_SpellCollection before = loaded.spells;
     for (const QString& missing : {dir.filePath("missing.spel"), dir.path(), QString()}) {
         CViewer reader(rows);
         try {
-            reader.OpenSpellFile(missing);
+            loaded.Replace(reader.OpenSpellFile(missing));
             FAIL() << "opened " << missing.toStdString();
         } catch (const TW_Error& e) {
             EXPECT_EQ(e.Source(), "OpenSpellFile");
             EXPECT_TRUE(e.Description().contains(missing)) << e.what();
         }
-        EXPECT_EQ(Spell_Collection, before);
+        EXPECT_EQ(loaded.spells, before) << "the same records";
         EXPECT_EQ(rowNames(rows), (QStringList{"A", "B"}));
-        EXPECT_EQ(recordNames(), (QStringList{"A", "B"}));
     }
 }
 
@@ -289,9 +305,9 @@ TEST_F(ExchangeFixture, LineEndsLeaveNoCrOnTheLastSchool) {
         {"LF only", Magic + "\n1\n" + spell + "\n"},
     };
     for (const auto& c : cases) {
-        CViewer(rows).OpenSpellFile(writeFile("ends.spel", c.bytes));
-        ASSERT_EQ(Spell_Collection->size(), 1u) << c.title;
-        EXPECT_EQ(*Spell_Collection->at(0)->Fetch_Spell_Schools_Collection(),
+        loaded = CViewer(rows).OpenSpellFile(writeFile("ends.spel", c.bytes));
+        ASSERT_EQ(loaded.spells.size(), 1u) << c.title;
+        EXPECT_EQ(*loaded.spells.at(0)->Fetch_Spell_Schools_Collection(),
                   (QStringList{"Abjuration", "Necromancy"}))
             << c.title;
     }

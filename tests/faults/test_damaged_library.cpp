@@ -37,7 +37,7 @@ protected:
             loaded.push_back({QStringLiteral("Spell %1").arg(i), {QStringLiteral("Abjuration")}});
         }
         load(loaded);
-        library()->ImportSpells(list);
+        library()->ImportSpells(checked());
         const int page = rows(QStringLiteral("PRAGMA page_size"))[0][0].toInt();
         // The first page of the spells' lookup index: every import reads it.
         const int looked =
@@ -85,7 +85,7 @@ TEST_P(DamagedLibrary, IsDescribedOnceAndLeftByteForByte) {
     EXPECT_EQ(lib->ConnectionFailure().has_value(), c.atOpening);
     QString description;
     try {
-        lib->ImportSpells(list);
+        lib->ImportSpells(checked());
         FAIL() << "the import went through";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));

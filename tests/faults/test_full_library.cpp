@@ -8,12 +8,9 @@
 
 #include <QFile>
 
-#include "app/Declarations.h"
 #include "library/ImportTransaction.h"
 #include "library/engine/LibraryFile.h"
 #include "model/TW_Error.h"
-
-using namespace Declarations;
 
 namespace {
 
@@ -43,7 +40,7 @@ protected:
         }
         load(loaded);
         // Rows of some size, so that the pages fill at a steady pace.
-        for (const TW_SpellRef& spell : *Spell_Collection) {
+        for (const TW_SpellRef& spell : loadedFile.spells) {
             spell->Set_Spell_Description(QString(300, u'x'));
         }
         setSpellbookHeader({Book, QStringLiteral("7")});
@@ -53,9 +50,9 @@ protected:
 
     void import(TW_Library& lib) {
         if (GetParam().spellbook) {
-            lib.ImportSpellbook(list, true, true, true);
+            lib.ImportSpellbook(loadedFile.header, checked(), true, true, true);
         } else {
-            lib.ImportSpells(list);
+            lib.ImportSpells(checked());
         }
     }
 

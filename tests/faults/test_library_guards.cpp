@@ -102,9 +102,9 @@ TEST_P(StoredCode, IsNeverRunTheLibraryRefusesToBeWritten) {
     EXPECT_EQ(lib->Fetch_Schools_List().size(), 2);
     try {
         if (c.spellbook) {
-            lib->ImportSpellbook(list, true, true, true);
+            lib->ImportSpellbook(loadedFile.header, checked(), true, true, true);
         } else {
-            lib->ImportSpells(list);
+            lib->ImportSpells(checked());
         }
         EXPECT_TRUE(c.named.isEmpty()) << "the import ran";
         EXPECT_EQ(count(QStringLiteral("Spells")), 2);

@@ -4,12 +4,9 @@
 // once the cause is gone leaves the library one successful import would have.
 #include "LibraryFixture.h"
 
-#include "app/Declarations.h"
 #include "model/TW_Error.h"
 
 #include <QFile>
-
-using namespace Declarations;
 
 namespace {
 
@@ -94,7 +91,9 @@ protected:
         }
         return all;
     }
-    void import(TW_Library& lib) { lib.ImportSpellbook(list, true, true, GetParam().overwrite); }
+    void import(TW_Library& lib) {
+        lib.ImportSpellbook(loadedFile.header, checked(), true, true, GetParam().overwrite);
+    }
 };
 
 TEST_P(SpellbookUnit, FailureLeavesTheStoredBookAsItWasAndARetryCompletesIt) {

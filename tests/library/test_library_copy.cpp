@@ -2,7 +2,6 @@
 // refused into one that holds spells, merged by the import rules on request.
 #include "QStringPrinter.h"
 #include "TestServer.h"
-#include "app/Declarations.h"
 #include "library/Database.h"
 #include "library/LibraryCopy.h"
 #include "library/engine/DbConnection.h"
@@ -265,6 +264,7 @@ TEST_F(LibraryCopyTest, MergeImportsByTheImportRules) {
            {"Grimoire", "9", "Elf", "Mage", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
     for (const char* spell : {"Zap", "fireball", "Missing"})
         addRow(source, "Spellbook", {"Grimoire", spell});
+    const QStringList sourceBefore = dump(source);
 
     for (const Engine engine : {Engine::File, Engine::Server}) {
         SCOPED_TRACE(engine == Engine::File ? "file" : "server");
@@ -295,7 +295,8 @@ TEST_F(LibraryCopyTest, MergeImportsByTheImportRules) {
             EXPECT_EQ(dump(target), merged);
         }
     }
-    EXPECT_EQ(Declarations::Spell_Collection, nullptr);
+    // A merge only reads its source, whatever it imports under other names.
+    EXPECT_EQ(dump(source), sourceBefore);
 }
 
 }  // namespace

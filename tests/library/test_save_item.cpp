@@ -2,11 +2,8 @@
 // spell, in memory only.
 #include "LibraryFixture.h"
 
-#include "app/Declarations.h"
 #include "library/SpellEditorView.h"
 #include "model/TW_Error.h"
-
-using namespace Declarations;
 
 namespace {
 
@@ -38,13 +35,13 @@ TEST_F(LibraryFixture, SaveItemWritesThePanelIntoEveryRecordOfTheSelectedName) {
     load({{"Gloom Ward", {"Necromancy"}}, {"Other", {"Necromancy"}}, {" Gloom Ward", {}}});
     list.SetSelectedIndex(3);
     FakeEditor editor(list);
-    TW_Spell& first = *(*Spell_Collection)[0];
+    TW_Spell& first = loadedSpell(0);
     first.Set_Spell_Author("Aldric Venn");
 
-    library()->SaveItem(editor);
+    library()->SaveItem(editor, loadedFile.spells);
 
     for (const int i : {0, 2}) {
-        const TW_Spell& spell = *(*Spell_Collection)[std::size_t(i)];
+        const TW_Spell& spell = loadedSpell(std::size_t(i));
         SCOPED_TRACE(i);
         EXPECT_EQ(spell.Fetch_Spell_Components(), "V,S");
         EXPECT_EQ(spell.Fetch_Spell_Duration(), "1 turn");
@@ -60,12 +57,12 @@ TEST_F(LibraryFixture, SaveItemWritesThePanelIntoEveryRecordOfTheSelectedName) {
                   QStringList({" Abjuration ", "Divination"}));
     }
     // Both records share the one new list; the rest of a record stays.
-    EXPECT_EQ((*Spell_Collection)[0]->Fetch_Spell_Schools_Collection(),
-              (*Spell_Collection)[2]->Fetch_Spell_Schools_Collection());
+    EXPECT_EQ(loadedFile.spells[0]->Fetch_Spell_Schools_Collection(),
+              loadedFile.spells[2]->Fetch_Spell_Schools_Collection());
     EXPECT_EQ(first.Fetch_Spell_Name(), "Gloom Ward");
     EXPECT_EQ(first.Fetch_Spell_Author(), "Aldric Venn");
-    EXPECT_FALSE((*Spell_Collection)[1]->WasUpdated());
-    EXPECT_EQ(*(*Spell_Collection)[1]->Fetch_Spell_Schools_Collection(), QStringList{"Necromancy"});
+    EXPECT_FALSE(loadedFile.spells[1]->WasUpdated());
+    EXPECT_EQ(*loadedFile.spells[1]->Fetch_Spell_Schools_Collection(), QStringList{"Necromancy"});
     EXPECT_EQ(count("Spells"), 0);  // nothing reaches the library
 }
 
@@ -73,17 +70,17 @@ TEST_F(LibraryFixture, SaveItemNamesAreCaseSensitive) {
     load({{"gloom ward", {}}, {"Gloom Ward", {}}});
     list.SetSelectedIndex(2);
     FakeEditor editor(list);
-    library()->SaveItem(editor);
-    EXPECT_FALSE((*Spell_Collection)[0]->WasUpdated());
-    EXPECT_TRUE((*Spell_Collection)[1]->WasUpdated());
+    library()->SaveItem(editor, loadedFile.spells);
+    EXPECT_FALSE(loadedFile.spells[0]->WasUpdated());
+    EXPECT_TRUE(loadedFile.spells[1]->WasUpdated());
 }
 
 TEST_F(LibraryFixture, SaveItemWithoutASelectedRowFailsAndChangesNothing) {
     load({{"Gloom Ward", {}}});
     list.SetSelectedIndex(0);
     FakeEditor editor(list);
-    EXPECT_THROW(library()->SaveItem(editor), TW_Error);
-    EXPECT_FALSE((*Spell_Collection)[0]->WasUpdated());
+    EXPECT_THROW(library()->SaveItem(editor, loadedFile.spells), TW_Error);
+    EXPECT_FALSE(loadedFile.spells[0]->WasUpdated());
 }
 
 }  // namespace

@@ -207,13 +207,13 @@ TEST_F(SharedLibrary, ARefusedTransactionRunsAgainAndGivesUpAfterTheLastAttempt)
         load({{"Ember Lattice", {"Alteration"}}, {"Gloom Ward", {"Abjuration"}}});
         auto lib = library();
         if (c.imported) {
-            lib->ImportSpells(list);
+            lib->ImportSpells(checked());
             EXPECT_EQ(spells(),
                       (std::vector<QStringList>{{"Ember Lattice", "1"}, {"Gloom Ward", "1"}}));
             EXPECT_EQ(schools().size(), 2u);
         } else {
             try {
-                lib->ImportSpells(list);
+                lib->ImportSpells(checked());
                 ADD_FAILURE() << "the import did not fail";
             } catch (const TW_Error& e) {
                 EXPECT_TRUE(e.Description().contains(
@@ -234,7 +234,7 @@ TEST_F(SharedLibrary, ASpellTheServerCannotHoldIsRefusedNotCut) {
         {{"Before", {"Alteration"}}, {QStringLiteral("Te") + QChar(0) + QStringLiteral("xt"), {}}});
     auto lib = library();
     try {
-        lib->ImportSpells(list);
+        lib->ImportSpells(checked());
         ADD_FAILURE() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_TRUE(e.Description().contains(QLatin1String("U+0000")))
@@ -260,7 +260,7 @@ TEST_F(SharedLibrary, StoredCodeOnTheTablesIsNamedAndNothingWritten) {
     load({{"Ember Lattice", {"Alteration"}}});
     auto lib = library();
     try {
-        lib->ImportSpells(list);
+        lib->ImportSpells(checked());
         ADD_FAILURE() << "the import wrote under stored code";
     } catch (const TW_Error& e) {
         EXPECT_TRUE(e.Description().contains(QLatin1String("\"Quiet books\" on \"Spellbook\"")))

@@ -1,7 +1,6 @@
 // ImportSpells and Add_New_Spell against a real library file.
 #include "LibraryFixture.h"
 
-#include "app/Declarations.h"
 #include "library/Database.h"
 #include "library/ImportTransaction.h"
 #include "library/engine/DbConnection.h"
@@ -9,8 +8,6 @@
 #include "model/TW_Error.h"
 
 #include <unistd.h>
-
-using namespace Declarations;
 
 namespace {
 
@@ -133,10 +130,14 @@ TEST_P(SpellImport, LeavesTheLibraryAsThePartsSay) {
 
     auto lib = library();
     ASSERT_FALSE(lib->ConnectionFailure()) << lib->ConnectionFailure()->Description().toStdString();
-    lib->ImportSpells(list);
+    const ImportCounts counts = lib->ImportSpells(checked());
 
     EXPECT_EQ(spells(), s.spells);
     EXPECT_EQ(schools(), s.schools);
+    EXPECT_EQ(counts.added, s.added);
+    EXPECT_EQ(counts.overwritten, s.overwritten);
+    EXPECT_EQ(counts.leftAlone, 0);
+    // The counts kept for after a failure are those returned.
     EXPECT_EQ(lib->LastImportCounts().added, s.added);
     EXPECT_EQ(lib->LastImportCounts().overwritten, s.overwritten);
     EXPECT_EQ(lib->LastImportCounts().leftAlone, 0);
@@ -163,7 +164,7 @@ TEST_F(LibraryFixture, WorksOnALibraryShapedByAnotherTool) {
     exec("CREATE TABLE spellandsphere (id INTEGER PRIMARY KEY AUTOINCREMENT, name, sphere)");
     storeSpell("GLOOM WARD", "1", {"Abjuration"});
     load({{"Gloom Ward", {"Alteration"}, "2"}, {"Fresh", {"Divination"}, "3"}});
-    library()->ImportSpells(list);
+    library()->ImportSpells(checked());
     EXPECT_EQ(rows("SELECT id, name, lvl, extra FROM spells ORDER BY id"),
               Rows({{"1", "Gloom Ward", "2", "x"}, {"2", "Fresh", "3", "x"}}));
     EXPECT_EQ(schools(), Rows({{"Gloom Ward", "Alteration"}, {"Fresh", "Divination"}}));
@@ -172,13 +173,13 @@ TEST_F(LibraryFixture, WorksOnALibraryShapedByAnotherTool) {
 
 TEST_F(LibraryFixture, ImportedSpellKeepsEveryTrimmedField) {
     load({{"  Ember Lattice  ", {"Alteration"}, " 3 "}});
-    TW_Spell& spell = *(*Spell_Collection)[0];
+    TW_Spell& spell = loadedSpell(0);
     spell.Set_Spell_Frequency(QStringLiteral(" Rare "));
     spell.Set_Spell_Area_of_Effect(QStringLiteral("20-foot cube "));
     spell.Set_Spell_Casting_Time_Type(QStringLiteral("Segment(s)"));
     spell.Set_Spell_Description(QStringLiteral("  Line one\r\nLine two\r\n  "));
     spell.Set_Spell_Author(QStringLiteral(" Aldric Venn"));
-    library()->ImportSpells(list);
+    library()->ImportSpells(checked());
     EXPECT_EQ(rows(QStringLiteral("SELECT Name, Lvl, Frequency, \"Area of Effect\", "
                                   "\"Casting Time Type\", Description, Author FROM Spells")),
               Rows({{"Ember Lattice", "3", "Rare", "20-foot cube", "Segment(s)",
@@ -209,7 +210,7 @@ TEST_P(FailurePartWay, KeepsTheSpellsBeforeTheFailureWhole) {
 
     auto lib = library();
     try {
-        lib->ImportSpells(list);
+        lib->ImportSpells(checked());
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Number(), TW_Error::ObjectError);
@@ -226,7 +227,7 @@ TEST_P(FailurePartWay, KeepsTheSpellsBeforeTheFailureWhole) {
 
     // The library is usable afterwards, and the kept spells are found again.
     Database::SetWriteHook(nullptr);
-    lib->ImportSpells(list);
+    lib->ImportSpells(checked());
     EXPECT_EQ(lib->LastImportCounts().overwritten, failing - 1);
     EXPECT_EQ(lib->LastImportCounts().added, 4);
 }
@@ -244,7 +245,7 @@ TEST_F(LibraryFixture, EngineFailureInAnOverwriteRestoresTheSpellsOldSchools) {
     load({{"First", {"Alteration"}}, {"Gloom Ward", {"Divination"}, "9"}});
     auto lib = library();
     try {
-        lib->ImportSpells(list);
+        lib->ImportSpells(checked());
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
@@ -267,7 +268,7 @@ TEST_F(LibraryFixture, KilledImportLeavesTheLibraryAsItWas) {
             Database::SetWriteHook([&](const QString&, const QStringList&) {
                 if (++writes == 1000) _exit(7);
             });
-            library()->ImportSpells(list);
+            library()->ImportSpells(checked());
             _exit(0);
         },
         ::testing::ExitedWithCode(7), "");
@@ -281,11 +282,11 @@ TEST_F(LibraryFixture, WithoutADatabaseOnlyAnImportWithWorkFails) {
     ASSERT_TRUE(lib->ConnectionFailure());
 
     load({{"Unchecked", {}, "1", false}});
-    EXPECT_NO_THROW(lib->ImportSpells(list));
+    EXPECT_NO_THROW(lib->ImportSpells(checked()));
 
     load({{"Checked", {}}});
     try {
-        lib->ImportSpells(list);
+        lib->ImportSpells(checked());
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Number(), TW_Error::ObjectError);
@@ -301,7 +302,7 @@ TEST_F(LibraryFixture, AnotherWriterMakesTheImportWaitThenFailWithoutWriting) {
     {
         DbTransaction otherWriter(db());
         try {
-            lib->ImportSpells(list);
+            lib->ImportSpells(checked());
             FAIL() << "the import did not fail";
         } catch (const TW_Error& e) {
             EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
@@ -310,20 +311,20 @@ TEST_F(LibraryFixture, AnotherWriterMakesTheImportWaitThenFailWithoutWriting) {
         }
     }
     EXPECT_EQ(count(QStringLiteral("Spells")), 0);
-    lib->ImportSpells(list);  // and once the other writer is done, it goes through
+    lib->ImportSpells(checked());  // and once the other writer is done, it goes through
     EXPECT_EQ(spells(), Rows({{"Blocked", "1"}}));
 }
 
 TEST_F(LibraryFixture, ChangesByOtherProgramsBetweenImportsAreSeen) {
     load({{"Shared", {"Abjuration"}}});
     auto lib = library();
-    lib->ImportSpells(list);
+    lib->ImportSpells(checked());
     // Another program renames the spell and stores one of its own.
     exec(QStringLiteral("UPDATE Spells SET Name = 'Renamed'"));
     exec(QStringLiteral("DELETE FROM SpellandSphere"));
     storeSpell(QStringLiteral("SHARED"), QStringLiteral("8"), {QStringLiteral("Divination")});
 
-    lib->ImportSpells(list);
+    lib->ImportSpells(checked());
     EXPECT_EQ(lib->LastImportCounts().overwritten, 1);
     EXPECT_EQ(spells(), Rows({{"Renamed", "1"}, {"Shared", "1"}}));
     EXPECT_EQ(schools(), Rows({{"Shared", "Abjuration"}}));
@@ -335,12 +336,12 @@ TEST_F(LibraryFixture, AddNewSpellOnItsOwnIsWholeOrNothing) {
     Database::SetWriteHook([](const QString&, const QStringList& values) {
         if (values.contains(Boom)) throw TW_Error(0, QString(), QStringLiteral("no room"));
     });
-    EXPECT_THROW(lib->Add_New_Spell(*(*Spell_Collection)[0]), TW_Error);
+    EXPECT_THROW(lib->Add_New_Spell(loadedSpell(0)), TW_Error);
     EXPECT_EQ(count(QStringLiteral("Spells")), 0);
     EXPECT_EQ(count(QStringLiteral("SpellandSphere")), 0);
 
     Database::SetWriteHook(nullptr);
-    lib->Add_New_Spell(*(*Spell_Collection)[0]);
+    lib->Add_New_Spell(loadedSpell(0));
     EXPECT_EQ(schools(), Rows({{"Alone", "Abjuration"}, {"Alone", "Boom"}}));
 }
 

@@ -1,11 +1,8 @@
 // ImportSpellbook with its three options against a real library file.
 #include "LibraryFixture.h"
 
-#include "app/Declarations.h"
 #include "library/Database.h"
 #include "model/TW_Error.h"
-
-using namespace Declarations;
 
 namespace {
 
@@ -102,7 +99,8 @@ TEST_P(SpellbookOptions, DecideWhatHappensToStoredBooksAndSpells) {
     const OptionScenario& s = std::get<0>(GetParam());
     prepare(s.bookExists);
     auto lib = library();
-    lib->ImportSpellbook(list, s.replaceList, s.replaceDetails, s.overwrite);
+    const ImportCounts counts = lib->ImportSpellbook(loadedFile.header, checked(), s.replaceList,
+                                                     s.replaceDetails, s.overwrite);
 
     EXPECT_EQ(bookList(), s.list);
     EXPECT_EQ(bookRows(), s.details);
@@ -111,10 +109,11 @@ TEST_P(SpellbookOptions, DecideWhatHappensToStoredBooksAndSpells) {
     EXPECT_EQ(count("Spells"), 3);   // and the unchecked one never
     EXPECT_EQ(column("SELECT \"Sphere\" FROM \"SpellandSphere\" WHERE \"Name\" = 'Shared'"),
               QStringList{s.overwrite ? "Alteration" : "Abjuration"});
-    const ImportCounts& counts = lib->LastImportCounts();
-    EXPECT_EQ(counts.added, 1);
-    EXPECT_EQ(counts.overwritten, s.overwrite ? 1 : 0);
-    EXPECT_EQ(counts.leftAlone, s.overwrite ? 0 : 1);
+    for (const ImportCounts& told : {counts, lib->LastImportCounts()}) {
+        EXPECT_EQ(told.added, 1);
+        EXPECT_EQ(told.overwritten, s.overwrite ? 1 : 0);
+        EXPECT_EQ(told.leftAlone, s.overwrite ? 0 : 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Combinations, SpellbookOptions,
@@ -139,7 +138,7 @@ TEST_F(SpellbookFixture, HeaderIsWrittenLastWithEveryValueTrimmed) {
         ++writes;
         if (table == u"SpellCasters") headerWrite = writes;
     });
-    library()->ImportSpellbook(list, true, true, true);
+    library()->ImportSpellbook(loadedFile.header, checked(), true, true, true);
     EXPECT_EQ(headerWrite, writes);
     EXPECT_EQ(
         rows("SELECT * FROM SpellCasters"),
@@ -152,7 +151,7 @@ TEST_F(SpellbookFixture, BookNamesMatchWhateverTheirLetterCase) {
     exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('GRIMOIRE DE MAËLLE', 'Old')");
     load({{"New", {}}});
     setSpellbookHeader(header("Grimoire de Maëlle", "7"));
-    library()->ImportSpellbook(list, true, true, true);
+    library()->ImportSpellbook(loadedFile.header, checked(), true, true, true);
     EXPECT_EQ(bookList(), QStringList{"Grimoire de Maëlle|New"});
     EXPECT_EQ(bookRows(), QStringList{"Grimoire de Maëlle|7"});
 }
@@ -162,7 +161,7 @@ TEST_F(SpellbookFixture, ReplacingDetailsDeletesOnlyTheFirstOfTwoStoredRows) {
     storeBook("grimoire", "6");
     load({{"Spell", {}}});
     setSpellbookHeader(header("Grimoire", "7"));
-    library()->ImportSpellbook(list, false, true, false);
+    library()->ImportSpellbook(loadedFile.header, checked(), false, true, false);
     EXPECT_EQ(bookRows(), QStringList({"grimoire|6", "Grimoire|7"}));
 }
 
@@ -175,7 +174,7 @@ TEST_F(SpellbookFixture, TwiceLoadedSpellIsListedTwiceAndOverwrittenOnlyWhenAske
         load({{"Twin", {}, "1"}, {"Twin", {}, "2"}});
         setSpellbookHeader(header("Grimoire", "7"));
         auto lib = library();
-        lib->ImportSpellbook(list, true, true, overwrite);
+        lib->ImportSpellbook(loadedFile.header, checked(), true, true, overwrite);
         EXPECT_EQ(bookList(), QStringList({"Grimoire|Twin", "Grimoire|Twin"}));
         EXPECT_EQ(level("Twin"), overwrite ? "2" : "1");
         EXPECT_EQ(lib->LastImportCounts().leftAlone, overwrite ? 0 : 1);
@@ -185,12 +184,14 @@ TEST_F(SpellbookFixture, TwiceLoadedSpellIsListedTwiceAndOverwrittenOnlyWhenAske
 TEST_F(SpellbookFixture, FailureInTheSpellsKeepsTheSpellsBeforeAndTheStoredBookAsItWas) {
     prepare(true);
     load({{"Fresh", {}, "2"}, {"Broken", {"Boom"}}, {"Late", {}}});
+    // The stored book is found, and named, by the header's trimmed name.
+    setSpellbookHeader(header("  Grimoire ", "7"));
     Database::SetWriteHook([](const QString&, const QStringList& values) {
         if (values.contains("Boom")) throw TW_Error(0, QString(), "no space left");
     });
     auto lib = library();
     try {
-        lib->ImportSpellbook(list, true, true, true);
+        lib->ImportSpellbook(loadedFile.header, checked(), true, true, true);
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Number(), TW_Error::ObjectError);
@@ -211,7 +212,7 @@ TEST_F(SpellbookFixture, WithoutADatabaseItFailsAtOnce) {
     auto lib = library();
     load({{"Unchecked", {}, "1", false}});
     try {
-        lib->ImportSpellbook(list, true, true, true);
+        lib->ImportSpellbook(loadedFile.header, checked(), true, true, true);
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Source(), "ImportSpellbook");

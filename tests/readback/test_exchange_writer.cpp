@@ -2,7 +2,6 @@
 // and what would not is refused, or replaced as stated.
 #include "QStringPrinter.h"
 
-#include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/ExchangeWriter.h"
 #include "exchange/HeadlessListView.h"
@@ -15,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-using namespace Declarations;
 
 namespace {
 
@@ -60,23 +57,15 @@ TW_SpellRef plainSpell() {
 
 class Writer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        Spell_Collection.reset();
-    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void TearDown() override { MousePointer::SetScreen(MousePointer::Default); }
 
-    // Reads the bytes back with the reader; the records it made.
-    TW_SpellCollection readBack(const QByteArray& bytes, bool spellbook) {
+    // Reads the bytes back with the reader: the records and header it gives.
+    LoadedFile readBack(const QByteArray& bytes, bool spellbook) {
         const QString path = dir.filePath(spellbook ? "out.sbok" : "out.spel");
         ExchangeWriter::Save(path, bytes);
         CViewer reader(rows);
-        if (spellbook) {
-            reader.OpenSpellbookFile(path);
-        } else {
-            reader.OpenSpellFile(path);
-        }
-        return *Spell_Collection;
+        return spellbook ? reader.OpenSpellbookFile(path) : reader.OpenSpellFile(path);
     }
 
     QTemporaryDir dir;
@@ -101,8 +90,9 @@ TEST_F(Writer, WritesTheLayoutTheReaderReads) {
                                 "Grimoire||7||Elf||Mage||4||3||2||1||||||||||9\r\n"
                                 "Gloom Ward||x||x||||x||x||x||x||x||x||Round(s)||x||x||"
                                 "One.^^Two.||x||Abjuration~~Illusion/Phantasm\r\n"));
-    readBack(bytes, true);
-    for (int i = 0; i < SpellbookFieldCount; ++i) EXPECT_EQ(*SpellbookField(i), header[i]);
+    const LoadedFile read = readBack(bytes, true);
+    for (int i = 0; i < SpellbookHeader::FieldCount; ++i)
+        EXPECT_EQ(read.header.Field(i), header[i]);
 }
 
 // Values next to the separators that still read back exactly.
@@ -118,7 +108,7 @@ TEST_P(RoundTrips, ReadBackUnchanged) {
     TW_SpellRef spell = plainSpell();
     GetParam().set(*spell);
     ExchangeWriter writer;
-    const TW_SpellCollection read = readBack(writer.SpellFile({spell, plainSpell()}), false);
+    const TW_SpellCollection read = readBack(writer.SpellFile({spell, plainSpell()}), false).spells;
     ASSERT_EQ(read.size(), 2u);
     expectSame(*read[0], *spell);
     expectSame(*read[1], *plainSpell());
@@ -183,8 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "||||||||||||||||||||||||||||||\r\n");
                           f.close();
                           HeadlessListView probeRows;
-                          CViewer(probeRows).OpenSpellFile(f.fileName());
-                          const QString all = (*Spell_Collection)[0]->Fetch_Spell_Name();
+                          const QString all = CViewer(probeRows)
+                                                  .OpenSpellFile(f.fileName())
+                                                  .spells[0]
+                                                  ->Fetch_Spell_Name();
                           s.Set_Spell_Name(all);
                           s.Set_Spell_Author(all);
                           s.Set_Spell_Description(all + QStringLiteral("\r\n") + all);
@@ -228,7 +220,7 @@ TEST_P(Refusals, NameSpellAndFieldOrReplaceAsStated) {
     }
 
     ExchangeWriter lossy(ExchangeWriter::Mode::Lossy);
-    const TW_SpellCollection read = readBack(lossy.SpellFile({spell}), false);
+    const TW_SpellCollection read = readBack(lossy.SpellFile({spell}), false).spells;
     ASSERT_EQ(read.size(), 1u);
     if (schools) {
         EXPECT_EQ(*read[0]->Fetch_Spell_Schools_Collection(), c.lossySchools);
@@ -300,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Writer, Refusals,
                          [](const auto& param) { return std::string(param.param.title); });
 
 TEST_F(Writer, RefusesASpellbookHeaderValueNamingTheBookAndField) {
-    QStringList header(SpellbookFieldCount, QStringLiteral("v"));
+    QStringList header(SpellbookHeader::FieldCount, QStringLiteral("v"));
     header[0] = QStringLiteral("Grimoire");
     header[2] = QStringLiteral("Elf||Human");
     try {

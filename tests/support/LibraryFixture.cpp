@@ -1,15 +1,13 @@
 #include "LibraryFixture.h"
 
 #include "TestServer.h"
-#include "app/Declarations.h"
+#include "library/CheckedSpells.h"
 #include "library/Database.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryEngine.h"
 
 #include <QUuid>
-
-using namespace Declarations;
 
 void LibraryFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
@@ -21,15 +19,12 @@ void LibraryFixture::SetUp() {
         settings.path = server->NewDatabase();
     }
     LibraryEngine::Create(settings, {QStringLiteral("Abjuration"), QStringLiteral("Alteration")});
-    Spell_Collection.reset();
-    for (int i = 0; i < SpellbookFieldCount; ++i) SpellbookField(i)->clear();
     Database::SetWriteHook(nullptr);
 }
 
 void LibraryFixture::TearDown() {
     Database::SetWriteHook(nullptr);
     m_db.reset();
-    Spell_Collection.reset();
 }
 
 std::unique_ptr<TW_Library> LibraryFixture::library() {
@@ -84,16 +79,16 @@ void LibraryFixture::storeSpell(const QString& name, const QString& level,
     }
 }
 
-void LibraryFixture::load(const std::vector<LoadedSpell>& loaded) {
-    Spell_Collection = std::make_shared<TW_SpellCollection>();
+void LibraryFixture::load(const std::vector<LoadedSpell>& spells) {
+    loadedFile.spells.clear();
     list.Clear();
-    for (const LoadedSpell& s : loaded) {
+    for (const LoadedSpell& s : spells) {
         auto spell = std::make_shared<TW_Spell>();
         spell->Set_Spell_Name(s.name);
         spell->Set_Spell_Level(s.level);
         spell->Set_Spell_Description(QStringLiteral("First line\r\nSecond line"));
         spell->Set_Spell_Schools_Collection(std::make_shared<QStringList>(s.schools));
-        Spell_Collection->push_back(spell);
+        loadedFile.spells.push_back(spell);
         if (!s.listed) continue;
         const int row = list.Add();
         list.SetText(row, s.name);
@@ -102,5 +97,9 @@ void LibraryFixture::load(const std::vector<LoadedSpell>& loaded) {
 }
 
 void LibraryFixture::setSpellbookHeader(const QStringList& fields) {
-    for (int i = 0; i < SpellbookFieldCount; ++i) *SpellbookField(i) = fields.value(i);
+    loadedFile.header = SpellbookHeader(fields);
+}
+
+TW_SpellCollection LibraryFixture::checked() const {
+    return CheckedSpells(loadedFile.spells, list);
 }

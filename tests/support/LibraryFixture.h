@@ -3,6 +3,7 @@
 #include "QStringPrinter.h"
 #include "TestServer.h"
 #include "exchange/HeadlessListView.h"
+#include "exchange/LoadedFile.h"
 #include "library/LibrarySettings.h"
 #include "library/TW_Library.h"
 #include "library/engine/DbConnection.h"
@@ -28,8 +29,8 @@ struct LoadedSpell {
 };
 
 // A fresh library (in a temporary folder with a password of its own, or in a
-// database of its own on the server), fresh program-wide values, and a
-// headless spell list for every test.
+// database of its own on the server), a loaded file and a headless spell list
+// for every test.
 class LibraryFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -53,12 +54,17 @@ protected:
     std::vector<QStringList> schools();  // Name, Sphere
     void storeSpell(const QString& name, const QString& level, const QStringList& spheres = {});
 
-    // Fills Spell_Collection and the list as a reader does.
+    // Fills the loaded spells and the list as a reader does.
     void load(const std::vector<LoadedSpell>& spells);
     void setSpellbookHeader(const QStringList& fields);
+    // The loaded spells an import takes: those the list checks.
+    TW_SpellCollection checked() const;
+    // The loaded spell at a position from 0.
+    TW_Spell& loadedSpell(std::size_t position) const { return *loadedFile.spells.at(position); }
 
     QTemporaryDir dir;
     LibrarySettings settings;
+    LoadedFile loadedFile;
     HeadlessListView list;
 
 private:

@@ -1,6 +1,5 @@
 #include "WindowFixture.h"
 
-#include "app/Declarations.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/MultiSelectListBox.h"
 #include "ui/toolkit/ReportListModel.h"
@@ -17,27 +16,21 @@
 #include <QToolButton>
 #include <QUrl>
 
-using namespace Declarations;
-
 void WindowFixture::SetUp() {
     UiTest::SetUp();
     library = std::make_unique<TestLibrary>(LibraryOnServer());
-    Spell_Collection.reset();
-    Command_File.clear();
-    for (int i = 0; i < SpellbookFieldCount; ++i) SpellbookField(i)->clear();
 }
 
 void WindowFixture::TearDown() {
     window.reset();
-    Spell_Collection.reset();
     library.reset();
     UiTest::TearDown();
 }
 
 void WindowFixture::StartWindow(const QString& commandFile) {
     window.reset();
-    Command_File = commandFile;
-    window = std::make_unique<Frm_Main>();
+    window = std::make_unique<Frm_Main>(shown);
+    window->Load(commandFile);
     window->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }
@@ -161,7 +154,7 @@ QStringList WindowFixture::RowTexts() const {
 QString WindowFixture::Caption() const { return window->windowTitle(); }
 
 TW_Spell& WindowFixture::Record(int position) const {
-    return *Spell_Collection->at(static_cast<std::size_t>(position - 1));
+    return *shown.spells.at(static_cast<std::size_t>(position - 1));
 }
 
 QAction* WindowFixture::Action(const char* name) const {

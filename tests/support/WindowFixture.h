@@ -2,6 +2,7 @@
 
 #include "TestLibrary.h"
 #include "UiTestEnvironment.h"
+#include "exchange/LoadedFile.h"
 #include "ui/main/Frm_Main.h"
 
 #include <QString>
@@ -22,7 +23,8 @@ protected:
     // Whether the window's library is on the test server rather than a file.
     virtual bool LibraryOnServer() const { return false; }
 
-    // Makes, loads and shows the window with Command_File set to commandFile.
+    // Makes, loads and shows the window over shown, opening commandFile as the
+    // program's start does.
     void StartWindow(const QString& commandFile = QString());
 
     // File, Open with the dialog answered with path (empty: Cancel).
@@ -46,7 +48,7 @@ protected:
     QStringList SelectedSchools() const;
     QStringList RowTexts() const;
     QString Caption() const;
-    // The record of the collection at a position from 1.
+    // The record of the shown file at a position from 1.
     TW_Spell& Record(int position) const;
 
     template <class T = QWidget>
@@ -61,6 +63,8 @@ protected:
     static QString Example(const QString& name);  // examples/name
 
     std::unique_ptr<TestLibrary> library;
+    // The file the window shows, as the program holds it.
+    LoadedFile shown;
     std::unique_ptr<Frm_Main> window;
 };
 

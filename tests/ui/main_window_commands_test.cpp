@@ -2,7 +2,6 @@
 // its refusals, sorting, the context menu, dropped files, Exit and About.
 #include "WindowFixture.h"
 
-#include "app/Declarations.h"
 #include "model/MousePointer.h"
 #include "model/TW_Spell.h"
 #include "ui/toolkit/ReportListModel.h"
@@ -16,8 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-
-using namespace Declarations;
 
 namespace {
 
@@ -202,8 +199,7 @@ TEST_F(CommandTest, OpenRequestsAndTheirRefusals) {
         Open(c.path);
         EXPECT_EQ(window->Fetch_File_Type(), 1);
         EXPECT_EQ(RowTexts(), c.rows);
-        ASSERT_TRUE(Spell_Collection);
-        EXPECT_EQ(static_cast<int>(Spell_Collection->size()), c.rows.size())
+        EXPECT_EQ(static_cast<int>(shown.spells.size()), c.rows.size())
             << "rows and records stay one to one";
         EXPECT_EQ(Caption(), c.caption.isEmpty() ? arcaneCaption : c.caption);
         EXPECT_EQ(Panel(2), c.panel2);
@@ -241,7 +237,7 @@ TEST_F(CommandTest, SpellbookPanelFollowsTheKindOfFile) {
     EXPECT_EQ(Control("lst_Schools")->height(), 259);
     EXPECT_TRUE(Control<QMenu>("Menu_Spellbook")->menuAction()->isVisible());
     EXPECT_EQ(BoxText("txt_SB"), QStringLiteral("Grimoire of Ash")) << "shown trimmed";
-    EXPECT_EQ(Spellbook_Name, QStringLiteral("  Grimoire of Ash  "))
+    EXPECT_EQ(shown.header.Name(), QStringLiteral("  Grimoire of Ash  "))
         << "the value keeps its blanks";
     EXPECT_EQ(BoxText("txt_Race"), QStringLiteral("Elf"));
     EXPECT_EQ(BoxText("txt_Class"), QStringLiteral("Mage"));
@@ -253,7 +249,8 @@ TEST_F(CommandTest, SpellbookPanelFollowsTheKindOfFile) {
     EXPECT_EQ(Control("lst_Schools")->height(), 139);
     EXPECT_FALSE(Control<QMenu>("Menu_Spellbook")->menuAction()->isVisible());
     for (const char* box : {"txt_SB", "txt_3", "txt_9"}) EXPECT_FALSE(Control(box)->isVisible());
-    EXPECT_EQ(Spellbook_Name, QStringLiteral("  Grimoire of Ash  ")) << "a spell file keeps them";
+    EXPECT_EQ(shown.header.Name(), QStringLiteral("  Grimoire of Ash  "))
+        << "a spell file keeps them";
 
     Open(Example("Maelle.sbok"));
     EXPECT_EQ(window->Height(), 8460);
@@ -371,14 +368,14 @@ TEST_F(CommandTest, ExitReleasesTheSpellsAndUnloads) {
     StartWindow(Example("Arcane.spel"));
     QSignalSpy unloaded(window.get(), &Frm_Main::unloaded);
     Choose("Menu_File_Exit");
-    EXPECT_FALSE(Spell_Collection);
+    EXPECT_TRUE(shown.spells.empty());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(unloaded.count(), 1);
 
     // The close box unloads without releasing them.
     StartWindow(Example("Arcane.spel"));
     window->close();
-    EXPECT_TRUE(Spell_Collection);
+    EXPECT_FALSE(shown.spells.empty());
 }
 
 TEST_F(CommandTest, AboutIsAskedForUnderTheBusyPointer) {

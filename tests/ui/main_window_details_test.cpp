@@ -1,7 +1,6 @@
 // The details panel: what a row's spell shows, and what Save puts back.
 #include "WindowFixture.h"
 
-#include "app/Declarations.h"
 #include "model/TW_Spell.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/RichTextBox.h"
@@ -11,8 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-using namespace Declarations;
 
 namespace {
 

@@ -2,15 +2,12 @@
 // each example file, and the spellbook options in every combination.
 #include "WindowFixture.h"
 
-#include "app/Declarations.h"
 #include "library/engine/LibraryFile.h"
 #include "model/MousePointer.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/MultiSelectListBox.h"
 
 #include <QFileInfo>
-
-using namespace Declarations;
 
 namespace {
 
@@ -104,7 +101,8 @@ TEST_F(ImportTest, SpellbookOptionsInEveryCombination) {
         ASSERT_EQ(library->Rows("Select Spellbook, Lvl, Race, Class, Fourth from SpellCasters"),
                   QStringList{"Grimoire of Ash|7|Elf|Mage|1"});
         ASSERT_EQ(library->Rows("Select SpellName from Spellbook Order by rowid").size(), 3);
-        EXPECT_EQ(Spellbook_Name, QStringLiteral("Grimoire of Ash")) << "the panel's trimmed name";
+        EXPECT_EQ(shown.header.Name(), QStringLiteral("Grimoire of Ash"))
+            << "the panel's trimmed name";
 
         // Then: a new level and an emptied 4th entry, one spell left out, one corrected.
         TypeInto("txt_Level", " 8 ");  // reaches the library trimmed

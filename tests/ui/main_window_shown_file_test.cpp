@@ -3,7 +3,6 @@
 // and Import afterwards writes exactly what the window shows.
 #include "WindowFixture.h"
 
-#include "app/Declarations.h"
 #include "model/TW_Error.h"
 #include "model/TW_Spell.h"
 
@@ -14,8 +13,6 @@
 #include <QTemporaryDir>
 
 #include <functional>
-
-using namespace Declarations;
 
 namespace {
 
@@ -48,14 +45,13 @@ protected:
                              .arg(i)
                              .arg(List().Checked(i) ? "x" : "-", List().Text(i)));
         }
-        if (Spell_Collection) {
-            for (const TW_SpellRef& spell : *Spell_Collection) {
-                state.append("record: " + spell->Fetch_Spell_Name() + " / " +
-                             spell->Fetch_Spell_Range() + (spell->WasUpdated() ? " UPDATED" : ""));
-            }
+        state.append("file kind: " + QString::number(shown.kind));
+        for (const TW_SpellRef& spell : shown.spells) {
+            state.append("record: " + spell->Fetch_Spell_Name() + " / " +
+                         spell->Fetch_Spell_Range() + (spell->WasUpdated() ? " UPDATED" : ""));
         }
-        for (int i = 0; i < SpellbookFieldCount; ++i) {
-            state.append(QStringLiteral("header %1: %2").arg(i).arg(*SpellbookField(i)));
+        for (int i = 0; i < SpellbookHeader::FieldCount; ++i) {
+            state.append(QStringLiteral("header %1: %2").arg(i).arg(shown.header.Field(i)));
         }
         return state;
     }
@@ -131,10 +127,7 @@ TEST_F(ShownFileTest, EveryEntryShowsAFileWholeOrChangesNothing) {
          },
          true},
         {"client ShowFile",
-         [](ShownFileTest&, Frm_Main& w, const QString& p) {
-             Command_File = p;
-             w.Open_Command_File_For_Client();
-         },
+         [](ShownFileTest&, Frm_Main& w, const QString& p) { w.Open_Command_File_For_Client(p); },
          true},
     };
     const std::vector<Outcome> outcomes = {
@@ -177,7 +170,8 @@ TEST_F(ShownFileTest, EveryEntryShowsAFileWholeOrChangesNothing) {
                 EXPECT_TRUE(after.contains("panel 1: 1 of 3"));
                 EXPECT_TRUE(after.contains("panel 2: Displaying details for " + List().Text(1)));
                 EXPECT_EQ(List().Count(), 3);
-                EXPECT_EQ(static_cast<int>(Spell_Collection->size()), 3);
+                EXPECT_EQ(static_cast<int>(shown.spells.size()), 3);
+                EXPECT_EQ(shown.kind, SpellbookFile);
             } else {
                 // The window is as it was, but for the progress text.
                 QStringList expected = before;
@@ -223,7 +217,7 @@ TEST_F(ShownFileTest, LoadShowsTheFileOrAnEmptyWindowWithOneMessage) {
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Spell_Collection.reset();  // a new program
+        shown = LoadedFile();  // a new program
         StartWindow(c.commandFile);
         const QStringList messages = TakeMessages();
         EXPECT_EQ(List().Count(), c.rows);
@@ -236,7 +230,7 @@ TEST_F(ShownFileTest, LoadShowsTheFileOrAnEmptyWindowWithOneMessage) {
             EXPECT_TRUE(messages.first().contains(c.message)) << messages.first().toStdString();
             EXPECT_EQ(Caption(), QStringLiteral(" Tomewright Viewer"));
             EXPECT_EQ(window->Fetch_File_Type(), NoFile);
-            EXPECT_FALSE(Spell_Collection && !Spell_Collection->empty());
+            EXPECT_TRUE(shown.spells.empty());
         }
         EXPECT_TRUE(PointersAtDefault(*window));
     }

@@ -1,7 +1,7 @@
 // Draws the main window with an exchange file open, on the offscreen platform,
 // into a PNG: the picture of the window in the README.
 //   tw_window_screenshot OUT.png FILE
-#include "app/Declarations.h"
+#include "exchange/LoadedFile.h"
 #include "library/LibrarySettings.h"
 #include "library/engine/LibraryFile.h"
 #include "ui/main/Frm_Main.h"
@@ -30,8 +30,9 @@ int main(int argc, char* argv[]) {
     qputenv("TW_LIBRARY_PASSWORD", settings.password.toLocal8Bit());
 
     ModalAnswers::Arm();
-    Declarations::Command_File = QString::fromLocal8Bit(argv[2]);
-    Frm_Main window;
+    LoadedFile shown;
+    Frm_Main window(shown);
+    window.Load(QString::fromLocal8Bit(argv[2]));
     window.Show();
     QCoreApplication::processEvents();
     for (const ModalAnswers::Message& m : ModalAnswers::TakeMessages()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/EngineFailure.h"
+
 #include <QString>
 
 #include <exception>
@@ -11,7 +13,7 @@
 //
 // Codes are on one scale for every engine, the file engine's own numbers; the
 // server engine reports its failures with the nearest of them.
-class DbError : public std::exception {
+class DbError : public std::exception, public EngineFailure {
 public:
     enum Code : int {
         Failed = 1,
@@ -29,7 +31,7 @@ public:
 
     DbError(int code, QString message, bool retry = false);
 
-    int Code() const noexcept { return m_code; }
+    int Code() const noexcept override { return m_code; }
     const QString& Message() const noexcept { return m_message; }
     // The server gave up the transaction to keep writers apart (a serialization
     // failure or a deadlock): running it again can succeed.

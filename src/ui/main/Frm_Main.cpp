@@ -1,13 +1,14 @@
 #include "ui/main/Frm_Main.h"
 
-#include "app/Declarations.h"
 #include "exchange/CViewer.h"
 #include "exchange/FileType.h"
+#include "exchange/LoadedFile.h"
 #include "exchange/RedrawSuspension.h"
+#include "library/CheckedSpells.h"
 #include "library/TW_Library.h"
 #include "library/engine/LibraryFile.h"
 #include "library/engine/ServerAddress.h"
-#include "model/FailureDescription.h"
+#include "model/ErrorConversion.h"
 #include "model/TW_Error.h"
 #include "model/TrimBlanks.h"
 #include "ui/main/CastingTimeUnit.h"
@@ -37,8 +38,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-using namespace Declarations;
-
 namespace {
 
 const QString CaptionAtCreation = QStringLiteral(" Tomewright Viewer");
@@ -61,11 +60,6 @@ constexpr int CastingTimeLimit = 5;
 
 QString captionFor(const QString& path) {
     return QStringLiteral("Tomewright Viewer (") + path + u')';
-}
-
-TW_Error asError(const std::exception& failure) {
-    if (const auto* error = dynamic_cast<const TW_Error*>(&failure)) return *error;
-    return TW_Error(TW_Error::ObjectError, QString(), FailureDescription(failure));
 }
 
 // The one local file a drag carries; empty when it carries anything else.
@@ -111,7 +105,8 @@ private:
 // Resources of a static library are registered by name.
 static void registerResources() { Q_INIT_RESOURCE(frm_main); }
 
-Frm_Main::Frm_Main(QWidget* parent) : QMainWindow(parent) {
+Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
+    : QMainWindow(parent), m_shown(Shown_File) {
     registerResources();
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowTitle(CaptionAtCreation);
@@ -454,14 +449,14 @@ void Frm_Main::buildClientArea() {
 
 // ---------------------------------------------------------------- Public API
 
-void Frm_Main::Load() {
+void Frm_Main::Load(const QString& CommandFile) {
     if (m_loaded) return;
     m_loaded = true;
-    Form_Load();
+    Form_Load(CommandFile);
 }
 
 void Frm_Main::Show() {
-    Load();
+    Load(QString());
     show();
     raise();
     activateWindow();
@@ -550,7 +545,6 @@ void Frm_Main::Clear_Spell_Details() {
 
 void Frm_Main::Display_Spell_Details() {
     try {
-        const std::shared_ptr<TW_SpellCollection> collection = Spell_Collection;
         const int selected = m_LV_Spells->SelectedIndex();
         if (selected == 0) {
             // No row to show (an empty list): an empty panel, not a failure.
@@ -564,12 +558,10 @@ void Frm_Main::Display_Spell_Details() {
         // Rows and records meet by the trimmed name on both sides, so a row
         // whose name has blanks around it still finds its spell.
         TW_SpellRef spell;
-        if (collection) {
-            for (const TW_SpellRef& candidate : *collection) {
-                if (TrimBlanks(candidate->Fetch_Spell_Name()) == name) {
-                    spell = candidate;
-                    break;
-                }
+        for (const TW_SpellRef& candidate : m_shown.spells) {
+            if (TrimBlanks(candidate->Fetch_Spell_Name()) == name) {
+                spell = candidate;
+                break;
             }
         }
         if (!spell) return;
@@ -607,7 +599,7 @@ void Frm_Main::Display_Spell_Details() {
         Show_Position();
     } catch (const std::exception& failure) {
         SB->SetPanelText(2, QString());
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
@@ -626,7 +618,7 @@ void Frm_Main::Show_Spellbook_Panel() {
     Menu_Spellbook->menuAction()->setVisible(true);
     fra_Spellbook->setVisible(true);
     for (int field = 0; field < SpellbookPanel::Fields; ++field) {
-        fra_Spellbook->Box(field)->SetText(TrimBlanks(*SpellbookField(field)));
+        fra_Spellbook->Box(field)->SetText(TrimBlanks(m_shown.header.Field(field)));
     }
 }
 
@@ -639,13 +631,13 @@ void Frm_Main::Hide_Spellbook_Panel() {
 
 void Frm_Main::Read_Spellbook_Panel() {
     for (int field = 0; field < SpellbookPanel::Fields; ++field) {
-        *SpellbookField(field) = TrimBlanks(fra_Spellbook->Box(field)->Text());
+        m_shown.header.Field(field) = TrimBlanks(fra_Spellbook->Box(field)->Text());
     }
 }
 
 // ---------------------------------------------------------------- Commands
 
-void Frm_Main::Form_Load() {
+void Frm_Main::Form_Load(const QString& CommandFile) {
     // The reader may leave the busy pointer on; whoever showed the window set
     // the pointer it had before, and gets it back.
     const MousePointer::Shape pointerBefore = Pointers::Screen();
@@ -655,21 +647,21 @@ void Frm_Main::Form_Load() {
     Refresh_Lst_CastingTimeTypes();
     Refresh_Lst_Components();
 
-    const QString file = TrimBlanks(Command_File);
+    const QString file = TrimBlanks(CommandFile);
     if (file.isEmpty()) return;
     const FileKind kind = Command_File_Kind(file);
     if (kind != SpellFile && kind != SpellbookFile) {
         Pointers::SetScreen(MousePointer::Default);
-        Show_Failure(UnknownKind(Command_File));
+        Show_Failure(UnknownKind(CommandFile));
         Pointers::SetScreen(pointerBefore);
         return;
     }
     try {
-        Show_Exchange_File(kind, Command_File, Command_File);
+        Show_Exchange_File(kind, CommandFile, CommandFile);
         Pointers::SetScreen(pointerBefore);
     } catch (const std::exception& failure) {
         Pointers::SetScreen(MousePointer::Default);
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
@@ -691,7 +683,7 @@ void Frm_Main::Open_Library() {
             try {
                 LibraryFile::Create(settings, LibraryFile::StandardSchools());
             } catch (const std::exception& failure) {
-                Show_Failure(FailureDescription(failure));
+                Show_Failure(ProgramError(failure).Description());
             }
         }
     }
@@ -707,7 +699,7 @@ void Frm_Main::Open_Library() {
         Refresh_Lst_Schools();
     } catch (const std::exception& failure) {
         const NormalPointers normal(*this);
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
@@ -727,11 +719,8 @@ void Frm_Main::Show_Exchange_File(FileKind kind, const QString& FileName,
     SB->repaint();  // the read holds the event loop; show the text now
     try {
         Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
-        if (kind == SpellbookFile) {
-            Spell_Viewer->OpenSpellbookFile(FileName);
-        } else {
-            Spell_Viewer->OpenSpellFile(FileName);
-        }
+        m_shown.Replace(kind == SpellbookFile ? Spell_Viewer->OpenSpellbookFile(FileName)
+                                              : Spell_Viewer->OpenSpellFile(FileName));
     } catch (...) {
         SB->SetPanelText(2, QString());
         Pointers::SetScreen(MousePointer::Default);
@@ -754,18 +743,17 @@ void Frm_Main::Read_For_Client(FileKind kind, const QString& FileLocation) {
     Spell_Viewer.reset();
 }
 
-void Frm_Main::Open_Command_File_For_Client() {
-    const QString file = TrimBlanks(Command_File);
+void Frm_Main::Open_Command_File_For_Client(const QString& CommandFile) {
+    const QString file = TrimBlanks(CommandFile);
     const FileKind kind = Command_File_Kind(file);
     if (kind != SpellFile && kind != SpellbookFile) {
         SB->SetPanelText(2, QString());
-        throw TW_Error(TW_Error::ObjectError, QStringLiteral("ShowFile"),
-                       UnknownKind(Command_File));
+        throw TW_Error(TW_Error::ObjectError, QStringLiteral("ShowFile"), UnknownKind(CommandFile));
     }
     try {
-        Show_Exchange_File(kind, Command_File, Command_File);
+        Show_Exchange_File(kind, CommandFile, CommandFile);
     } catch (const std::exception& failure) {
-        const TW_Error error = asError(failure);
+        const TW_Error error = ProgramError(failure);
         throw TW_Error(error.Number(), QStringLiteral("ShowFile"), error.Description());
     }
 }
@@ -776,7 +764,7 @@ void Frm_Main::Menu_File_Open_Click() {
         CD.SetCancelError(true);
         CD.ShowOpen(this);
     } catch (const std::exception& failure) {
-        Open_Failed(asError(failure));
+        Open_Failed(ProgramError(failure));
         return;
     }
     Open_Exchange_File(CD.FileName(), CD.FileTitle());
@@ -784,11 +772,11 @@ void Frm_Main::Menu_File_Open_Click() {
 
 void Frm_Main::Menu_File_Print_Cards_Click() {
     try {
-        PrintCardsCommand::Run(this, CD_Save, *m_LV_Spells, *SB);
+        PrintCardsCommand::Run(this, CD_Save, m_shown.spells, *m_LV_Spells, *SB);
     } catch (const std::exception& failure) {
         SB->SetPanelText(2, QString());
         Pointers::SetScreen(MousePointer::Default);
-        const TW_Error error = asError(failure);
+        const TW_Error error = ProgramError(failure);
         if (error.Number() != TW_Error::CancelError) Show_Failure(error.Description());
     }
 }
@@ -805,7 +793,7 @@ void Frm_Main::Open_Exchange_File(const QString& FileName, const QString& FileTi
         Show_Exchange_File(kind, TrimBlanks(FileName), FileName);
         Spell_Viewer.reset();
     } catch (const std::exception& failure) {
-        Open_Failed(asError(failure));
+        Open_Failed(ProgramError(failure));
     }
 }
 
@@ -838,7 +826,7 @@ void Frm_Main::LV_Spells_ColumnClick(int ColumnHeader) {
         Show_Position();
     } catch (const std::exception& failure) {
         Pointers::SetWindow(*this, MousePointer::Default);
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
@@ -860,12 +848,12 @@ void Frm_Main::Set_All_Checks(bool checked) {
         const int n = m_LV_Spells->Count();
         for (int i = 1; i <= n; ++i) m_LV_Spells->SetChecked(i, checked);
     } catch (const std::exception& failure) {
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
 void Frm_Main::Menu_File_Exit_Click() {
-    Spell_Collection.reset();
+    m_shown = LoadedFile();
     close();
 }
 
@@ -874,7 +862,7 @@ void Frm_Main::Menu_Help_About_Click() {
         BusyPointer busy(*this);
         emit aboutRequested();
     } catch (const std::exception& failure) {
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 
@@ -885,7 +873,7 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
             Library();  // without a library no school can be chosen: say why
             if (lst_Schools->SelCount() > 0) {
                 BusyPointer busy(*this);
-                Library().SaveItem(*this);
+                Library().SaveItem(*this, m_shown.spells);
                 SB->SetPanelText(2, ShownText::Shortened(m_LV_Spells->SelectedItemText()) +
                                         QStringLiteral(" has been updated for Import"));
             } else {
@@ -898,7 +886,7 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
                 BusyPointer busy;
                 SB->SetPanelText(2, QStringLiteral("Importing Checked Spells..."));
                 SB->repaint();
-                Library().ImportSpells(*m_LV_Spells);
+                Library().ImportSpells(CheckedSpells(m_shown.spells, *m_LV_Spells));
                 SB->SetPanelText(2, QStringLiteral("Checked Spells Imported"));
             } else if (File_Type == SpellbookFile) {
                 BusyPointer busy;
@@ -908,8 +896,9 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
                 const bool replaceSpellList = Menu_Spellbook_Replace->isChecked();
                 const bool replaceDetails = Menu_Spellbook_Replace_Details->isChecked();
                 const bool overwrite = Menu_Spellbook_Overwrite->isChecked();
-                Library().ImportSpellbook(*m_LV_Spells, replaceSpellList, replaceDetails,
-                                          overwrite);
+                Library().ImportSpellbook(m_shown.header,
+                                          CheckedSpells(m_shown.spells, *m_LV_Spells),
+                                          replaceSpellList, replaceDetails, overwrite);
                 SB->SetPanelText(2, QStringLiteral("Spellbook Imported"));
             }
         }
@@ -917,7 +906,7 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
         SB->SetPanelText(2, QString());
         Pointers::SetScreen(MousePointer::Default);
         Pointers::SetWindow(*this, MousePointer::Default);
-        Show_Failure(FailureDescription(failure));
+        Show_Failure(ProgramError(failure).Description());
     }
 }
 

@@ -24,6 +24,7 @@ class StatusBar;
 class TW_Error;
 class TW_Library;
 class TextBox;
+struct LoadedFile;
 
 // The program's main window: the spell list of the open exchange file, the
 // selected spell's details, the spellbook header of a spellbook file, and the
@@ -36,13 +37,17 @@ class TextBox;
 class Frm_Main : public QMainWindow, public SpellEditorView {
     Q_OBJECT
 public:
-    explicit Frm_Main(QWidget* parent = nullptr);
+    // The window shows the file it is given, and an Open replaces what it holds.
+    explicit Frm_Main(LoadedFile& Shown_File, QWidget* parent = nullptr);
     ~Frm_Main() override;
 
-    // Runs Form_Load the first time; later calls do nothing.
-    void Load();
+    // Runs Form_Load the first time, which opens CommandFile (empty for none);
+    // later calls do nothing. The load reads CommandFile once the library is
+    // open, so a caller's change while a question is asked there counts.
+    void Load(const QString& CommandFile);
     bool IsLoaded() const { return m_loaded; }
-    // Shows the window without an owner (modeless), loading it first if need be.
+    // Shows the window without an owner (modeless), loading it first with no
+    // file to open if need be.
     void Show();
 
     // The window's outer height in twips, as the stored layout counts it
@@ -54,9 +59,9 @@ public:
     // does, caption included. A failure is thrown for the client's error reply,
     // with no message box, and the window stays as it was.
     void Read_For_Client(FileKind kind, const QString& FileLocation);
-    // A client's ShowFile on a loaded window: opens Command_File as the load
+    // A client's ShowFile on a loaded window: opens CommandFile as the load
     // does; a failure, or a path naming no kind of file, is thrown likewise.
-    void Open_Command_File_For_Client();
+    void Open_Command_File_For_Client(const QString& CommandFile);
 
     // Window-wide state.
     int Fetch_File_Type() const { return File_Type; }
@@ -101,7 +106,7 @@ protected:
 
 private:
     // Handlers.
-    void Form_Load();
+    void Form_Load(const QString& CommandFile);
     void Menu_File_Open_Click();
     void Menu_File_Print_Cards_Click();
     void Menu_File_Exit_Click();
@@ -128,7 +133,7 @@ private:
     // caption, the status panels and the details. A failed read throws having
     // changed nothing but panel 2 (emptied) and the pointer (default).
     void Show_Exchange_File(FileKind kind, const QString& FileName, const QString& CaptionPath);
-    // The kind the load and ShowFile read Command_File as: its last four characters.
+    // The kind the load and ShowFile read the command file as: its last four characters.
     static FileKind Command_File_Kind(const QString& trimmedPath);
     // Connects the library, offering to create a missing one; reports a
     // library that cannot be used once, without the busy pointer.
@@ -144,6 +149,7 @@ private:
     bool handleFileDrop(QEvent* event);
 
     // Window-wide state.
+    LoadedFile& m_shown;
     int File_Type = 0;
     std::unique_ptr<TW_Library> Spell_Library;
     std::unique_ptr<CViewer> Spell_Viewer;

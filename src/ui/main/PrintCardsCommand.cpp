@@ -1,8 +1,6 @@
 #include "ui/main/PrintCardsCommand.h"
 
-#include "app/Declarations.h"
-#include "exchange/ListView.h"
-#include "library/ListRowIndex.h"
+#include "library/CheckedSpells.h"
 #include "model/TW_Error.h"
 #include "print/SpellCards.h"
 #include "ui/toolkit/BusyPointer.h"
@@ -12,28 +10,11 @@
 #include <QFileInfo>
 #include <QLocale>
 
-using namespace Declarations;
-
-namespace {
-
-// The records whose first row of exactly their name is checked, as the import
-// takes them.
-TW_SpellCollection checkedSpells(const ListView& list) {
-    TW_SpellCollection checked;
-    if (!Spell_Collection) return checked;
-    const ListRowIndex rows(list, list.Count());
-    for (const TW_SpellRef& spell : *Spell_Collection) {
-        const int row = rows.First(spell->Fetch_Spell_Name());
-        if (row != 0 && list.Checked(row)) checked.push_back(spell);
-    }
-    return checked;
-}
-
-}  // namespace
-
-void PrintCardsCommand::Run(QWidget* parent, FileSaveDialog& dialog, const ListView& list,
+void PrintCardsCommand::Run(QWidget* parent, FileSaveDialog& dialog,
+                            const TW_SpellCollection& loaded, const ListView& list,
                             StatusBar& status) {
-    const TW_SpellCollection spells = checkedSpells(list);
+    // As the import takes them.
+    const TW_SpellCollection spells = CheckedSpells(loaded, list);
     if (spells.empty()) {
         throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("PrintCards"),
                        QStringLiteral("No spells are checked: check the spells to print."));

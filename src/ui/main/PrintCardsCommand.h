@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/SpellCollection.h"
+
 class FileSaveDialog;
 class ListView;
 class StatusBar;
@@ -10,6 +12,6 @@ class QWidget;
 // what was written. Throws TW_Error (number 32755 when the dialog is cancelled).
 class PrintCardsCommand {
 public:
-    static void Run(QWidget* parent, FileSaveDialog& dialog, const ListView& list,
-                    StatusBar& status);
+    static void Run(QWidget* parent, FileSaveDialog& dialog, const TW_SpellCollection& loaded,
+                    const ListView& list, StatusBar& status);
 };

@@ -1,0 +1,3 @@
+#include "exchange/Reader.h"
+
+using namespace Declarations;
