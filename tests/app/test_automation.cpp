@@ -1,8 +1,8 @@
 // Automation over a session bus of the test's own: this process serves the
 // viewer's objects, and gdbus, a client written elsewhere, calls them.
-#include "DefaultPasswordLibrary.h"
 #include "PrivateBus.h"
 #include "ProcessRun.h"
+#include "TestLibrary.h"
 #include "UiTestEnvironment.h"
 #include "app/AutomationServer.h"
 #include "app/Declarations.h"
@@ -37,7 +37,8 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         ASSERT_TRUE(s_bus->IsRunning());
-        m_library = std::make_unique<DefaultPasswordLibrary>();
+        m_library = std::make_unique<TestLibrary>(
+            TestLibrary::Options{.password = TestLibrary::Password::SettingsDefault});
         m_connection = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(s_bus->Address(), QStringLiteral("viewer")));
         ASSERT_TRUE(m_connection->isConnected());
@@ -87,7 +88,7 @@ protected:
     }
 
     static std::unique_ptr<PrivateBus> s_bus;
-    std::unique_ptr<DefaultPasswordLibrary> m_library;
+    std::unique_ptr<TestLibrary> m_library;
     std::unique_ptr<QDBusConnection> m_connection;
     std::unique_ptr<AutomationServer> m_server;
 };

@@ -1,5 +1,5 @@
 // Start-up: what the command line makes of the main window.
-#include "DefaultPasswordLibrary.h"
+#include "TestLibrary.h"
 #include "UiTestEnvironment.h"
 #include "app/Declarations.h"
 #include "app/Main.h"
@@ -38,7 +38,8 @@ class StartUpTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        m_library = std::make_unique<DefaultPasswordLibrary>();
+        m_library = std::make_unique<TestLibrary>(
+            TestLibrary::Options{.password = TestLibrary::Password::SettingsDefault});
         m_blanks = m_library->Folder() + QStringLiteral("/My Spell Books");
         ASSERT_TRUE(QDir().mkpath(m_blanks));
         ASSERT_TRUE(QFile::copy(QStringLiteral(TW_EXAMPLES "/Arcane.spel"),
@@ -60,7 +61,7 @@ protected:
         return text;
     }
 
-    std::unique_ptr<DefaultPasswordLibrary> m_library;
+    std::unique_ptr<TestLibrary> m_library;
     QString m_blanks;
 };
 

@@ -1,9 +1,9 @@
 // The tw-viewer program itself: what it prints before any window, what it
 // says without a display, and a client's call starting it on a session bus.
-#include "DefaultPasswordLibrary.h"
 #include "PrivateBus.h"
 #include "ProcessRun.h"
 #include "QStringPrinter.h"
+#include "TestLibrary.h"
 #include "app/DisplayCheck.h"
 #include "app/StartupOptions.h"
 
@@ -196,7 +196,8 @@ TEST(LocalDisplay, CountsOnlyWhenItsSocketAnswers) {
 class Activation : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_library = std::make_unique<DefaultPasswordLibrary>();
+        m_library = std::make_unique<TestLibrary>(
+            TestLibrary::Options{.password = TestLibrary::Password::SettingsDefault});
         const QString services = m_dir.filePath(QStringLiteral("services"));
         ASSERT_TRUE(QDir().mkpath(services));
         QFile file(services + QStringLiteral("/org.tomewright.TW_Viewer.service"));
@@ -212,7 +213,7 @@ protected:
 
         QProcessEnvironment env = WithoutDisplay();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("TW_LIBRARY"), m_library->Path());
+        env.insert(QStringLiteral("TW_LIBRARY"), m_library->Settings().path);
         const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -243,7 +244,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<DefaultPasswordLibrary> m_library;
+    std::unique_ptr<TestLibrary> m_library;
     std::unique_ptr<PrivateBus> m_bus;
 };
 

@@ -46,7 +46,7 @@ protected:
                 .toInt();
         closeDb();
 
-        QByteArray bytes = readAll(settings.path);
+        QByteArray bytes = readAll(settings().path);
         const int pages = static_cast<int>(bytes.size() / page);
         EXPECT_GT(pages, 8);
         switch (damage) {
@@ -68,7 +68,7 @@ protected:
                 break;
             }
         }
-        QFile file(settings.path);
+        QFile file(settings().path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         return bytes;
@@ -94,13 +94,13 @@ TEST_P(DamagedLibrary, IsDescribedOnceAndLeftByteForByte) {
     EXPECT_TRUE(description.contains(QString::fromUtf8(c.described))) << description.toStdString();
     if (c.atOpening) {
         EXPECT_EQ(description, lib->ConnectionFailure()->Description());
-        EXPECT_TRUE(description.contains(settings.path)) << description.toStdString();
+        EXPECT_TRUE(description.contains(settings().path)) << description.toStdString();
     }
-    EXPECT_FALSE(description.contains(settings.password));
+    EXPECT_FALSE(description.contains(settings().password));
     lib.reset();
 
-    EXPECT_TRUE(readAll(settings.path) == damaged) << "the file was changed";
-    EXPECT_FALSE(QFileInfo::exists(settings.path + QStringLiteral("-journal")));
+    EXPECT_TRUE(readAll(settings().path) == damaged) << "the file was changed";
+    EXPECT_FALSE(QFileInfo::exists(settings().path + QStringLiteral("-journal")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

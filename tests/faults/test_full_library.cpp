@@ -14,8 +14,6 @@
 
 namespace {
 
-using Rows = std::vector<QStringList>;
-
 constexpr int SpellCount = 600;
 const QString Book = QStringLiteral("Grimoire");
 
@@ -131,15 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
 class RealFullDisk : public FullLibrary {};
 
 TEST_P(RealFullDisk, KeepsTheLibraryWholeAndSaysWhatWasKept) {
-    SmallFileSystem disk(dir.filePath(QStringLiteral("small")), 4 << 20);
+    SmallFileSystem disk(inFolder(QStringLiteral("small")), 4 << 20);
     if (!disk.Mounted()) GTEST_SKIP() << disk.Reason().toStdString();
-    settings.path = dir.filePath(QStringLiteral("small/Spells.mdb"));
+    settings().path = inFolder(QStringLiteral("small/Spells.mdb"));
     closeDb();
-    LibraryFile::Create(settings, {QStringLiteral("Abjuration")});
+    LibraryFile::Create(settings(), {QStringLiteral("Abjuration")});
     exec(QStringLiteral("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES (?1, '5')"), {Book});
     exec(QStringLiteral("INSERT INTO Spellbook (Caster, SpellName) VALUES (?1, 'Old')"), {Book});
     closeDb();
-    const QString filler = dir.filePath(QStringLiteral("small/filler"));
+    const QString filler = inFolder(QStringLiteral("small/filler"));
     ASSERT_TRUE(SmallFileSystem::Fill(filler, 16 << 10));
 
     auto lib = library();

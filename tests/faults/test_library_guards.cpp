@@ -12,8 +12,6 @@
 
 namespace {
 
-using Rows = std::vector<QStringList>;
-
 mode_t modeOf(const QString& path) {
     struct stat info {};
     EXPECT_EQ(stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
@@ -33,11 +31,11 @@ private:
 };
 
 TEST_F(LibraryFixture, ANewLibraryAndTheFoldersMadeForItArePrivateWhateverTheUmask) {
-    const mode_t parent = modeOf(dir.path());
+    const mode_t parent = modeOf(folder());
     for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077), mode_t(0277)}) {
         SCOPED_TRACE(mask);
-        const QString top = dir.filePath(QStringLiteral("data-%1").arg(mask));
-        LibrarySettings fresh = settings;
+        const QString top = inFolder(QStringLiteral("data-%1").arg(mask));
+        LibrarySettings fresh = settings();
         fresh.path = top + QStringLiteral("/tw-viewer/Spells.mdb");
         {
             Umask umask(mask);
@@ -47,7 +45,7 @@ TEST_F(LibraryFixture, ANewLibraryAndTheFoldersMadeForItArePrivateWhateverTheUma
         EXPECT_EQ(modeOf(top + QStringLiteral("/tw-viewer")), mode_t(0700));
         EXPECT_EQ(modeOf(top), mode_t(0700));
     }
-    EXPECT_EQ(modeOf(dir.path()), parent) << "a folder that was there is left as it was";
+    EXPECT_EQ(modeOf(folder()), parent) << "a folder that was there is left as it was";
 }
 
 struct StoredCodeCase {

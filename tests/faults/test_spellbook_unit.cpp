@@ -10,8 +10,6 @@
 
 namespace {
 
-using Rows = std::vector<QStringList>;
-
 struct UnitCase {
     const char* title;
     bool bookStored;
@@ -106,8 +104,8 @@ TEST_P(SpellbookUnit, FailureLeavesTheStoredBookAsItWasAndARetryCompletesIt) {
     }
     closeDb();
     // The same library untouched by the fault, to import into once, whole.
-    const QString original = settings.path;
-    const QString twin = dir.filePath("Twin.mdb");
+    const QString original = settings().path;
+    const QString twin = inFolder("Twin.mdb");
     ASSERT_TRUE(QFile::copy(original, twin));
     exec(c.fault);
     load(c.loaded);
@@ -136,7 +134,7 @@ TEST_P(SpellbookUnit, FailureLeavesTheStoredBookAsItWasAndARetryCompletesIt) {
     lib.reset();
 
     closeDb();
-    settings.path = twin;
+    settings().path = twin;
     import(*library());
     EXPECT_EQ(retried, contents());
 }

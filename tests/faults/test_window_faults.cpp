@@ -69,8 +69,6 @@ protected:
         EXPECT_TRUE(PointersAtDefault(*window));
         EXPECT_EQ(Shown(), before);
     }
-
-    QStringList Column(const char* sql) const { return library->Rows(QString::fromLatin1(sql)); }
 };
 
 TEST_F(WindowFaults, AnotherWriterMakesTheImportWaitThenFailWithNothingWritten) {
@@ -81,16 +79,16 @@ TEST_F(WindowFaults, AnotherWriterMakesTheImportWaitThenFailWithNothingWritten) 
         DbTransaction writing(*other);
         ExpectImportFails(QStringLiteral("in use by another program"));
     }
-    EXPECT_EQ(Column("Select count(*) from Spells"), QStringList{"0"});
-    EXPECT_EQ(Column("Select count(*) from Spellbook"), QStringList{"0"});
-    EXPECT_EQ(Column("Select count(*) from SpellCasters"), QStringList{"0"});
+    EXPECT_EQ(library->Column("Select count(*) from Spells"), QStringList{"0"});
+    EXPECT_EQ(library->Column("Select count(*) from Spellbook"), QStringList{"0"});
+    EXPECT_EQ(library->Column("Select count(*) from SpellCasters"), QStringList{"0"});
 
     // Once the other program is done the same import goes through, with the
     // level typed before the failure.
     ClickToolbar("Import");
     EXPECT_TRUE(TakeMessages().isEmpty());
     EXPECT_EQ(Panel(2), QStringLiteral("Spellbook Imported"));
-    EXPECT_EQ(Column("Select Lvl from SpellCasters"), QStringList{"9"});
+    EXPECT_EQ(library->Column("Select Lvl from SpellCasters"), QStringList{"9"});
 }
 
 class FullWindowLibrary : public WindowFaults, public ::testing::WithParamInterface<const char*> {};
@@ -114,7 +112,7 @@ TEST_P(FullWindowLibrary, ImportFailsKeepingTheSpellsBefore) {
 
     ExpectImportFails(QStringLiteral("disk is full"));
     // The checked spells before the one that did not fit, in order.
-    const QStringList kept = Column("Select Name from Spells Order by rowid");
+    const QStringList kept = library->Column("Select Name from Spells Order by rowid");
     QStringList checked;
     for (int i = 1; i <= Count; ++i) {
         if (i != 3) checked.append(SpellbookWriter::Name(i));
@@ -122,7 +120,7 @@ TEST_P(FullWindowLibrary, ImportFailsKeepingTheSpellsBefore) {
     EXPECT_FALSE(kept.isEmpty());
     EXPECT_LT(kept.size(), checked.size());
     EXPECT_EQ(kept, checked.mid(0, kept.size()));
-    EXPECT_EQ(Column("Select count(*) from SpellCasters"), QStringList{"0"});
+    EXPECT_EQ(library->Column("Select count(*) from SpellCasters"), QStringList{"0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FullWindowLibrary, ::testing::Values("Many.spel", "Many.sbok"));

@@ -48,7 +48,7 @@ void PrintTo(const BadFile& c, std::ostream* os) { *os << c.title; }
 class UnusableLibrary : public LibraryFixture, public ::testing::WithParamInterface<BadFile> {
 protected:
     void makeFile(Make make) {
-        const QString path = settings.path;
+        const QString path = settings().path;
         QFile::remove(path);
         switch (make) {
             case Make::Nothing:
@@ -69,7 +69,7 @@ protected:
                 writeFile(path, accessHeader("Standard ACE DB"));
                 break;
             case Make::OtherPassword: {
-                LibrarySettings other = settings;
+                LibrarySettings other = settings();
                 other.password = QUuid::createUuid().toString();
                 LibraryFile::Create(other, {"Abjuration"});
                 break;
@@ -87,24 +87,24 @@ protected:
 TEST_P(UnusableLibrary, IsDescribedAndLeftAsItWas) {
     const BadFile& c = GetParam();
     makeFile(c.make);
-    const bool existed = QFileInfo::exists(settings.path);
-    const QByteArray before = readAll(settings.path);
+    const bool existed = QFileInfo::exists(settings().path);
+    const QByteArray before = readAll(settings().path);
 
     auto lib = library();
     ASSERT_TRUE(lib->ConnectionFailure()) << c.title;
     const QString description = lib->ConnectionFailure()->Description();
     EXPECT_TRUE(description.contains(QString::fromUtf8(c.described)))
         << c.title << ": " << description.toStdString();
-    EXPECT_TRUE(description.contains(settings.path)) << description.toStdString();
+    EXPECT_TRUE(description.contains(settings().path)) << description.toStdString();
     EXPECT_EQ(lib->ConnectionFailure()->Number(), c.number) << c.title;
     EXPECT_EQ(lib->ConnectionFailure()->Source().toStdString(), c.source) << c.title;
-    EXPECT_FALSE(description.contains(settings.password));
+    EXPECT_FALSE(description.contains(settings().password));
     EXPECT_THROW(lib->Fetch_Schools_List(), TW_Error);
     lib.reset();
 
-    EXPECT_EQ(QFileInfo::exists(settings.path), existed);
-    EXPECT_EQ(readAll(settings.path), before);
-    EXPECT_FALSE(QFileInfo::exists(settings.path + "-journal"));
+    EXPECT_EQ(QFileInfo::exists(settings().path), existed);
+    EXPECT_EQ(readAll(settings().path), before);
+    EXPECT_FALSE(QFileInfo::exists(settings().path + "-journal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,45 +121,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"not a database", Make::Noise, "not a spell library", DbError::NotADatabase}));
 
 TEST_F(LibraryFixture, NoPasswordIsRefusedRatherThanOpeningUnprotected) {
-    settings.password.clear();
+    settings().password.clear();
     auto lib = library();
     ASSERT_TRUE(lib->ConnectionFailure());
     EXPECT_TRUE(lib->ConnectionFailure()->Description().contains("No library password"));
     EXPECT_EQ(lib->ConnectionFailure()->Number(), TW_Error::InvalidPropertyValue);
     EXPECT_EQ(lib->ConnectionFailure()->Source(), QStringLiteral("TW_Library"));
-    LibrarySettings fresh = settings;
-    fresh.path = dir.filePath("New.mdb");
+    LibrarySettings fresh = settings();
+    fresh.path = inFolder("New.mdb");
     EXPECT_THROW(LibraryFile::Create(fresh, {}), TW_Error);
     EXPECT_FALSE(QFileInfo::exists(fresh.path));
 }
 
 TEST_F(LibraryFixture, CreateRefusesAnExistingFile) {
-    const QByteArray before = readAll(settings.path);
+    const QByteArray before = readAll(settings().path);
     try {
-        LibraryFile::Create(settings, LibraryFile::StandardSchools());
+        LibraryFile::Create(settings(), LibraryFile::StandardSchools());
         FAIL();
     } catch (const TW_Error& e) {
         EXPECT_TRUE(e.Description().contains("already exists"));
     }
-    EXPECT_EQ(readAll(settings.path), before);
+    EXPECT_EQ(readAll(settings().path), before);
 }
 
 TEST_F(LibraryFixture, NewLibraryIsProtectedAndHoldsTheFiveTablesAndTheSchools) {
-    LibrarySettings fresh = settings;
-    fresh.path = dir.filePath("New.mdb");
+    LibrarySettings fresh = settings();
+    fresh.path = inFolder("New.mdb");
     LibraryFile::Create(fresh, LibraryFile::StandardSchools());
     // Encrypted from the first byte: no plain header, no readable names.
     const QByteArray bytes = readAll(fresh.path);
     EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
     EXPECT_FALSE(bytes.contains("Conjuration"));
 
-    settings = fresh;
-    std::vector<QStringList> tables =
-        rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    settings() = fresh;
+    Rows tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     EXPECT_EQ(
         tables,
-        std::vector<QStringList>(
-            {{"SpellCasters"}, {"SpellandSphere"}, {"Spellbook"}, {"Spells"}, {"Sphere Names"}}));
+        Rows({{"SpellCasters"}, {"SpellandSphere"}, {"Spellbook"}, {"Spells"}, {"Sphere Names"}}));
     QStringList columns;
     for (const QStringList& c : rows("PRAGMA table_info(Spells)")) columns << c[1] + " " + c[2];
     EXPECT_EQ(columns,
@@ -171,18 +169,18 @@ TEST_F(LibraryFixture, NewLibraryIsProtectedAndHoldsTheFiveTablesAndTheSchools) 
     // it; the lookup indexes use the engine's own.
     EXPECT_TRUE(rows("SELECT sql FROM sqlite_master WHERE sql LIKE '%TW_NOCASE%'").empty());
     EXPECT_EQ(rows("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"),
-              std::vector<QStringList>({{"SpellCasters",
-                                         "CREATE INDEX \"TW_SpellCasters_Spellbook\" ON "
-                                         "\"SpellCasters\" (\"Spellbook\" COLLATE NOCASE)"},
-                                        {"SpellandSphere",
-                                         "CREATE INDEX \"TW_SpellandSphere_Name\" ON "
-                                         "\"SpellandSphere\" (\"Name\" COLLATE NOCASE)"},
-                                        {"Spellbook",
-                                         "CREATE INDEX \"TW_Spellbook_Caster\" ON \"Spellbook\" "
-                                         "(\"Caster\" COLLATE NOCASE)"},
-                                        {"Spells",
-                                         "CREATE INDEX \"TW_Spells_Name\" ON \"Spells\" (\"Name\" "
-                                         "COLLATE NOCASE)"}}));
+              Rows({{"SpellCasters",
+                     "CREATE INDEX \"TW_SpellCasters_Spellbook\" ON "
+                     "\"SpellCasters\" (\"Spellbook\" COLLATE NOCASE)"},
+                    {"SpellandSphere",
+                     "CREATE INDEX \"TW_SpellandSphere_Name\" ON "
+                     "\"SpellandSphere\" (\"Name\" COLLATE NOCASE)"},
+                    {"Spellbook",
+                     "CREATE INDEX \"TW_Spellbook_Caster\" ON \"Spellbook\" "
+                     "(\"Caster\" COLLATE NOCASE)"},
+                    {"Spells",
+                     "CREATE INDEX \"TW_Spells_Name\" ON \"Spells\" (\"Name\" "
+                     "COLLATE NOCASE)"}}));
     EXPECT_EQ(count("Sphere Names"), 23);
 }
 

@@ -71,7 +71,7 @@ protected:
         LibraryFixture::SetUp();
         if (IsSkipped()) return;
         server = TestServer::Find();
-        uri = ServerAddress::WithoutPassword(settings.path);
+        uri = ServerAddress::WithoutPassword(settings().path);
     }
 
     QProcessEnvironment environment() const {
@@ -90,35 +90,30 @@ protected:
     struct Stored {
         std::map<QString, QString> levels;       // spell (folded) -> level
         std::map<QString, QStringList> schools;  // spell (folded) -> its school rows
-        QStringList header;                      // every SpellCasters row
+        Rows header;                             // every SpellCasters row: Spellbook, Lvl
         QStringList list;                        // the Spellbook rows in order
         int spellRows = 0;
     };
     Stored stored(const QString& library) {
-        LibrarySettings other = settings;
+        LibrarySettings other = settings();
         other.path = library;
         const std::unique_ptr<DbConnection> db = LibraryEngine::Open(other);
         Stored s;
-        auto each = [&db](const QString& sql, const std::function<void(const QStringList&)>& f) {
-            const auto statement = db->Prepare(sql);
-            while (statement->Step()) {
-                QStringList row;
-                for (int c = 0; c < statement->ColumnCount(); ++c)
-                    row.append(statement->ColumnText(c));
-                f(row);
-            }
-        };
-        each(QStringLiteral("SELECT \"Name\", \"Lvl\" FROM \"Spells\" ORDER BY rowid"),
-             [&s](const QStringList& r) {
-                 ++s.spellRows;
-                 s.levels[r[0].toCaseFolded()] = r[1];
-             });
-        each(QStringLiteral("SELECT \"Name\", \"Sphere\" FROM \"SpellandSphere\" ORDER BY rowid"),
-             [&s](const QStringList& r) { s.schools[r[0].toCaseFolded()].append(r[1]); });
-        each(QStringLiteral("SELECT \"Spellbook\", \"Lvl\" FROM \"SpellCasters\" ORDER BY rowid"),
-             [&s](const QStringList& r) { s.header.append(r.join(u'|')); });
-        each(QStringLiteral("SELECT \"SpellName\" FROM \"Spellbook\" ORDER BY rowid"),
-             [&s](const QStringList& r) { s.list.append(r[0]); });
+        for (const QStringList& r : ReadRows(
+                 *db, QStringLiteral("SELECT \"Name\", \"Lvl\" FROM \"Spells\" ORDER BY rowid"))) {
+            ++s.spellRows;
+            s.levels[r[0].toCaseFolded()] = r[1];
+        }
+        for (const QStringList& r :
+             ReadRows(*db, QStringLiteral("SELECT \"Name\", \"Sphere\" FROM "
+                                          "\"SpellandSphere\" ORDER BY rowid")))
+            s.schools[r[0].toCaseFolded()].append(r[1]);
+        s.header = ReadRows(
+            *db,
+            QStringLiteral("SELECT \"Spellbook\", \"Lvl\" FROM \"SpellCasters\" ORDER BY rowid"));
+        for (const QStringList& r : ReadRows(
+                 *db, QStringLiteral("SELECT \"SpellName\" FROM \"Spellbook\" ORDER BY rowid")))
+            s.list.append(r[0]);
         return s;
     }
 
@@ -142,7 +137,7 @@ TEST_F(SharedLibrary, FourImportersAtOnceLeaveWhatOneAfterAnotherWould) {
     QStringList files;
     for (int k = 0; k < 4; ++k) {
         const bool book = k >= 2;
-        files.append(dir.filePath(QStringLiteral("part%1.%2").arg(k).arg(book ? "sbok" : "spel")));
+        files.append(inFolder(QStringLiteral("part%1.%2").arg(k).arg(book ? "sbok" : "spel")));
         writeFile(files.last(), exchange(names[k], k + 1, QStringLiteral("School %1").arg(k),
                                          book ? QStringLiteral("Shared Grimoire") : QString()));
     }
@@ -158,7 +153,7 @@ TEST_F(SharedLibrary, FourImportersAtOnceLeaveWhatOneAfterAnotherWould) {
     }
 
     const QString sequential = server->NewDatabase();
-    LibrarySettings target = settings;
+    LibrarySettings target = settings();
     target.path = sequential;
     LibraryEngine::Create(target, {});
     for (const QString& file : files) {
@@ -168,7 +163,7 @@ TEST_F(SharedLibrary, FourImportersAtOnceLeaveWhatOneAfterAnotherWould) {
         ASSERT_EQ(importer.exitCode(), 0) << importer.readAllStandardError().toStdString();
     }
 
-    const Stored together = stored(settings.path);
+    const Stored together = stored(settings().path);
     const Stored apart = stored(sequential);
     EXPECT_EQ(together.spellRows, apart.spellRows);
     EXPECT_EQ(together.spellRows, int(together.levels.size())) << "a spell is stored twice";
@@ -178,8 +173,8 @@ TEST_F(SharedLibrary, FourImportersAtOnceLeaveWhatOneAfterAnotherWould) {
         EXPECT_EQ(together.schools.at(name), QStringList{QStringLiteral("School %1").arg(from)})
             << name.toStdString() << " is not whole";
     }
-    ASSERT_EQ(together.header.size(), 1);
-    const int book = together.header.first().section(u'|', 1).toInt() - 1;
+    ASSERT_EQ(together.header.size(), 1u);
+    const int book = together.header.front().at(1).toInt() - 1;
     EXPECT_EQ(together.list, names[book]) << "the list is not the one its header came with";
     EXPECT_EQ(apart.list, names[3]);
 }
@@ -208,8 +203,7 @@ TEST_F(SharedLibrary, ARefusedTransactionRunsAgainAndGivesUpAfterTheLastAttempt)
         auto lib = library();
         if (c.imported) {
             lib->ImportSpells(checked());
-            EXPECT_EQ(spells(),
-                      (std::vector<QStringList>{{"Ember Lattice", "1"}, {"Gloom Ward", "1"}}));
+            EXPECT_EQ(spells(), (Rows{{"Ember Lattice", "1"}, {"Gloom Ward", "1"}}));
             EXPECT_EQ(schools().size(), 2u);
         } else {
             try {
@@ -240,8 +234,8 @@ TEST_F(SharedLibrary, ASpellTheServerCannotHoldIsRefusedNotCut) {
         EXPECT_TRUE(e.Description().contains(QLatin1String("U+0000")))
             << e.Description().toStdString();
     }
-    EXPECT_EQ(spells(), (std::vector<QStringList>{{"Before", "1"}}));
-    EXPECT_EQ(schools(), (std::vector<QStringList>{{"Before", "Alteration"}}));
+    EXPECT_EQ(spells(), (Rows{{"Before", "1"}}));
+    EXPECT_EQ(schools(), (Rows{{"Before", "Alteration"}}));
 }
 
 // A trigger or rule on the server's tables would run on every write: the
@@ -334,11 +328,11 @@ TEST_F(SharedLibrary, ThePasswordComesTheLibpqWays) {
     const QString host = server->Value("TW_TEST_PG_HOST");
     const QString port = server->Value("TW_TEST_PG_PORT");
     const QString database = uri.section(u'/', -1);
-    const QString passfile = dir.filePath(QStringLiteral("pgpass"));
+    const QString passfile = inFolder(QStringLiteral("pgpass"));
     writeFile(passfile,
               QStringLiteral("%1:%2:*:tw:%3\n").arg(host, port, server->Password()).toUtf8());
     QFile::setPermissions(passfile, QFile::ReadOwner | QFile::WriteOwner);
-    const QString services = dir.filePath(QStringLiteral("services"));
+    const QString services = inFolder(QStringLiteral("services"));
     writeFile(services, QStringLiteral("[group]\nhost=%1\nport=%2\nuser=tw\ndbname=%3\n"
                                        "password=%4\n")
                             .arg(host, port, database, server->Password())
@@ -349,7 +343,7 @@ TEST_F(SharedLibrary, ThePasswordComesTheLibpqWays) {
         std::map<QString, QString> environment;
     };
     const Case cases[] = {
-        {"in the URI", settings.path, {}},
+        {"in the URI", settings().path, {}},
         {"PGPASSWORD", uri, {{"PGPASSWORD", server->Password()}}},
         {"a password file", uri, {{"PGPASSFILE", passfile}}},
         {"a service",
@@ -362,7 +356,7 @@ TEST_F(SharedLibrary, ThePasswordComesTheLibpqWays) {
         for (const char* name : {"PGPASSWORD", "PGPASSFILE", "PGSERVICE", "PGSERVICEFILE",
                                  "TW_LIBRARY", "TW_LIBRARY_PASSWORD"})
             env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), dir.path());  // no ~/.pgpass of the machine's
+        env.insert(QStringLiteral("HOME"), folder());  // no ~/.pgpass of the machine's
         for (const auto& [name, value] : c.environment) env.insert(name, value);
         const ProcessRun run = ProcessRun::Run(
             TwLibrary, {QStringLiteral("--library"), c.library, QStringLiteral("schools")}, env);
@@ -379,7 +373,7 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
     const QString script = QStringLiteral(TW_TEST_DATA "/../support/pg_server.sh");
     QStringList spells;
     for (int i = 0; i < 50; ++i) spells.append(QStringLiteral("Cut %1").arg(i));
-    const QString file = dir.filePath(QStringLiteral("cut.sbok"));
+    const QString file = inFolder(QStringLiteral("cut.sbok"));
     writeFile(file, exchange(spells, 3, QStringLiteral("Alteration"), QStringLiteral("Cut Book")));
 
     for (const bool wholeServer : {false, true}) {
@@ -394,7 +388,7 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
                 if (started) ProcessRun::Run(QStringLiteral("sh"), {script, "stop", folder});
             }
         } stopOwn{script, own.filePath("server")};
-        QString library = settings.path;
+        QString library = settings().path;
         std::optional<TestServer> target = server;
         if (wholeServer) {
             stopOwn.started = true;
@@ -407,7 +401,7 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
             qputenv("TW_TEST_PG_ENV", shared);
             ASSERT_TRUE(target);
             library = target->NewDatabase();
-            LibrarySettings made = settings;
+            LibrarySettings made = settings();
             made.path = library;
             LibraryEngine::Create(made, {});
         }

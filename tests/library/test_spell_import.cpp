@@ -11,8 +11,6 @@
 
 namespace {
 
-using Rows = std::vector<QStringList>;
-
 struct StoredSpell {
     QString name;
     QString level;
@@ -277,7 +275,7 @@ TEST_F(LibraryFixture, KilledImportLeavesTheLibraryAsItWas) {
 }
 
 TEST_F(LibraryFixture, WithoutADatabaseOnlyAnImportWithWorkFails) {
-    settings.password = QStringLiteral("not the password");
+    settings().password = QStringLiteral("not the password");
     auto lib = library();
     ASSERT_TRUE(lib->ConnectionFailure());
 

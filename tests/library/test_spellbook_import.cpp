@@ -6,8 +6,6 @@
 
 namespace {
 
-using Rows = std::vector<QStringList>;
-
 QStringList header(const QString& name, const QString& level) {
     return {name, level, "Half-elf", "Illusionist", "4", "3", "2", "1", "", "", "", "", ""};
 }
@@ -32,16 +30,11 @@ protected:
         exec("INSERT INTO \"SpellCasters\" (\"Spellbook\", \"Lvl\") VALUES (?1, ?2)",
              {name, level});
     }
-    QStringList column(const QString& sql) {
-        QStringList values;
-        for (const QStringList& row : rows(sql)) values.append(row.join(u'|'));
-        return values;
+    Rows bookList() {
+        return rows("SELECT \"Caster\", \"SpellName\" FROM \"Spellbook\" ORDER BY rowid");
     }
-    QStringList bookList() {
-        return column("SELECT \"Caster\", \"SpellName\" FROM \"Spellbook\" ORDER BY rowid");
-    }
-    QStringList bookRows() {
-        return column("SELECT \"Spellbook\", \"Lvl\" FROM \"SpellCasters\" ORDER BY rowid");
+    Rows bookRows() {
+        return rows("SELECT \"Spellbook\", \"Lvl\" FROM \"SpellCasters\" ORDER BY rowid");
     }
     QString level(const QString& spell) {
         return rows("SELECT \"Lvl\" FROM \"Spells\" WHERE \"Name\" = ?1", {spell}).at(0).at(0);
@@ -53,8 +46,8 @@ struct OptionScenario {
     bool replaceList;
     bool replaceDetails;
     bool overwrite;
-    QStringList list;     // Caster|SpellName afterwards
-    QStringList details;  // Spellbook|Lvl afterwards
+    Rows list;     // Caster, SpellName afterwards
+    Rows details;  // Spellbook, Lvl afterwards
     QString sharedLevel;
 };
 
@@ -63,10 +56,10 @@ void PrintTo(const OptionScenario& s, std::ostream* os) {
         << s.replaceDetails << s.overwrite;
 }
 
-const QStringList NewList = {"Grimoire|Shared", "Grimoire|Fresh"};
-const QStringList OldList = {"Grimoire|Other"};
-const QStringList NewDetails = {"Grimoire|7"};
-const QStringList OldDetails = {"Grimoire|5"};
+const Rows NewList = {{"Grimoire", "Shared"}, {"Grimoire", "Fresh"}};
+const Rows OldList = {{"Grimoire", "Other"}};
+const Rows NewDetails = {{"Grimoire", "7"}};
+const Rows OldDetails = {{"Grimoire", "5"}};
 
 // Every combination of the options, on a book the library holds and on a new one.
 const OptionScenario OptionScenarios[] = {
@@ -143,7 +136,7 @@ TEST_F(SpellbookFixture, HeaderIsWrittenLastWithEveryValueTrimmed) {
     EXPECT_EQ(
         rows("SELECT * FROM SpellCasters"),
         Rows({{"Grimoire", "7", "Elf", "Mage", "1", "2", "3", "4", "5", "6", "7", "8", "9"}}));
-    EXPECT_EQ(bookList(), QStringList{"Grimoire|Spell"});
+    EXPECT_EQ(bookList(), Rows({{"Grimoire", "Spell"}}));
 }
 
 TEST_F(SpellbookFixture, BookNamesMatchWhateverTheirLetterCase) {
@@ -152,8 +145,8 @@ TEST_F(SpellbookFixture, BookNamesMatchWhateverTheirLetterCase) {
     load({{"New", {}}});
     setSpellbookHeader(header("Grimoire de Maëlle", "7"));
     library()->ImportSpellbook(loadedFile.header, checked(), true, true, true);
-    EXPECT_EQ(bookList(), QStringList{"Grimoire de Maëlle|New"});
-    EXPECT_EQ(bookRows(), QStringList{"Grimoire de Maëlle|7"});
+    EXPECT_EQ(bookList(), Rows({{"Grimoire de Maëlle", "New"}}));
+    EXPECT_EQ(bookRows(), Rows({{"Grimoire de Maëlle", "7"}}));
 }
 
 TEST_F(SpellbookFixture, ReplacingDetailsDeletesOnlyTheFirstOfTwoStoredRows) {
@@ -162,7 +155,7 @@ TEST_F(SpellbookFixture, ReplacingDetailsDeletesOnlyTheFirstOfTwoStoredRows) {
     load({{"Spell", {}}});
     setSpellbookHeader(header("Grimoire", "7"));
     library()->ImportSpellbook(loadedFile.header, checked(), false, true, false);
-    EXPECT_EQ(bookRows(), QStringList({"grimoire|6", "Grimoire|7"}));
+    EXPECT_EQ(bookRows(), Rows({{"grimoire", "6"}, {"Grimoire", "7"}}));
 }
 
 TEST_F(SpellbookFixture, TwiceLoadedSpellIsListedTwiceAndOverwrittenOnlyWhenAsked) {
@@ -175,7 +168,7 @@ TEST_F(SpellbookFixture, TwiceLoadedSpellIsListedTwiceAndOverwrittenOnlyWhenAske
         setSpellbookHeader(header("Grimoire", "7"));
         auto lib = library();
         lib->ImportSpellbook(loadedFile.header, checked(), true, true, overwrite);
-        EXPECT_EQ(bookList(), QStringList({"Grimoire|Twin", "Grimoire|Twin"}));
+        EXPECT_EQ(bookList(), Rows({{"Grimoire", "Twin"}, {"Grimoire", "Twin"}}));
         EXPECT_EQ(level("Twin"), overwrite ? "2" : "1");
         EXPECT_EQ(lib->LastImportCounts().leftAlone, overwrite ? 0 : 1);
     }
@@ -208,7 +201,7 @@ TEST_F(SpellbookFixture, FailureInTheSpellsKeepsTheSpellsBeforeAndTheStoredBookA
 }
 
 TEST_F(SpellbookFixture, WithoutADatabaseItFailsAtOnce) {
-    settings.path = dir.filePath("Missing.mdb");
+    settings().path = inFolder("Missing.mdb");
     auto lib = library();
     load({{"Unchecked", {}, "1", false}});
     try {

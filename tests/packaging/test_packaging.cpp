@@ -1,9 +1,9 @@
 // What `cmake --install` puts into a prefix, checked with the tools the desktop
 // itself uses to read it.
-#include "DefaultPasswordLibrary.h"
 #include "PrivateBus.h"
 #include "ProcessRun.h"
 #include "QStringPrinter.h"
+#include "TestLibrary.h"
 #include "library/LibrarySettings.h"
 
 #include <gtest/gtest.h>
@@ -217,10 +217,11 @@ TEST_F(Installed, ServiceFileStartsTheInstalledViewerForAutomation) {
 }
 
 TEST_F(Installed, ServiceFileLetsAClientStartTheInstalledViewer) {
-    const DefaultPasswordLibrary library;
+    const TestLibrary library(
+        TestLibrary::Options{.password = TestLibrary::Password::SettingsDefault});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TW_LIBRARY"), library.Path());
+    env.insert(QStringLiteral("TW_LIBRARY"), library.Settings().path);
     PrivateBus bus(Path(QStringLiteral("share/dbus-1/services")), env);
     ASSERT_TRUE(bus.IsRunning());
 

@@ -1,69 +1,31 @@
 #include "LibraryFixture.h"
 
-#include "TestServer.h"
 #include "library/CheckedSpells.h"
 #include "library/Database.h"
-#include "library/engine/DbConnection.h"
-#include "library/engine/DbStatement.h"
-#include "library/engine/LibraryEngine.h"
-
-#include <QUuid>
 
 void LibraryFixture::SetUp() {
-    ASSERT_TRUE(dir.isValid());
-    settings.path = dir.filePath(QStringLiteral("Spells.mdb"));
-    settings.password = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (engine() == Engine::Server) {
-        const std::optional<TestServer> server = TestServer::Find();
-        if (!server) GTEST_SKIP() << "no test server: run the test through CTest";
-        settings.path = server->NewDatabase();
-    }
-    LibraryEngine::Create(settings, {QStringLiteral("Abjuration"), QStringLiteral("Alteration")});
+    if (!TestLibrary::CanMake(engine()))
+        GTEST_SKIP() << "no test server: run the test through CTest";
+    m_library.emplace(TestLibrary::Options{
+        .engine = engine(),
+        .schools = {QStringLiteral("Abjuration"), QStringLiteral("Alteration")}});
     Database::SetWriteHook(nullptr);
 }
 
 void LibraryFixture::TearDown() {
     Database::SetWriteHook(nullptr);
-    m_db.reset();
+    m_library.reset();
 }
 
 std::unique_ptr<TW_Library> LibraryFixture::library() {
-    return std::make_unique<TW_Library>(settings);
+    return std::make_unique<TW_Library>(settings());
 }
 
-DbConnection& LibraryFixture::db() {
-    if (!m_db) {
-        m_db = LibraryEngine::Open(settings);
-    }
-    return *m_db;
-}
-
-void LibraryFixture::closeDb() { m_db.reset(); }
-
-void LibraryFixture::exec(const QString& sql, const QStringList& values) { rows(sql, values); }
-
-std::vector<QStringList> LibraryFixture::rows(const QString& sql, const QStringList& values) {
-    const std::unique_ptr<DbStatement> statement = db().Prepare(sql);
-    for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
-    std::vector<QStringList> result;
-    while (statement->Step()) {
-        QStringList row;
-        for (int c = 0; c < statement->ColumnCount(); ++c) row.append(statement->ColumnText(c));
-        result.push_back(row);
-    }
-    return result;
-}
-
-int LibraryFixture::count(const QString& table) {
-    return rows(QStringLiteral("SELECT count(*) FROM %1").arg(Database::Quote(table)))[0][0]
-        .toInt();
-}
-
-std::vector<QStringList> LibraryFixture::spells() {
+Rows LibraryFixture::spells() {
     return rows(QStringLiteral("SELECT \"Name\", \"Lvl\" FROM \"Spells\" ORDER BY rowid"));
 }
 
-std::vector<QStringList> LibraryFixture::schools() {
+Rows LibraryFixture::schools() {
     return rows(
         QStringLiteral("SELECT \"Name\", \"Sphere\" FROM \"SpellandSphere\" ORDER BY rowid"));
 }

@@ -1,20 +1,20 @@
 #pragma once
 
 #include "QStringPrinter.h"
+#include "TestLibrary.h"
 #include "TestServer.h"
 #include "exchange/HeadlessListView.h"
 #include "exchange/LoadedFile.h"
-#include "library/LibrarySettings.h"
 #include "library/TW_Library.h"
 #include "library/engine/DbConnection.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,9 +28,9 @@ struct LoadedSpell {
     bool listed = true;  // has a list row with exactly its name
 };
 
-// A fresh library (in a temporary folder with a password of its own, or in a
-// database of its own on the server), a loaded file and a headless spell list
-// for every test.
+// A fresh library with two schools (in a folder of its own with a password of
+// its own, or in a database of its own on the server), a loaded file and a
+// headless spell list for every test.
 class LibraryFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -40,18 +40,30 @@ protected:
 
     // The library object the program would make with these settings.
     std::unique_ptr<TW_Library> library();
+    // The settings of the test's library; a test may point them elsewhere.
+    LibrarySettings& settings() { return m_library.value().Settings(); }
+    // A path in the test's own folder.
+    QString inFolder(const QString& name) const { return m_library.value().FilePath(name); }
+    QString folder() const { return m_library.value().Folder(); }
 
-    // Straight access to the file, beside the library object.
-    DbConnection& db();
-    void closeDb();
-    void exec(const QString& sql, const QStringList& values = {});
-    // All rows of a query, each as its column values.
-    std::vector<QStringList> rows(const QString& sql, const QStringList& values = {});
-    int count(const QString& table);
+    // Straight access to the library, beside the library object.
+    DbConnection& db() { return m_library.value().Db(); }
+    void closeDb() { m_library.value().CloseDb(); }
+    void exec(const QString& sql, const QStringList& values = {}) {
+        m_library.value().Exec(sql, values);
+    }
+    Rows rows(const QString& sql, const QStringList& values = {}) {
+        return m_library.value().Query(sql, values);
+    }
+    // The values of a query of one column.
+    QStringList column(const QString& sql, const QStringList& values = {}) {
+        return m_library.value().Column(sql, values);
+    }
+    int count(const QString& table) { return m_library.value().Count(table); }
 
     // Spells and school rows as the library holds them, in row order.
-    std::vector<QStringList> spells();   // Name, Lvl
-    std::vector<QStringList> schools();  // Name, Sphere
+    Rows spells();   // Name, Lvl
+    Rows schools();  // Name, Sphere
     void storeSpell(const QString& name, const QString& level, const QStringList& spheres = {});
 
     // Fills the loaded spells and the list as a reader does.
@@ -62,11 +74,9 @@ protected:
     // The loaded spell at a position from 0.
     TW_Spell& loadedSpell(std::size_t position) const { return *loadedFile.spells.at(position); }
 
-    QTemporaryDir dir;
-    LibrarySettings settings;
     LoadedFile loadedFile;
     HeadlessListView list;
 
 private:
-    std::unique_ptr<DbConnection> m_db;
+    std::optional<TestLibrary> m_library;
 };

@@ -18,7 +18,8 @@
 
 void WindowFixture::SetUp() {
     UiTest::SetUp();
-    library = std::make_unique<TestLibrary>(LibraryOnServer());
+    library = std::make_unique<TestLibrary>(
+        TestLibrary::Options{.engine = LibraryOnServer() ? Engine::Server : Engine::File});
 }
 
 void WindowFixture::TearDown() {

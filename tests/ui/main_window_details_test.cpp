@@ -188,13 +188,12 @@ TEST_F(DetailsTest, HugeFieldsAreShownShortenedAndSavedWhole) {
     EXPECT_EQ(Record(2).Fetch_Spell_Name(), name);
     ClickToolbar("Import");
     EXPECT_TRUE(TakeMessages().isEmpty());
-    EXPECT_EQ(library->Rows("Select length(Description), length(Range), length(Name) from Spells"
-                            " Order by rowid"),
-              QStringList({QStringLiteral("%1|%2|16").arg(description.size()).arg(range.size()),
-                           QStringLiteral("%1|%2|%3")
-                               .arg(description.size())
-                               .arg(range.size())
-                               .arg(name.size())}));
+    const QString descriptionLength = QString::number(description.size());
+    const QString rangeLength = QString::number(range.size());
+    EXPECT_EQ(library->Query("Select length(Description), length(Range), length(Name) from Spells"
+                             " Order by rowid"),
+              Rows({{descriptionLength, rangeLength, "16"},
+                    {descriptionLength, rangeLength, QString::number(name.size())}}));
     // A text of ordinary length makes the boxes editable again.
     ClickRow(1);
     Open(Data("Edges.spel"));

@@ -14,18 +14,18 @@ namespace {
 class ImportTest : public WindowFixture {
 protected:
     QStringList Spells() const {
-        return library->Rows("Select \"Name\" from \"Spells\" Order by rowid");
+        return library->Column("Select \"Name\" from \"Spells\" Order by rowid");
     }
     QString SpellColumn(const QString& name, const QString& column) const {
         const QStringList rows =
-            library->Rows(QStringLiteral("Select \"%1\" from \"Spells\" where \"Name\" = '%2'")
-                              .arg(column, name));
+            library->Column(QStringLiteral("Select \"%1\" from \"Spells\" where \"Name\" = '%2'")
+                                .arg(column, name));
         return rows.size() == 1 ? rows.first() : QStringLiteral("<%1 rows>").arg(rows.size());
     }
     QStringList Schools(const QString& name) const {
-        return library->Rows(QStringLiteral("Select \"Sphere\" from \"SpellandSphere\" where "
-                                            "\"Name\" = '%1' Order by rowid")
-                                 .arg(name));
+        return library->Column(QStringLiteral("Select \"Sphere\" from \"SpellandSphere\" where "
+                                              "\"Name\" = '%1' Order by rowid")
+                                   .arg(name));
     }
     void ReadCorrectAndImportASpellFile();
 };
@@ -98,9 +98,9 @@ TEST_F(ImportTest, SpellbookOptionsInEveryCombination) {
         ClickToolbar("Import");
         ASSERT_EQ(Panel(2), QStringLiteral("Spellbook Imported"))
             << TakeMessages().join(";").toStdString();
-        ASSERT_EQ(library->Rows("Select Spellbook, Lvl, Race, Class, Fourth from SpellCasters"),
-                  QStringList{"Grimoire of Ash|7|Elf|Mage|1"});
-        ASSERT_EQ(library->Rows("Select SpellName from Spellbook Order by rowid").size(), 3);
+        ASSERT_EQ(library->Query("Select Spellbook, Lvl, Race, Class, Fourth from SpellCasters"),
+                  Rows({{"Grimoire of Ash", "7", "Elf", "Mage", "1"}}));
+        ASSERT_EQ(library->Column("Select SpellName from Spellbook Order by rowid").size(), 3);
         EXPECT_EQ(shown.header.Name(), QStringLiteral("Grimoire of Ash"))
             << "the panel's trimmed name";
 
@@ -121,11 +121,11 @@ TEST_F(ImportTest, SpellbookOptionsInEveryCombination) {
         ClickToolbar("Import");
         EXPECT_EQ(Panel(2), QStringLiteral("Spellbook Imported"));
         EXPECT_TRUE(TakeMessages().isEmpty());
-        EXPECT_EQ(library->Rows("Select SpellName from Spellbook Order by rowid"),
+        EXPECT_EQ(library->Column("Select SpellName from Spellbook Order by rowid"),
                   o.replaceList ? QStringList({"Shield Of Ash", "Wind Ward"})
                                 : QStringList({"Shield Of Ash", "Wind Ward", "Mist Step"}));
-        EXPECT_EQ(library->Rows("Select Lvl, Fourth from SpellCasters"),
-                  QStringList{o.replaceDetails ? "8|" : "7|1"});
+        EXPECT_EQ(library->Query("Select Lvl, Fourth from SpellCasters"),
+                  Rows({o.replaceDetails ? QStringList{"8", ""} : QStringList{"7", "1"}}));
         EXPECT_EQ(SpellColumn("Shield Of Ash", "Range"),
                   o.overwrite ? QStringLiteral("Edited") : QStringLiteral("10 yards"));
         EXPECT_EQ(Spells().size(), 3);

@@ -77,11 +77,11 @@ protected:
         ClickToolbar("Import");
         EXPECT_TRUE(TakeMessages().isEmpty());
         checked.sort();
-        EXPECT_EQ(library->Rows("Select Name from Spells Order by Name"), checked);
-        EXPECT_EQ(library->Rows("Select Spellbook from SpellCasters"),
+        EXPECT_EQ(library->Column("Select Name from Spells Order by Name"), checked);
+        EXPECT_EQ(library->Column("Select Spellbook from SpellCasters"),
                   kind == SpellbookFile ? QStringList{book} : QStringList{});
         if (checked.contains("Whisper of Thorns") && kind == SpellFile) {
-            EXPECT_EQ(library->Rows("Select Range from Spells where Name = 'Whisper of Thorns'"),
+            EXPECT_EQ(library->Column("Select Range from Spells where Name = 'Whisper of Thorns'"),
                       QStringList{"Ninety feet"});
         }
     }
