@@ -3,8 +3,8 @@
 #include "app/AutomationCall.h"
 #include "app/Declarations.h"
 #include "app/MainWindow.h"
-#include "model/MousePointer.h"
 #include "ui/main/Frm_Main.h"
+#include "ui/toolkit/PointerScope.h"
 
 Application::Application(QObject* parent) : QObject(parent) {}
 
@@ -21,7 +21,7 @@ void Application::ShowFile(const QString& Path) {
             return;
         }
         loaded->Show();
-        const MousePointer::Keep pointer;
-        loaded->Open_Command_File_For_Client(Declarations::Command_File);
+        const PointerScope pointer = PointerScope::Kept();
+        loaded->OpenCommandFileForClient(Declarations::Command_File);
     });
 }

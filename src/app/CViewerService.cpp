@@ -2,21 +2,21 @@
 
 #include "app/AutomationCall.h"
 #include "app/MainWindow.h"
-#include "model/MousePointer.h"
 #include "ui/main/Frm_Main.h"
+#include "ui/toolkit/PointerScope.h"
 
 CViewerService::CViewerService(QObject* parent) : QObject(parent) {}
 
 void CViewerService::OpenSpellFile(const QString& FileLocation) {
     AutomationCall::Run(*this, [&FileLocation] {
-        const MousePointer::Keep pointer;
-        MainWindow::Instance().Read_For_Client(SpellFile, FileLocation);
+        const PointerScope pointer = PointerScope::Kept();
+        MainWindow::Instance().ReadForClient(SpellFile, FileLocation);
     });
 }
 
 void CViewerService::OpenSpellbookFile(const QString& FileLocation) {
     AutomationCall::Run(*this, [&FileLocation] {
-        const MousePointer::Keep pointer;
-        MainWindow::Instance().Read_For_Client(SpellbookFile, FileLocation);
+        const PointerScope pointer = PointerScope::Kept();
+        MainWindow::Instance().ReadForClient(SpellbookFile, FileLocation);
     });
 }

@@ -2,9 +2,9 @@
 
 #include "app/Declarations.h"
 #include "app/MainWindow.h"
-#include "model/MousePointer.h"
 #include "model/TrimBlanks.h"
 #include "ui/main/Frm_Main.h"
+#include "ui/toolkit/PointerScope.h"
 
 using namespace Declarations;
 
@@ -17,13 +17,13 @@ QString Command(const QStringList& arguments) {
 
 void Main(const QString& CommandLine) {
     const QString trimmed = TrimBlanks(CommandLine);
-    MousePointer::SetScreen(MousePointer::Hourglass);
     if (!trimmed.isEmpty() && trimmed != u"-Embedding") {
         // Kept as given: the window's load decides by the trimmed text's end.
         Command_File = CommandLine;
     } else {
         Command_File = QString();
     }
+    // The window is shown under the hourglass, whatever its load leaves.
+    const PointerScope busy = PointerScope::Busy();
     MainWindow::Instance().Show();
-    MousePointer::SetScreen(MousePointer::Default);
 }

@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
 #include "app/Version.h"
-#include "ui/toolkit/Pointers.h"
+#include "ui/toolkit/PointerScope.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("org.tomewright.TW_Viewer"),
                          QIcon(QStringLiteral(":/about/org.tomewright.TW_Viewer.svg"))));
-    Pointers::InstallScreenHook();
+    PointerScope::InstallScreenHook();
 
     // Before the window loads, so that a client's call waits for the load
     // rather than for a second program.

@@ -2,9 +2,10 @@
 
 #include <functional>
 
-// The screen's application-wide mouse pointer: program-wide state that the
-// reader, the start-up and the window all set. The core only records the
-// requested shape; the window installs a hook that shows it.
+// The application-wide mouse pointer as the core asks for it: the reader
+// requests the hourglass for a long read. The core only records the requested
+// shape; the window's PointerScope installs the hook that shows it, and is
+// what everything outside the core sets the pointer with.
 class MousePointer {
 public:
     enum Shape { Default, Hourglass };
@@ -14,19 +15,6 @@ public:
 
     using Hook = std::function<void(Shape)>;
     static void SetHook(Hook hook);
-
-    // Puts the screen's pointer back as it was when the scope began, however
-    // the scope ends: for callers with no later step that would restore it.
-    class Keep {
-    public:
-        Keep() : m_shape(Screen()) {}
-        ~Keep() { SetScreen(m_shape); }
-        Keep(const Keep&) = delete;
-        Keep& operator=(const Keep&) = delete;
-
-    private:
-        Shape m_shape;
-    };
 
 private:
     static Shape s_shape;

@@ -188,7 +188,7 @@ TEST_F(Automation, ShowFileOfASpellbookShowsItsHeaderInTheWindow) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     Frm_Main* window = MainWindow::Existing();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Fetch_File_Type(), 2);
+    EXPECT_EQ(window->ShownFileType(), 2);
     EXPECT_EQ(window->windowTitle(),
               QStringLiteral("Tomewright Viewer (") + Expand(QStringLiteral("@/Maelle.sbok)")));
     EXPECT_EQ(Spellbook_Level, QStringLiteral("7"));
@@ -200,12 +200,12 @@ TEST_F(Automation, AClientsReadShowsTheFileAsTheWindowsOpenDoes) {
     Main(Expand(QStringLiteral("@/Maelle.sbok")));
     Frm_Main* window = MainWindow::Existing();
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(window->Fetch_File_Type(), 2);
+    ASSERT_EQ(window->ShownFileType(), 2);
     const ProcessRun run =
         Call(QStringLiteral("/CViewer"), QStringLiteral("_CViewer.OpenSpellFile"),
              QStringLiteral("@/Arcane.spel"));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(window->Fetch_File_Type(), 1);
+    EXPECT_EQ(window->ShownFileType(), 1);
     EXPECT_EQ(window->windowTitle(),
               QStringLiteral("Tomewright Viewer (") + Expand(QStringLiteral("@/Arcane.spel)")));
     EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("fra_Spellbook"))->isVisible());

@@ -8,7 +8,7 @@
 #include "model/TrimBlanks.h"
 #include "ui/about/Frm_About.h"
 #include "ui/main/Frm_Main.h"
-#include "ui/toolkit/Pointers.h"
+#include "ui/toolkit/PointerScope.h"
 #include "ui/toolkit/ReportListView.h"
 
 #include <QAction>
@@ -86,7 +86,7 @@ TEST_P(StartUp, ShowsTheWindowAndOpensOnlyAFileTheCommandLineNames) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->IsLoaded());
     EXPECT_EQ(Command_File, Expand(c.commandFile));
-    EXPECT_EQ(window->Fetch_File_Type(), c.fileType);
+    EXPECT_EQ(window->ShownFileType(), c.fileType);
     EXPECT_EQ(window->LV_Spells().Count(), c.rows);
     EXPECT_EQ(window->windowTitle(), c.fileType == 0 ? QStringLiteral(" Tomewright Viewer")
                                                      : QStringLiteral("Tomewright Viewer (") +
@@ -137,7 +137,7 @@ TEST_F(WindowOfMain, AboutItemOpensTheOneAboutBox) {
     bool openedBefore = false;
     // Connected after the box's own connection, so it sees the box already open.
     QObject::connect(window, &Frm_Main::aboutRequested, window, [&] {
-        whileOpening = Pointers::Window(*window);
+        whileOpening = PointerScope::Window(*window);
         openedBefore = Frm_About::Instance() != nullptr;
     });
 
@@ -148,7 +148,7 @@ TEST_F(WindowOfMain, AboutItemOpensTheOneAboutBox) {
     EXPECT_TRUE(Frm_About::Instance()->isVisible());
     EXPECT_TRUE(openedBefore);
     EXPECT_EQ(whileOpening, MousePointer::Hourglass);
-    EXPECT_EQ(Pointers::Window(*window), MousePointer::Default);
+    EXPECT_EQ(PointerScope::Window(*window), MousePointer::Default);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     int boxes = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -1,6 +1,6 @@
 #include "UiTestEnvironment.h"
 
-#include "ui/toolkit/Pointers.h"
+#include "ui/toolkit/PointerScope.h"
 
 #include <QApplication>
 
@@ -19,7 +19,7 @@ const auto* const s_registered = ::testing::AddGlobalTestEnvironment(new UiTestE
 
 void UiTestEnvironment::SetUp() {
     s_app = std::make_unique<QApplication>(s_argc, s_argv);
-    Pointers::InstallScreenHook();
+    PointerScope::InstallScreenHook();
 }
 
 void UiTestEnvironment::TearDown() { s_app.reset(); }

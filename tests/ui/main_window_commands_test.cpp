@@ -100,7 +100,7 @@ TEST_F(CommandTest, LoadOpensTheCommandLineFileByItsLastFourCharacters) {
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.label);
         StartWindow(c.commandFile);
-        EXPECT_EQ(window->Fetch_File_Type(), c.fileType);
+        EXPECT_EQ(window->ShownFileType(), c.fileType);
         EXPECT_EQ(List().Count(), c.rows);
         EXPECT_EQ(Caption(), c.caption);
         EXPECT_EQ(TakeMessages(), c.messages);
@@ -197,7 +197,7 @@ TEST_F(CommandTest, OpenRequestsAndTheirRefusals) {
         SCOPED_TRACE(c.label);
         StartWindow(Example("Arcane.spel"));
         Open(c.path);
-        EXPECT_EQ(window->Fetch_File_Type(), 1);
+        EXPECT_EQ(window->ShownFileType(), 1);
         EXPECT_EQ(RowTexts(), c.rows);
         EXPECT_EQ(static_cast<int>(shown.spells.size()), c.rows.size())
             << "rows and records stay one to one";
@@ -211,7 +211,7 @@ TEST_F(CommandTest, OpenRequestsAndTheirRefusals) {
             EXPECT_EQ(messages.first(), c.message);
         }
         if (c.message != invalidType) {
-            EXPECT_EQ(window->Fetch_Spell_Viewer(), nullptr) << "an Open releases its reader";
+            EXPECT_EQ(window->SpellViewer(), nullptr) << "an Open releases its reader";
         }
         EXPECT_TRUE(PointersAtDefault(*window));
     }
@@ -232,7 +232,7 @@ TEST_F(CommandTest, OpeningAFileWithoutSpellsEmptiesThePanel) {
 TEST_F(CommandTest, SpellbookPanelFollowsTheKindOfFile) {
     StartWindow();
     Open(Data("Padded.sbok"));
-    EXPECT_EQ(window->Fetch_File_Type(), 2);
+    EXPECT_EQ(window->ShownFileType(), 2);
     EXPECT_EQ(window->Height(), 8460);
     EXPECT_EQ(Control("lst_Schools")->height(), 259);
     EXPECT_TRUE(Control<QMenu>("Menu_Spellbook")->menuAction()->isVisible());
@@ -283,7 +283,7 @@ TEST_F(CommandTest, HeaderClicksAlternateTheOrderWhicheverColumn) {
     for (const Click& click : clicks) {
         ClickHeader(click.column);
         descending = !descending;
-        EXPECT_EQ(window->Fetch_Sort_Descending(), descending);
+        EXPECT_EQ(window->SortDescending(), descending);
         EXPECT_EQ(RowTexts(), click.rows);
         EXPECT_EQ(Panel(1), click.position);
         EXPECT_EQ(List().SelectedItemText(), QStringLiteral("Whisper of Thorns"));
@@ -302,7 +302,7 @@ TEST_F(CommandTest, HeaderClickOnAnEmptyListIsNoFailure) {
     ClickHeader(1);
     EXPECT_TRUE(TakeMessages().isEmpty());
     EXPECT_EQ(Panel(1), QString());
-    EXPECT_TRUE(window->Fetch_Sort_Descending());
+    EXPECT_TRUE(window->SortDescending());
     EXPECT_TRUE(PointersAtDefault(*window));
 }
 
@@ -347,18 +347,18 @@ TEST_F(CommandTest, DroppedExchangeFilesOpenAsWithOpen) {
     EXPECT_EQ(TakeMessages(), QStringList{'"' + Data("Notes.txt") + '"' + UnknownKindText});
     EXPECT_FALSE(Drop(window.get(), {Example("Maelle.sbok"), Example("Arcane.spel")}));
     EXPECT_EQ(RowTexts(), ArcaneRows);
-    EXPECT_EQ(window->Fetch_File_Type(), 1);
+    EXPECT_EQ(window->ShownFileType(), 1);
 
     // On a text box too: the file opens, its path is not typed into the box.
     EXPECT_TRUE(Drop(Control("txt_Range"), {Example("Maelle.sbok")}));
-    EXPECT_EQ(window->Fetch_File_Type(), 2);
+    EXPECT_EQ(window->ShownFileType(), 2);
     EXPECT_EQ(Caption(), "Tomewright Viewer (" + Example("Maelle.sbok") + ")");
     EXPECT_EQ(List().Count(), 3);
     EXPECT_EQ(Panel(2), QStringLiteral("Displaying details for Whisper of Thorns"));
     EXPECT_EQ(BoxText("txt_Range"), QStringLiteral("Touch"));
 
     EXPECT_TRUE(Drop(List().viewport(), {Example("Arcane.spel")}));
-    EXPECT_EQ(window->Fetch_File_Type(), 1);
+    EXPECT_EQ(window->ShownFileType(), 1);
     EXPECT_EQ(RowTexts(), ArcaneRows);
     EXPECT_TRUE(TakeMessages().isEmpty());
     EXPECT_TRUE(PointersAtDefault(*window));

@@ -41,10 +41,10 @@ TEST_F(LayoutTest, CreatedStateBeforeAnyFile) {
     EXPECT_EQ(List().Count(), 0);
     EXPECT_EQ(Panel(1), QString());
     EXPECT_EQ(Panel(2), QString());
-    EXPECT_EQ(window->Fetch_File_Type(), 0);
-    EXPECT_FALSE(window->Fetch_Sort_Descending());
-    EXPECT_EQ(window->Fetch_Spell_Viewer(), nullptr);
-    EXPECT_NE(window->Fetch_Spell_Library(), nullptr);
+    EXPECT_EQ(window->ShownFileType(), 0);
+    EXPECT_FALSE(window->SortDescending());
+    EXPECT_EQ(window->SpellViewer(), nullptr);
+    EXPECT_NE(window->SpellLibrary(), nullptr);
     EXPECT_EQ(window->Height(), 8460);
     EXPECT_TRUE(Control("fra_Spellbook")->isVisible());
     for (const char* box : {"txt_SB", "txt_Level", "txt_Race", "txt_Class", "txt_1", "txt_9"}) {

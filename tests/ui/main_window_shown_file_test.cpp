@@ -27,7 +27,7 @@ protected:
     // each, so that a difference names what differs.
     QStringList State() const {
         QStringList state = {
-            "File_Type: " + QString::number(window->Fetch_File_Type()),
+            "File_Type: " + QString::number(window->ShownFileType()),
             "caption: " + Caption(),
             "panel 1: " + Panel(1),
             "panel 2: " + Panel(2),
@@ -72,7 +72,7 @@ protected:
         for (int i = 1; i <= List().Count(); ++i) {
             if (List().Checked(i)) checked.append(List().Text(i).trimmed());
         }
-        const int kind = window->Fetch_File_Type();
+        const int kind = window->ShownFileType();
         const QString book = BoxText("txt_SB");
         ClickToolbar("Import");
         EXPECT_TRUE(TakeMessages().isEmpty());
@@ -123,11 +123,11 @@ TEST_F(ShownFileTest, EveryEntryShowsAFileWholeOrChangesNothing) {
         {"drop", [](ShownFileTest& t, Frm_Main& w, const QString& p) { t.Drop(&w, {p}); }, false},
         {"client reader",
          [](ShownFileTest&, Frm_Main& w, const QString& p) {
-             w.Read_For_Client(p.endsWith("sbok") ? SpellbookFile : SpellFile, p);
+             w.ReadForClient(p.endsWith("sbok") ? SpellbookFile : SpellFile, p);
          },
          true},
         {"client ShowFile",
-         [](ShownFileTest&, Frm_Main& w, const QString& p) { w.Open_Command_File_For_Client(p); },
+         [](ShownFileTest&, Frm_Main& w, const QString& p) { w.OpenCommandFileForClient(p); },
          true},
     };
     const std::vector<Outcome> outcomes = {
@@ -224,12 +224,12 @@ TEST_F(ShownFileTest, LoadShowsTheFileOrAnEmptyWindowWithOneMessage) {
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messages.isEmpty()) << messages.join(u';').toStdString();
             EXPECT_EQ(Caption(), "Tomewright Viewer (" + c.commandFile + ")");
-            EXPECT_EQ(window->Fetch_File_Type(), SpellFile);
+            EXPECT_EQ(window->ShownFileType(), SpellFile);
         } else {
             ASSERT_EQ(messages.size(), 1) << messages.join(u';').toStdString();
             EXPECT_TRUE(messages.first().contains(c.message)) << messages.first().toStdString();
             EXPECT_EQ(Caption(), QStringLiteral(" Tomewright Viewer"));
-            EXPECT_EQ(window->Fetch_File_Type(), NoFile);
+            EXPECT_EQ(window->ShownFileType(), NoFile);
             EXPECT_TRUE(shown.spells.empty());
         }
         EXPECT_TRUE(PointersAtDefault(*window));

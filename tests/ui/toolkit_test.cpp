@@ -4,13 +4,12 @@
 
 #include "exchange/ListRows.h"
 #include "model/TW_Error.h"
-#include "ui/toolkit/BusyPointer.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/FileOpenDialog.h"
 #include "ui/toolkit/ImageToolbar.h"
 #include "ui/toolkit/MessageBox.h"
 #include "ui/toolkit/MultiSelectListBox.h"
-#include "ui/toolkit/Pointers.h"
+#include "ui/toolkit/PointerScope.h"
 #include "ui/toolkit/ReportListModel.h"
 #include "ui/toolkit/ReportListView.h"
 #include "ui/toolkit/RichTextBox.h"
@@ -465,15 +464,57 @@ TEST_F(UiTest, PointersShowAndAlwaysRestore) {
 
     QWidget window;
     try {
-        BusyPointer screen;
-        BusyPointer own(window);
-        EXPECT_EQ(Pointers::Window(window), MousePointer::Hourglass);
+        const PointerScope screen = PointerScope::Busy();
+        const PointerScope own = PointerScope::Busy(window);
+        EXPECT_EQ(PointerScope::Window(window), MousePointer::Hourglass);
         EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
         throw TW_Error(1, QString(), QStringLiteral("fails half way"));
     } catch (const TW_Error&) {
     }
-    EXPECT_EQ(Pointers::Window(window), MousePointer::Default);
+    EXPECT_EQ(PointerScope::Window(window), MousePointer::Default);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Each scope shows its shapes inside and puts back, at its end, the shapes it
+// found, also where they were busy before it began.
+TEST_F(UiTest, PointerScopesPutBackWhatTheyFound) {
+    using S = MousePointer::Shape;
+    struct Case {
+        const char* name;
+        PointerScope (*make)(QWidget&);
+        S screenInside;  // with both pointers busy before the scope
+        S windowInside;
+        bool touchesWindow;  // the window's own pointer is the scope's too
+    };
+    const Case cases[] = {
+        {"busy screen", [](QWidget&) { return PointerScope::Busy(); }, S::Hourglass, S::Hourglass,
+         false},
+        {"busy window", [](QWidget& w) { return PointerScope::Busy(w); }, S::Hourglass,
+         S::Hourglass, true},
+        {"normal", [](QWidget& w) { return PointerScope::Normal(w); }, S::Default, S::Default,
+         true},
+        {"kept", [](QWidget&) { return PointerScope::Kept(); }, S::Hourglass, S::Hourglass, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const S before : {S::Default, S::Hourglass}) {
+            QWidget window;
+            MousePointer::SetScreen(before);
+            if (before == S::Hourglass) window.setCursor(Qt::WaitCursor);
+            {
+                const PointerScope scope = c.make(window);
+                if (before == S::Hourglass) {
+                    EXPECT_EQ(PointerScope::Screen(), c.screenInside);
+                    EXPECT_EQ(PointerScope::Window(window), c.windowInside);
+                }
+                MousePointer::SetScreen(S::Hourglass);  // as a reader leaves it
+                if (c.touchesWindow) window.setCursor(Qt::WaitCursor);
+            }
+            EXPECT_EQ(PointerScope::Screen(), before);
+            EXPECT_EQ(PointerScope::Window(window), before);
+        }
+    }
+    MousePointer::SetScreen(S::Default);
 }
 
 TEST_F(UiTest, StatusPanelsAndToolbarButtons) {

@@ -28,14 +28,14 @@ constexpr int ClientWidth = 5730;
 constexpr int ClientHeight = 3000;
 constexpr int IconPixels = 32;
 
-SystemInfo& desktopSystemInfo() {
+SystemInfo& DesktopSystemInfo() {
     static DesktopRegistry registry;
     static DesktopProgramStarter starter;
     static SystemInfo systemInfo(registry, starter);
     return systemInfo;
 }
 
-QPixmap programIcon(qreal devicePixelRatio) {
+QPixmap ProgramIcon(qreal devicePixelRatio) {
     const int side = qRound(IconPixels * devicePixelRatio);
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
@@ -48,7 +48,7 @@ QPixmap programIcon(qreal devicePixelRatio) {
     return pixmap;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QRect& twips) {
+QLabel* Label(QWidget* parent, const char* name, const QRect& twips) {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setTextFormat(Qt::PlainText);
@@ -58,7 +58,7 @@ QLabel* label(QWidget* parent, const char* name, const QRect& twips) {
 }
 
 // One pixel of a line of the given colour.
-QFrame* line(QWidget* parent, const char* name, const QColor& colour, int twipsTop) {
+QFrame* Line(QWidget* parent, const char* name, const QColor& colour, int twipsTop) {
     auto* f = new QFrame(parent);
     f->setObjectName(QString::fromLatin1(name));
     f->setFrameShape(QFrame::NoFrame);
@@ -88,26 +88,26 @@ Frm_About::Frm_About() {
     type.setStretch(QFont::SemiCondensed);
     setFont(type);
 
-    picIcon = label(this, "picIcon", TwipsRect(240, 240, 540, 540));
+    picIcon = Label(this, "picIcon", TwipsRect(240, 240, 540, 540));
     picIcon->setAlignment(Qt::AlignCenter);
-    picIcon->setPixmap(programIcon(devicePixelRatioF()));
+    picIcon->setPixmap(ProgramIcon(devicePixelRatioF()));
 
-    lblTitle = label(this, "lblTitle", TwipsRect(1050, 240, 4440, 480));
+    lblTitle = Label(this, "lblTitle", TwipsRect(1050, 240, 4440, 480));
     QFont titleFont = lblTitle->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
-    lblVersion = label(this, "lblVersion", TwipsRect(1050, 780, 4440, 285));
-    lblDescription = label(this, "lblDescription", TwipsRect(1050, 1125, 4440, 720));
+    lblVersion = Label(this, "lblVersion", TwipsRect(1050, 780, 4440, 285));
+    lblDescription = Label(this, "lblDescription", TwipsRect(1050, 1125, 4440, 720));
     lblDescription->setWordWrap(true);
     lblDescription->setText(
         QStringLiteral("Tomewright Viewer is used to view and Import Tomewright Spell (.spel) "
                        "and Spellbook (.sbok) Files."));
 
-    Line1 = line(this, "Line1", QColor(128, 128, 128), 1950);
-    Line2 = line(this, "Line2", Qt::white, 1965);
+    Line1 = Line(this, "Line1", QColor(128, 128, 128), 1950);
+    Line2 = Line(this, "Line2", Qt::white, 1965);
 
-    lblDisclaimer = label(this, "lblDisclaimer", TwipsRect(255, 2160, 3870, 690));
+    lblDisclaimer = Label(this, "lblDisclaimer", TwipsRect(255, 2160, 3870, 690));
     lblDisclaimer->setWordWrap(true);
     lblDisclaimer->setText(
         QStringLiteral("Warning: This is not an official TSR/ WoTC product, so use at own risk."));
@@ -171,7 +171,7 @@ void Frm_About::cmdOK_Click() { close(); }
 
 void Frm_About::cmdSysInfo_Click() {
     try {
-        (s_systemInfo != nullptr ? *s_systemInfo : desktopSystemInfo()).StartSysInfo(this);
+        (s_systemInfo != nullptr ? *s_systemInfo : DesktopSystemInfo()).StartSysInfo(this);
     } catch (const std::exception&) {
         // StartSysInfo reports its own failures; nothing may leave a click.
         MessageBox::Show(this, SystemInfo::UnavailableMessage);

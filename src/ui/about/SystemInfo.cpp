@@ -41,14 +41,14 @@ SystemInfo::SystemInfo(Registry& registry, ProgramStarter& starter)
 void SystemInfo::StartSysInfo(QWidget* owner) {
     bool started = false;
     try {
-        started = startFromRegistry();
+        started = StartFromRegistry();
     } catch (...) {
         started = false;  // every failure ends in the one message
     }
     if (!started) MessageBox::Show(owner, UnavailableMessage);
 }
 
-bool SystemInfo::startFromRegistry() {
+bool SystemInfo::StartFromRegistry() {
     QString SysInfoPath;
     if (GetKeyValue(Registry::HKEY_LOCAL_MACHINE, SysInfoKey, SysInfoValue, SysInfoPath)) {
         return m_starter.Start(SysInfoPath);

@@ -26,7 +26,7 @@ public:
     static const QString UnavailableMessage;
 
 private:
-    bool startFromRegistry();
+    bool StartFromRegistry();
 
     Registry& m_registry;
     ProgramStarter& m_starter;

@@ -7,9 +7,9 @@
 
 namespace {
 
-QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
 
-QString findIn(const QString& name, const QStringList& folders) {
+QString FindIn(const QString& name, const QStringList& folders) {
     // An empty list would make Qt search the whole PATH, relative entries too.
     if (folders.isEmpty()) return QString();
     return QStandardPaths::findExecutable(name, folders);
@@ -52,7 +52,7 @@ QProcessEnvironment SystemInfoTools::ChildEnvironment(const QProcessEnvironment&
 QString SystemInfoTools::Find() {
     const QStringList folders = SearchFolders(qgetenv("PATH"));
     for (const QString& name : Names()) {
-        const QString path = findIn(name, folders);
+        const QString path = FindIn(name, folders);
         if (!path.isEmpty()) return path;
     }
     return QString();
@@ -60,12 +60,12 @@ QString SystemInfoTools::Find() {
 
 bool SystemInfoTools::IsFound(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return false;
-    const QString wanted = canonical(path);
+    const QString wanted = Canonical(path);
     if (wanted.isEmpty()) return false;
     const QStringList folders = SearchFolders(qgetenv("PATH"));
     for (const QString& name : Names()) {
-        const QString found = findIn(name, folders);
-        if (!found.isEmpty() && canonical(found) == wanted) return true;
+        const QString found = FindIn(name, folders);
+        if (!found.isEmpty() && Canonical(found) == wanted) return true;
     }
     return false;
 }

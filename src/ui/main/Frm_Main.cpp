@@ -6,20 +6,18 @@
 #include "exchange/RedrawSuspension.h"
 #include "library/CheckedSpells.h"
 #include "library/TW_Library.h"
-#include "library/engine/LibraryFile.h"
-#include "library/engine/ServerAddress.h"
-#include "model/ErrorConversion.h"
 #include "model/TW_Error.h"
 #include "model/TrimBlanks.h"
 #include "ui/main/CastingTimeUnit.h"
+#include "ui/main/CommandRunner.h"
+#include "ui/main/LibrarySession.h"
 #include "ui/main/PrintCardsCommand.h"
+#include "ui/main/ShownFilePipeline.h"
 #include "ui/main/SpellbookPanel.h"
-#include "ui/toolkit/BusyPointer.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/ImageToolbar.h"
-#include "ui/toolkit/MessageBox.h"
 #include "ui/toolkit/MultiSelectListBox.h"
-#include "ui/toolkit/Pointers.h"
+#include "ui/toolkit/PointerScope.h"
 #include "ui/toolkit/ReportListView.h"
 #include "ui/toolkit/RichTextBox.h"
 #include "ui/toolkit/ShownText.h"
@@ -41,7 +39,6 @@
 namespace {
 
 const QString CaptionAtCreation = QStringLiteral(" Tomewright Viewer");
-const QString OpenFilter = QStringLiteral("Tomewright Files (*.spel;*.sbok)|*.spel;*.sbok");
 
 constexpr int ClientWidth = 7800;
 constexpr int ClientHeightAtCreation = 7800;
@@ -58,56 +55,54 @@ constexpr int StatusBarHeight = 375;
 constexpr int TextLimit = 45;
 constexpr int CastingTimeLimit = 5;
 
-QString captionFor(const QString& path) {
+// The details panel: each box with the caption label to its left, 255 twips
+// high; a caption running under its box stays behind it. Positions in twips
+// within the client area; a box without a typing limit is a drop-down list, a
+// box without a label the unit beside the casting time.
+struct DetailPlace {
+    const char* name;
+    const char* accessible;
+    int left;
+    int top;
+    int width;
+    int typingLimit;
+    const char* label;
+    const char* caption;
+    int labelLeft;
+    int labelWidth;
+};
+// clang-format off
+constexpr DetailPlace DetailPlaces[] = {
+    {"txt_Duration",   "Duration",          840,  2160, 3015, TextLimit,        "Label3", "Duration:",     120,  855},
+    {"cbo_Components", "Components",        5040, 2160, 2655, 0,                "Label8", "Components:",   3960, 1095},
+    {"txt_Range",      "Range",             840,  2520, 3015, TextLimit,        "Label2", "Range:",        120,  615},
+    {"txt_CT",         "Casting Time",      5040, 2520, 615,  CastingTimeLimit, "Label6", "Casting Time:", 3960, 1095},
+    {"cbo_CT",         "Casting Time unit", 5760, 2520, 1935, 0,                nullptr,  "",              0,    0},
+    {"txt_AOE",        "AoE",               840,  2880, 3015, TextLimit,        "Label4", "AoE:",          120,  495},
+    {"txt_ST",         "Saving Throw",      5040, 2880, 2655, TextLimit,        "Label7", "Saving Throw:", 3960, 1095},
+};
+// clang-format on
+
+QString CaptionFor(const QString& path) {
     return QStringLiteral("Tomewright Viewer (") + path + u')';
 }
 
 // The one local file a drag carries; empty when it carries anything else.
-QString droppedFileIn(const QMimeData* mime) {
+QString DroppedFileIn(const QMimeData* mime) {
     if (mime == nullptr || !mime->hasUrls()) return {};
     const QList<QUrl> urls = mime->urls();
     if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return {};
     return urls.constFirst().toLocalFile();
 }
 
-// What a path that names no kind of file is told, from whichever entry it came.
-QString UnknownKind(const QString& path) {
-    return QStringLiteral(
-               "\"%1\" was not opened: TW Viewer opens spell files (.spel) and spellbook "
-               "files (.sbok).")
-        .arg(path);
-}
-
-// A question or message is never asked under the busy pointer; the pointers
-// the command had come back when it is answered.
-class NormalPointers {
-public:
-    explicit NormalPointers(QWidget& window)
-        : m_window(window), m_screen(Pointers::Screen()), m_own(Pointers::Window(window)) {
-        Pointers::SetScreen(MousePointer::Default);
-        Pointers::SetWindow(m_window, MousePointer::Default);
-    }
-    ~NormalPointers() {
-        Pointers::SetScreen(m_screen);
-        Pointers::SetWindow(m_window, m_own);
-    }
-    NormalPointers(const NormalPointers&) = delete;
-    NormalPointers& operator=(const NormalPointers&) = delete;
-
-private:
-    QWidget& m_window;
-    MousePointer::Shape m_screen;
-    MousePointer::Shape m_own;
-};
-
 }  // namespace
 
 // Resources of a static library are registered by name.
-static void registerResources() { Q_INIT_RESOURCE(frm_main); }
+static void RegisterResources() { Q_INIT_RESOURCE(frm_main); }
 
 Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
     : QMainWindow(parent), m_shown(Shown_File) {
-    registerResources();
+    RegisterResources();
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowTitle(CaptionAtCreation);
     // A fixed single border: a caption with the system menu, minimize and close.
@@ -125,10 +120,21 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
     type.setStretch(QFont::SemiCondensed);
     setFont(type);
 
-    Pointers::InstallScreenHook();
-    buildMenus();
-    buildClientArea();
-    setClientHeight(ClientHeightAtCreation);
+    PointerScope::InstallScreenHook();
+    BuildMenus();
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(m_client);
+    BuildToolbarAndList();
+    BuildDetails();
+    BuildStatusBar();
+    SetClientHeight(ClientHeightAtCreation);
+
+    m_commands = std::make_unique<CommandRunner>(*this, SB);
+    m_library = std::make_unique<LibrarySession>(*this, *m_commands);
+    m_files = std::make_unique<ShownFilePipeline>(
+        m_shown, *m_LV_Spells, *SB, *m_commands,
+        [this](FileKind kind, const QString& CaptionPath) { ShowReadFile(kind, CaptionPath); });
 
     // Files dropped anywhere on the window open as with File, Open; the text
     // boxes would otherwise take them as text.
@@ -141,101 +147,49 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
 
 Frm_Main::~Frm_Main() = default;
 
-void Frm_Main::buildMenus() {
+void Frm_Main::BuildMenus() {
     struct Menu {
         QMenu* Frm_Main::*member;
         const char* name;
         const char* caption;
         bool inBar;  // the spell list's context menu is never in the bar
     };
+    // clang-format off
     static const Menu Menus[] = {
-        {.member = &Frm_Main::Menu_File, .name = "Menu_File", .caption = "&File", .inBar = true},
-        {.member = &Frm_Main::Menu_Spellbook,
-         .name = "Menu_Spellbook",
-         .caption = "&Spellbook Options",
-         .inBar = true},
-        {.member = &Frm_Main::Menu_Help, .name = "Menu_Help", .caption = "&About", .inBar = true},
-        {.member = &Frm_Main::Menu_PopUp,
-         .name = "Menu_PopUp",
-         .caption = "Menu_PopUp",
-         .inBar = false},
+        {&Frm_Main::Menu_File,      "Menu_File",      "&File",              true},
+        {&Frm_Main::Menu_Spellbook, "Menu_Spellbook", "&Spellbook Options", true},
+        {&Frm_Main::Menu_Help,      "Menu_Help",      "&About",             true},
+        {&Frm_Main::Menu_PopUp,     "Menu_PopUp",     "Menu_PopUp",         false},
     };
+    // clang-format on
+    using F = Frm_Main;
     enum class Kind { Command, Check, Separator };
     struct Item {
         QMenu* Frm_Main::*menu;
         QAction* Frm_Main::*member;
         const char* name;
         Kind kind;
-        const char* caption = "";
-        void (Frm_Main::*click)() = nullptr;
+        const char* caption;
+        void (Frm_Main::*click)();
     };
     // In menu order. A check item toggles its own mark on a click; the mark is
     // the option's only storage, and every option starts checked.
+    // clang-format off
     static const Item Items[] = {
-        {.menu = &Frm_Main::Menu_File,
-         .member = &Frm_Main::Menu_File_Open,
-         .name = "Menu_File_Open",
-         .kind = Kind::Command,
-         .caption = "&Open",
-         .click = &Frm_Main::Menu_File_Open_Click},
-        {.menu = &Frm_Main::Menu_File,
-         .member = &Frm_Main::Menu_File_Print_Cards,
-         .name = "Menu_File_Print_Cards",
-         .kind = Kind::Command,
-         .caption = "Print Spell &Cards...",
-         .click = &Frm_Main::Menu_File_Print_Cards_Click},
-        {.menu = &Frm_Main::Menu_File,
-         .member = &Frm_Main::File_Menu_Divider1,
-         .name = "File_Menu_Divider1",
-         .kind = Kind::Separator},
-        {.menu = &Frm_Main::Menu_File,
-         .member = &Frm_Main::Menu_File_Exit,
-         .name = "Menu_File_Exit",
-         .kind = Kind::Command,
-         .caption = "&Exit",
-         .click = &Frm_Main::Menu_File_Exit_Click},
-        {.menu = &Frm_Main::Menu_Spellbook,
-         .member = &Frm_Main::Menu_Spellbook_Replace,
-         .name = "Menu_Spellbook_Replace",
-         .kind = Kind::Check,
-         .caption = "&Replace Existing Spellbook List"},
-        {.menu = &Frm_Main::Menu_Spellbook,
-         .member = &Frm_Main::Menu_Spellbook_Replace_Details,
-         .name = "Menu_Spellbook_Replace_Details",
-         .kind = Kind::Check,
-         .caption = "Replace Existing Spellbook &Details"},
-        {.menu = &Frm_Main::Menu_Spellbook,
-         .member = &Frm_Main::Divider_Options_1,
-         .name = "Divider_Options_1",
-         .kind = Kind::Separator},
-        {.menu = &Frm_Main::Menu_Spellbook,
-         .member = &Frm_Main::Menu_Spellbook_Overwrite,
-         .name = "Menu_Spellbook_Overwrite",
-         .kind = Kind::Check,
-         .caption = "&Overwrite Existing Spell Details"},
-        {.menu = &Frm_Main::Menu_Help,
-         .member = &Frm_Main::Menu_Help_About,
-         .name = "Menu_Help_About",
-         .kind = Kind::Command,
-         .caption = "&About",
-         .click = &Frm_Main::Menu_Help_About_Click},
-        {.menu = &Frm_Main::Menu_PopUp,
-         .member = &Frm_Main::PopUp_Check,
-         .name = "PopUp_Check",
-         .kind = Kind::Command,
-         .caption = "&Check All Spells",
-         .click = &Frm_Main::PopUp_Check_Click},
-        {.menu = &Frm_Main::Menu_PopUp,
-         .member = &Frm_Main::PopUp_Divide_1,
-         .name = "PopUp_Divide_1",
-         .kind = Kind::Separator},
-        {.menu = &Frm_Main::Menu_PopUp,
-         .member = &Frm_Main::PopUp_UnCheck,
-         .name = "PopUp_UnCheck",
-         .kind = Kind::Command,
-         .caption = "&Uncheck All Spells",
-         .click = &Frm_Main::PopUp_UnCheck_Click},
+        {&F::Menu_File,      &F::Menu_File_Open,                 "Menu_File_Open",                 Kind::Command,   "&Open",                               &F::Menu_File_Open_Click},
+        {&F::Menu_File,      &F::Menu_File_Print_Cards,          "Menu_File_Print_Cards",          Kind::Command,   "Print Spell &Cards...",               &F::Menu_File_Print_Cards_Click},
+        {&F::Menu_File,      &F::File_Menu_Divider1,             "File_Menu_Divider1",             Kind::Separator, "",                                    nullptr},
+        {&F::Menu_File,      &F::Menu_File_Exit,                 "Menu_File_Exit",                 Kind::Command,   "&Exit",                               &F::Menu_File_Exit_Click},
+        {&F::Menu_Spellbook, &F::Menu_Spellbook_Replace,         "Menu_Spellbook_Replace",         Kind::Check,     "&Replace Existing Spellbook List",    nullptr},
+        {&F::Menu_Spellbook, &F::Menu_Spellbook_Replace_Details, "Menu_Spellbook_Replace_Details", Kind::Check,     "Replace Existing Spellbook &Details", nullptr},
+        {&F::Menu_Spellbook, &F::Divider_Options_1,              "Divider_Options_1",              Kind::Separator, "",                                    nullptr},
+        {&F::Menu_Spellbook, &F::Menu_Spellbook_Overwrite,       "Menu_Spellbook_Overwrite",       Kind::Check,     "&Overwrite Existing Spell Details",   nullptr},
+        {&F::Menu_Help,      &F::Menu_Help_About,                "Menu_Help_About",                Kind::Command,   "&About",                              &F::Menu_Help_About_Click},
+        {&F::Menu_PopUp,     &F::PopUp_Check,                    "PopUp_Check",                    Kind::Command,   "&Check All Spells",                   &F::PopUp_Check_Click},
+        {&F::Menu_PopUp,     &F::PopUp_Divide_1,                 "PopUp_Divide_1",                 Kind::Separator, "",                                    nullptr},
+        {&F::Menu_PopUp,     &F::PopUp_UnCheck,                  "PopUp_UnCheck",                  Kind::Command,   "&Uncheck All Spells",                 &F::PopUp_UnCheck_Click},
     };
+    // clang-format on
 
     for (const Menu& m : Menus) {
         const QString caption = QString::fromLatin1(m.caption);
@@ -258,11 +212,7 @@ void Frm_Main::buildMenus() {
     }
 }
 
-void Frm_Main::buildClientArea() {
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(m_client);
-
+void Frm_Main::BuildToolbarAndList() {
     Toolbar1 = new ImageToolbar(m_client);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setAccessibleName(QStringLiteral("Toolbar"));
@@ -288,97 +238,9 @@ void Frm_Main::buildClientArea() {
     connect(m_LV_Spells, &ReportListView::ContextMenuKey, this, [this](const QPoint& position) {
         Menu_PopUp->popup(m_LV_Spells->viewport()->mapToGlobal(position));
     });
+}
 
-    // The details panel: each box with the caption label to its left, 255
-    // twips high; a caption running under its box stays behind it. Positions
-    // in twips within the client area.
-    struct Detail {
-        TextBox* Frm_Main::*text = nullptr;               // a text box, or else
-        ChooseOnlyComboBox* Frm_Main::*choice = nullptr;  // a drop-down list
-        const char* name;
-        const char* accessible;
-        int left;
-        int top;
-        int width;
-        int typingLimit = 0;
-        const char* label = nullptr;  // none: the unit beside the casting time
-        const char* caption = "";
-        int labelLeft = 0;
-        int labelWidth = 0;
-    };
-    static const Detail Details[] = {
-        {.text = &Frm_Main::txt_Duration,
-         .name = "txt_Duration",
-         .accessible = "Duration",
-         .left = 840,
-         .top = 2160,
-         .width = 3015,
-         .typingLimit = TextLimit,
-         .label = "Label3",
-         .caption = "Duration:",
-         .labelLeft = 120,
-         .labelWidth = 855},
-        {.choice = &Frm_Main::cbo_Components,
-         .name = "cbo_Components",
-         .accessible = "Components",
-         .left = 5040,
-         .top = 2160,
-         .width = 2655,
-         .label = "Label8",
-         .caption = "Components:",
-         .labelLeft = 3960,
-         .labelWidth = 1095},
-        {.text = &Frm_Main::txt_Range,
-         .name = "txt_Range",
-         .accessible = "Range",
-         .left = 840,
-         .top = 2520,
-         .width = 3015,
-         .typingLimit = TextLimit,
-         .label = "Label2",
-         .caption = "Range:",
-         .labelLeft = 120,
-         .labelWidth = 615},
-        {.text = &Frm_Main::txt_CT,
-         .name = "txt_CT",
-         .accessible = "Casting Time",
-         .left = 5040,
-         .top = 2520,
-         .width = 615,
-         .typingLimit = CastingTimeLimit,
-         .label = "Label6",
-         .caption = "Casting Time:",
-         .labelLeft = 3960,
-         .labelWidth = 1095},
-        {.choice = &Frm_Main::cbo_CT,
-         .name = "cbo_CT",
-         .accessible = "Casting Time unit",
-         .left = 5760,
-         .top = 2520,
-         .width = 1935},
-        {.text = &Frm_Main::txt_AOE,
-         .name = "txt_AOE",
-         .accessible = "AoE",
-         .left = 840,
-         .top = 2880,
-         .width = 3015,
-         .typingLimit = TextLimit,
-         .label = "Label4",
-         .caption = "AoE:",
-         .labelLeft = 120,
-         .labelWidth = 495},
-        {.text = &Frm_Main::txt_ST,
-         .name = "txt_ST",
-         .accessible = "Saving Throw",
-         .left = 5040,
-         .top = 2880,
-         .width = 2655,
-         .typingLimit = TextLimit,
-         .label = "Label7",
-         .caption = "Saving Throw:",
-         .labelLeft = 3960,
-         .labelWidth = 1095},
-    };
+void Frm_Main::BuildDetails() {
     const auto label = [this](const char* name, const char* caption, int left, int top, int width,
                               QWidget* buddy) {
         auto* l = new QLabel(QString::fromLatin1(caption), m_client);
@@ -387,24 +249,34 @@ void Frm_Main::buildClientArea() {
         l->setBuddy(buddy);
         l->lower();
     };
-    for (const Detail& d : Details) {
+    for (const DetailPlace& d : DetailPlaces) {
         QWidget* box = nullptr;
-        if (d.text != nullptr) {
+        if (d.typingLimit > 0) {
             auto* text = new TextBox(m_client);
             text->setGeometry(TwipsRect(d.left, d.top, d.width, 285));
             text->SetTypingLimit(d.typingLimit);
-            this->*d.text = text;
             box = text;
         } else {
-            auto* choice = new ChooseOnlyComboBox(m_client);
-            choice->setGeometry(TwipsRect(d.left, d.top, d.width, 315));
-            this->*d.choice = choice;
-            box = choice;
+            box = new ChooseOnlyComboBox(m_client);
+            box->setGeometry(TwipsRect(d.left, d.top, d.width, 315));
         }
         box->setObjectName(QString::fromLatin1(d.name));
         box->setAccessibleName(QString::fromLatin1(d.accessible));
         if (d.label != nullptr) label(d.label, d.caption, d.labelLeft, d.top, d.labelWidth, box);
     }
+    const auto text = [this](const char* name) {
+        return m_client->findChild<TextBox*>(QString::fromLatin1(name));
+    };
+    const auto choice = [this](const char* name) {
+        return m_client->findChild<ChooseOnlyComboBox*>(QString::fromLatin1(name));
+    };
+    txt_Duration = text("txt_Duration");
+    cbo_Components = choice("cbo_Components");
+    txt_Range = text("txt_Range");
+    txt_CT = text("txt_CT");
+    cbo_CT = choice("cbo_CT");
+    txt_AOE = text("txt_AOE");
+    txt_ST = text("txt_ST");
 
     txt_Desc = new RichTextBox(m_client);
     txt_Desc->setObjectName(QStringLiteral("txt_Desc"));
@@ -419,7 +291,9 @@ void Frm_Main::buildClientArea() {
 
     fra_Spellbook = new SpellbookPanel(m_client);
     fra_Spellbook->setGeometry(TwipsRect(120, 5640, 5535, 1695));
+}
 
+void Frm_Main::BuildStatusBar() {
     SB = new StatusBar(m_client);
     SB->setObjectName(QStringLiteral("SB"));
     SB->setAccessibleName(QStringLiteral("Status bar"));
@@ -464,9 +338,9 @@ void Frm_Main::Show() {
 
 int Frm_Main::Height() const { return PixelsToTwips(m_client->height()) + FrameHeight; }
 
-void Frm_Main::SetHeight(int twips) { setClientHeight(twips - FrameHeight); }
+void Frm_Main::SetHeight(int twips) { SetClientHeight(twips - FrameHeight); }
 
-void Frm_Main::setClientHeight(int twips) {
+void Frm_Main::SetClientHeight(int twips) {
     const int client = TwipsToPixels(twips);
     const int width = TwipsToPixels(ClientWidth);
     // A desktop that shows menus in its own bar gives the window none to hold.
@@ -492,19 +366,9 @@ int Frm_Main::lst_Schools_ListCount() const { return lst_Schools->ListCount(); }
 QString Frm_Main::lst_Schools_List(int index) const { return lst_Schools->List(index); }
 bool Frm_Main::lst_Schools_Selected(int index) const { return lst_Schools->Selected(index); }
 
-TW_Library& Frm_Main::Library() const {
-    if (!Spell_Library) {
-        throw TW_Error(TW_Error::ObjectNotSet, QString(),
-                       QStringLiteral("The spell library has not been opened"));
-    }
-    // A library that could not be opened is each command's failure, as it was the load's.
-    if (const auto& failure = Spell_Library->ConnectionFailure()) throw *failure;
-    return *Spell_Library;
-}
+TW_Library* Frm_Main::SpellLibrary() const { return m_library->Get(); }
 
-void Frm_Main::Show_Failure(const QString& description) {
-    MessageBox::Show(this, TrimBlanks(description));
-}
+const CViewer* Frm_Main::SpellViewer() const { return m_files->Reader(); }
 
 // ---------------------------------------------------------------- Details panel
 
@@ -526,7 +390,7 @@ void Frm_Main::Refresh_Lst_Schools() {
     // Drawn once at the end, and drawn again also when the library fails.
     WindowUpdateLock suspended(*lst_Schools);
     lst_Schools->Clear();
-    const QStringList schools = Library().Fetch_Schools_List();
+    const QStringList schools = m_library->Library().Fetch_Schools_List();
     for (const QString& school : schools) lst_Schools->AddItem(school);
 }
 
@@ -544,7 +408,7 @@ void Frm_Main::Clear_Spell_Details() {
 }
 
 void Frm_Main::Display_Spell_Details() {
-    try {
+    m_commands->Run({.clearsStatus = true}, [this] {
         const int selected = m_LV_Spells->SelectedIndex();
         if (selected == 0) {
             // No row to show (an empty list): an empty panel, not a failure.
@@ -596,14 +460,11 @@ void Frm_Main::Display_Spell_Details() {
         QString status = QStringLiteral("Displaying details for ") + ShownText::Shortened(name);
         if (spell->WasUpdated()) status += QStringLiteral(" - UPDATED");
         SB->SetPanelText(2, status);
-        Show_Position();
-    } catch (const std::exception& failure) {
-        SB->SetPanelText(2, QString());
-        Show_Failure(ProgramError(failure).Description());
-    }
+        ShowPosition();
+    });
 }
 
-void Frm_Main::Show_Position() {
+void Frm_Main::ShowPosition() {
     const int selected = m_LV_Spells->SelectedIndex();
     SB->SetPanelText(1, selected == 0
                             ? QString()
@@ -638,94 +499,15 @@ void Frm_Main::Read_Spellbook_Panel() {
 // ---------------------------------------------------------------- Commands
 
 void Frm_Main::Form_Load(const QString& CommandFile) {
-    // The reader may leave the busy pointer on; whoever showed the window set
-    // the pointer it had before, and gets it back.
-    const MousePointer::Shape pointerBefore = Pointers::Screen();
     // The pick lists do not depend on the library: a viewer without one still
     // shows and corrects spells.
-    Open_Library();
+    if (m_library->Open()) m_commands->Run({}, [this] { Refresh_Lst_Schools(); });
     Refresh_Lst_CastingTimeTypes();
     Refresh_Lst_Components();
-
-    const QString file = TrimBlanks(CommandFile);
-    if (file.isEmpty()) return;
-    const FileKind kind = Command_File_Kind(file);
-    if (kind != SpellFile && kind != SpellbookFile) {
-        Pointers::SetScreen(MousePointer::Default);
-        Show_Failure(UnknownKind(CommandFile));
-        Pointers::SetScreen(pointerBefore);
-        return;
-    }
-    try {
-        Show_Exchange_File(kind, CommandFile, CommandFile);
-        Pointers::SetScreen(pointerBefore);
-    } catch (const std::exception& failure) {
-        Pointers::SetScreen(MousePointer::Default);
-        Show_Failure(ProgramError(failure).Description());
-    }
+    m_files->OpenAtLoad(CommandFile);
 }
 
-void Frm_Main::Open_Library() {
-    const LibrarySettings settings = LibrarySettings::Load();
-    bool reported = false;
-    // A library on a server is made there on purpose, with tw-library create.
-    if (!settings.path.isEmpty() && !ServerAddress::IsServerUri(settings.path) &&
-        !QFileInfo::exists(settings.path)) {
-        const NormalPointers normal(*this);
-        const QString question =
-            QStringLiteral(
-                "There is no spell library at \"%1\" yet. Create it now, with the "
-                "standard schools?\n\nWithout a library, spells can be shown and "
-                "corrected but not imported.")
-                .arg(settings.path);
-        reported = true;  // the question tells of the missing library
-        if (MessageBox::Ask(this, question)) {
-            try {
-                LibraryFile::Create(settings, LibraryFile::StandardSchools());
-            } catch (const std::exception& failure) {
-                Show_Failure(ProgramError(failure).Description());
-            }
-        }
-    }
-    Spell_Library = std::make_unique<TW_Library>(settings);
-    try {
-        if (const auto& failure = Spell_Library->ConnectionFailure()) {
-            if (!reported) {
-                const NormalPointers normal(*this);
-                Show_Failure(failure->Description());
-            }
-            return;
-        }
-        Refresh_Lst_Schools();
-    } catch (const std::exception& failure) {
-        const NormalPointers normal(*this);
-        Show_Failure(ProgramError(failure).Description());
-    }
-}
-
-FileKind Frm_Main::Command_File_Kind(const QString& trimmedPath) {
-    const QString end = trimmedPath.right(4);
-    if (end.compare(u"spel", Qt::CaseInsensitive) == 0) return SpellFile;
-    if (end.compare(u"sbok", Qt::CaseInsensitive) == 0) return SpellbookFile;
-    return InvalidFile;
-}
-
-void Frm_Main::Show_Exchange_File(FileKind kind, const QString& FileName,
-                                  const QString& CaptionPath) {
-    const MousePointer::Shape pointerBefore = Pointers::Screen();
-    Pointers::SetScreen(MousePointer::Hourglass);
-    const QString title = TrimBlanks(QFileInfo(FileName).fileName());
-    SB->SetPanelText(2, QStringLiteral("Loading Spells from ") + title + QStringLiteral("..."));
-    SB->repaint();  // the read holds the event loop; show the text now
-    try {
-        Spell_Viewer = std::make_unique<CViewer>(*m_LV_Spells);
-        m_shown.Replace(kind == SpellbookFile ? Spell_Viewer->OpenSpellbookFile(FileName)
-                                              : Spell_Viewer->OpenSpellFile(FileName));
-    } catch (...) {
-        SB->SetPanelText(2, QString());
-        Pointers::SetScreen(MousePointer::Default);
-        throw;
-    }
+void Frm_Main::ShowReadFile(FileKind kind, const QString& CaptionPath) {
     File_Type = kind;
     if (kind == SpellbookFile) {
         Show_Spellbook_Panel();
@@ -733,101 +515,40 @@ void Frm_Main::Show_Exchange_File(FileKind kind, const QString& FileName,
         Hide_Spellbook_Panel();
     }
     SB->SetPanelText(2, QString());
-    setWindowTitle(captionFor(CaptionPath));
-    Pointers::SetScreen(pointerBefore);  // before the display, which may have to show a message
+    setWindowTitle(CaptionFor(CaptionPath));
     Display_Spell_Details();
 }
 
-void Frm_Main::Read_For_Client(FileKind kind, const QString& FileLocation) {
-    Show_Exchange_File(kind, FileLocation, FileLocation);
-    Spell_Viewer.reset();
+void Frm_Main::ReadForClient(FileKind kind, const QString& FileLocation) {
+    m_files->ReadForClient(kind, FileLocation);
 }
 
-void Frm_Main::Open_Command_File_For_Client(const QString& CommandFile) {
-    const QString file = TrimBlanks(CommandFile);
-    const FileKind kind = Command_File_Kind(file);
-    if (kind != SpellFile && kind != SpellbookFile) {
-        SB->SetPanelText(2, QString());
-        throw TW_Error(TW_Error::ObjectError, QStringLiteral("ShowFile"), UnknownKind(CommandFile));
-    }
-    try {
-        Show_Exchange_File(kind, CommandFile, CommandFile);
-    } catch (const std::exception& failure) {
-        const TW_Error error = ProgramError(failure);
-        throw TW_Error(error.Number(), QStringLiteral("ShowFile"), error.Description());
-    }
+void Frm_Main::OpenCommandFileForClient(const QString& CommandFile) {
+    m_files->OpenForClient(CommandFile);
 }
 
 void Frm_Main::Menu_File_Open_Click() {
-    try {
-        CD.SetFilter(OpenFilter);
-        CD.SetCancelError(true);
-        CD.ShowOpen(this);
-    } catch (const std::exception& failure) {
-        Open_Failed(ProgramError(failure));
-        return;
-    }
-    Open_Exchange_File(CD.FileName(), CD.FileTitle());
+    m_commands->Run({.clearsStatus = true, .quietCancel = true},
+                    [this] { m_files->OpenChosen(CD, *this); });
 }
 
 void Frm_Main::Menu_File_Print_Cards_Click() {
-    try {
+    m_commands->Run({.clearsStatus = true, .quietCancel = true}, [this] {
         PrintCardsCommand::Run(this, CD_Save, m_shown.spells, *m_LV_Spells, *SB);
-    } catch (const std::exception& failure) {
-        SB->SetPanelText(2, QString());
-        Pointers::SetScreen(MousePointer::Default);
-        const TW_Error error = ProgramError(failure);
-        if (error.Number() != TW_Error::CancelError) Show_Failure(error.Description());
-    }
-}
-
-void Frm_Main::Open_Exchange_File(const QString& FileName, const QString& FileTitle) {
-    const FileKind kind = Check_File_Type(TrimBlanks(FileTitle));
-    if (kind != SpellFile && kind != SpellbookFile) {
-        // A refused request changes nothing the window shows, File_Type included.
-        SB->SetPanelText(2, QString());
-        Show_Failure(QStringLiteral("A file of an invalid type was requested to be opened"));
-        return;
-    }
-    try {
-        Show_Exchange_File(kind, TrimBlanks(FileName), FileName);
-        Spell_Viewer.reset();
-    } catch (const std::exception& failure) {
-        Open_Failed(ProgramError(failure));
-    }
-}
-
-void Frm_Main::Open_Failed(const TW_Error& failure) {
-    Spell_Viewer.reset();
-    SB->SetPanelText(2, QString());
-    Pointers::SetScreen(MousePointer::Default);
-    if (failure.Number() != TW_Error::CancelError) Show_Failure(failure.Description());
-}
-
-FileKind Frm_Main::Check_File_Type(const QString& FileName) const {
-    return KindOfFileTitle(FileName);
+    });
 }
 
 void Frm_Main::LV_Spells_ColumnClick(int ColumnHeader) {
-    try {
-        BusyPointer busy(*this);
-        Qt::SortOrder order;
-        if (Sort_Descending) {
-            order = Qt::AscendingOrder;
-            Sort_Descending = false;
-        } else {
-            order = Qt::DescendingOrder;
-            Sort_Descending = true;
-        }
+    m_commands->Run({}, [this, ColumnHeader] {
+        const PointerScope busy = PointerScope::Busy(*this);
+        const Qt::SortOrder order = Sort_Descending ? Qt::AscendingOrder : Qt::DescendingOrder;
+        Sort_Descending = !Sort_Descending;
         m_LV_Spells->SetSortKey(ColumnHeader - 1);
         m_LV_Spells->SetSortOrder(order);
         m_LV_Spells->SetSorted(true);
         // An empty list has no position to show, which is no failure.
-        Show_Position();
-    } catch (const std::exception& failure) {
-        Pointers::SetWindow(*this, MousePointer::Default);
-        Show_Failure(ProgramError(failure).Description());
-    }
+        ShowPosition();
+    });
 }
 
 void Frm_Main::LV_Spells_ItemClick(int /*Item*/) { Display_Spell_Details(); }
@@ -838,18 +559,16 @@ void Frm_Main::LV_Spells_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers
     Menu_PopUp->popup(m_LV_Spells->viewport()->mapToGlobal(position));
 }
 
-void Frm_Main::PopUp_Check_Click() { Set_All_Checks(true); }
+void Frm_Main::PopUp_Check_Click() { SetAllChecks(true); }
 
-void Frm_Main::PopUp_UnCheck_Click() { Set_All_Checks(false); }
+void Frm_Main::PopUp_UnCheck_Click() { SetAllChecks(false); }
 
-void Frm_Main::Set_All_Checks(bool checked) {
-    try {
+void Frm_Main::SetAllChecks(bool checked) {
+    m_commands->Run({}, [this, checked] {
         RedrawSuspension suspended(*m_LV_Spells);
         const int n = m_LV_Spells->Count();
         for (int i = 1; i <= n; ++i) m_LV_Spells->SetChecked(i, checked);
-    } catch (const std::exception& failure) {
-        Show_Failure(ProgramError(failure).Description());
-    }
+    });
 }
 
 void Frm_Main::Menu_File_Exit_Click() {
@@ -858,55 +577,60 @@ void Frm_Main::Menu_File_Exit_Click() {
 }
 
 void Frm_Main::Menu_Help_About_Click() {
-    try {
-        BusyPointer busy(*this);
+    m_commands->Run({}, [this] {
+        const PointerScope busy = PointerScope::Busy(*this);
         emit aboutRequested();
-    } catch (const std::exception& failure) {
-        Show_Failure(ProgramError(failure).Description());
-    }
+    });
 }
 
 void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
-    try {
+    struct Command {
+        const char* tag;
+        void (Frm_Main::*run)();
+    };
+    // The buttons are told apart by their tag alone; any other tag does nothing.
+    static constexpr Command Commands[] = {
+        {.tag = "Save", .run = &Frm_Main::SaveSpell},
+        {.tag = "Import", .run = &Frm_Main::ImportShownFile},
+    };
+    m_commands->Run({.clearsStatus = true}, [this, &Button] {
         const QString tag = TrimBlanks(Button.Tag);
-        if (tag == u"Save") {
-            Library();  // without a library no school can be chosen: say why
-            if (lst_Schools->SelCount() > 0) {
-                BusyPointer busy(*this);
-                Library().SaveItem(*this, m_shown.spells);
-                SB->SetPanelText(2, ShownText::Shortened(m_LV_Spells->SelectedItemText()) +
-                                        QStringLiteral(" has been updated for Import"));
-            } else {
-                SB->SetPanelText(2, QString());
-                Show_Failure(QStringLiteral("You must select at least one School"));
-            }
-        } else if (tag == u"Import") {
-            if (m_LV_Spells->Count() == 0) return;
-            if (File_Type == SpellFile) {
-                BusyPointer busy;
-                SB->SetPanelText(2, QStringLiteral("Importing Checked Spells..."));
-                SB->repaint();
-                Library().ImportSpells(CheckedSpells(m_shown.spells, *m_LV_Spells));
-                SB->SetPanelText(2, QStringLiteral("Checked Spells Imported"));
-            } else if (File_Type == SpellbookFile) {
-                BusyPointer busy;
-                SB->SetPanelText(2, QStringLiteral("Importing Spellbook..."));
-                SB->repaint();
-                Read_Spellbook_Panel();
-                const bool replaceSpellList = Menu_Spellbook_Replace->isChecked();
-                const bool replaceDetails = Menu_Spellbook_Replace_Details->isChecked();
-                const bool overwrite = Menu_Spellbook_Overwrite->isChecked();
-                Library().ImportSpellbook(m_shown.header,
-                                          CheckedSpells(m_shown.spells, *m_LV_Spells),
-                                          replaceSpellList, replaceDetails, overwrite);
-                SB->SetPanelText(2, QStringLiteral("Spellbook Imported"));
-            }
+        for (const Command& command : Commands) {
+            if (tag == QLatin1StringView(command.tag)) (this->*command.run)();
         }
-    } catch (const std::exception& failure) {
-        SB->SetPanelText(2, QString());
-        Pointers::SetScreen(MousePointer::Default);
-        Pointers::SetWindow(*this, MousePointer::Default);
-        Show_Failure(ProgramError(failure).Description());
+    });
+}
+
+void Frm_Main::SaveSpell() {
+    m_library->Library();  // without a library no school can be chosen: say why
+    if (lst_Schools->SelCount() == 0) {
+        throw TW_Error(TW_Error::ObjectError, QString(),
+                       QStringLiteral("You must select at least one School"));
+    }
+    const PointerScope busy = PointerScope::Busy(*this);
+    m_library->Library().SaveItem(*this, m_shown.spells);
+    SB->SetPanelText(2, ShownText::Shortened(m_LV_Spells->SelectedItemText()) +
+                            QStringLiteral(" has been updated for Import"));
+}
+
+void Frm_Main::ImportShownFile() {
+    if (m_LV_Spells->Count() == 0) return;
+    if (File_Type == SpellFile) {
+        const PointerScope busy = PointerScope::Busy();
+        SB->SetPanelText(2, QStringLiteral("Importing Checked Spells..."));
+        SB->repaint();
+        m_library->Library().ImportSpells(CheckedSpells(m_shown.spells, *m_LV_Spells));
+        SB->SetPanelText(2, QStringLiteral("Checked Spells Imported"));
+    } else if (File_Type == SpellbookFile) {
+        const PointerScope busy = PointerScope::Busy();
+        SB->SetPanelText(2, QStringLiteral("Importing Spellbook..."));
+        SB->repaint();
+        Read_Spellbook_Panel();
+        m_library->Library().ImportSpellbook(
+            m_shown.header, CheckedSpells(m_shown.spells, *m_LV_Spells),
+            Menu_Spellbook_Replace->isChecked(), Menu_Spellbook_Replace_Details->isChecked(),
+            Menu_Spellbook_Overwrite->isChecked());
+        SB->SetPanelText(2, QStringLiteral("Spellbook Imported"));
     }
 }
 
@@ -922,7 +646,7 @@ bool Frm_Main::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
-            if (handleFileDrop(event)) return true;
+            if (HandleFileDrop(event)) return true;
             break;
         default:
             break;
@@ -930,20 +654,12 @@ bool Frm_Main::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool Frm_Main::handleFileDrop(QEvent* event) {
+bool Frm_Main::HandleFileDrop(QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
-    const QString path = droppedFileIn(drop->mimeData());
+    const QString path = DroppedFileIn(drop->mimeData());
     if (path.isEmpty()) return false;
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (event->type() != QEvent::Drop) return true;
-    const QString title = QFileInfo(path).fileName();
-    const FileKind kind = Check_File_Type(TrimBlanks(title));
-    if (kind == SpellFile || kind == SpellbookFile) {
-        Open_Exchange_File(path, title);
-    } else {
-        SB->SetPanelText(2, QString());
-        Show_Failure(UnknownKind(path));
-    }
+    if (event->type() == QEvent::Drop) m_files->OpenDropped(path);
     return true;
 }

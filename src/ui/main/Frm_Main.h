@@ -13,15 +13,17 @@
 
 class CViewer;
 class ChooseOnlyComboBox;
+class CommandRunner;
 class ImageToolbar;
 class MultiSelectListBox;
 class QAction;
 class QLabel;
 class QMenu;
 class RichTextBox;
+class LibrarySession;
+class ShownFilePipeline;
 class SpellbookPanel;
 class StatusBar;
-class TW_Error;
 class TW_Library;
 class TextBox;
 struct LoadedFile;
@@ -32,8 +34,9 @@ struct LoadedFile;
 //
 // Controls carry their names as object names (LV_Spells, txt_Range, cbo_CT,
 // lst_Schools, SB, Menu_File_Open, PopUp_Check, ...). Positions are the stored
-// twips at 15 to a device-independent pixel. Handlers catch every failure and
-// report it in a message box; nothing is thrown out of an event.
+// twips at 15 to a device-independent pixel. Handlers run their work through
+// one CommandRunner, which reports a failure in a message box; nothing is
+// thrown out of an event.
 class Frm_Main : public QMainWindow, public SpellEditorView {
     Q_OBJECT
 public:
@@ -58,16 +61,16 @@ public:
     // A client's reader: reads the file and shows it exactly as the Open command
     // does, caption included. A failure is thrown for the client's error reply,
     // with no message box, and the window stays as it was.
-    void Read_For_Client(FileKind kind, const QString& FileLocation);
+    void ReadForClient(FileKind kind, const QString& FileLocation);
     // A client's ShowFile on a loaded window: opens CommandFile as the load
     // does; a failure, or a path naming no kind of file, is thrown likewise.
-    void Open_Command_File_For_Client(const QString& CommandFile);
+    void OpenCommandFileForClient(const QString& CommandFile);
 
     // Window-wide state.
-    int Fetch_File_Type() const { return File_Type; }
-    bool Fetch_Sort_Descending() const { return Sort_Descending; }
-    TW_Library* Fetch_Spell_Library() const { return Spell_Library.get(); }
-    const CViewer* Fetch_Spell_Viewer() const { return Spell_Viewer.get(); }
+    int ShownFileType() const { return File_Type; }
+    bool SortDescending() const { return Sort_Descending; }
+    TW_Library* SpellLibrary() const;
+    const CViewer* SpellViewer() const;
 
     // Pick lists.
     void Refresh_Lst_CastingTimeTypes();
@@ -122,37 +125,28 @@ private:
     // Operations.
     void Clear_Spell_Details();
     void Display_Spell_Details();
-    // The kind a file title names; a title naming no kind leaves File_Type as it was.
-    FileKind Check_File_Type(const QString& FileName) const;
-    // Steps of the Open command after the dialog; also what a dropped file does.
-    void Open_Exchange_File(const QString& FileName, const QString& FileTitle);
-    void Open_Failed(const TW_Error& failure);
-    // The one place where a file becomes the shown file, whoever asked: reads it
-    // with a new reader, and only once the whole file is read replaces rows,
-    // records and header, and sets File_Type, the spellbook panel and menu, the
-    // caption, the status panels and the details. A failed read throws having
-    // changed nothing but panel 2 (emptied) and the pointer (default).
-    void Show_Exchange_File(FileKind kind, const QString& FileName, const QString& CaptionPath);
-    // The kind the load and ShowFile read the command file as: its last four characters.
-    static FileKind Command_File_Kind(const QString& trimmedPath);
-    // Connects the library, offering to create a missing one; reports a
-    // library that cannot be used once, without the busy pointer.
-    void Open_Library();
-    void Set_All_Checks(bool checked);
-    void Show_Position();
-    void Show_Failure(const QString& description);
-    TW_Library& Library() const;
+    // What a whole read of kind makes the window show: File_Type, the spellbook
+    // panel and menu, the caption and the details.
+    void ShowReadFile(FileKind kind, const QString& CaptionPath);
+    // The toolbar's commands, told apart by the button's tag.
+    void SaveSpell();
+    void ImportShownFile();
+    void SetAllChecks(bool checked);
+    void ShowPosition();
 
-    void buildMenus();
-    void buildClientArea();
-    void setClientHeight(int twips);
-    bool handleFileDrop(QEvent* event);
+    void BuildMenus();
+    void BuildToolbarAndList();
+    void BuildDetails();
+    void BuildStatusBar();
+    void SetClientHeight(int twips);
+    bool HandleFileDrop(QEvent* event);
 
     // Window-wide state.
     LoadedFile& m_shown;
     int File_Type = 0;
-    std::unique_ptr<TW_Library> Spell_Library;
-    std::unique_ptr<CViewer> Spell_Viewer;
+    std::unique_ptr<CommandRunner> m_commands;
+    std::unique_ptr<LibrarySession> m_library;
+    std::unique_ptr<ShownFilePipeline> m_files;
     bool Sort_Descending = false;
     bool m_loaded = false;
 

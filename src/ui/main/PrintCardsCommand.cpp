@@ -3,8 +3,8 @@
 #include "library/CheckedSpells.h"
 #include "model/TW_Error.h"
 #include "print/SpellCards.h"
-#include "ui/toolkit/BusyPointer.h"
 #include "ui/toolkit/FileSaveDialog.h"
+#include "ui/toolkit/PointerScope.h"
 #include "ui/toolkit/StatusBar.h"
 
 #include <QFileInfo>
@@ -26,7 +26,7 @@ void PrintCardsCommand::Run(QWidget* parent, FileSaveDialog& dialog,
     const QString path = dialog.FileName();
     const QString name = QFileInfo(path).fileName();
 
-    BusyPointer busy;
+    const PointerScope busy = PointerScope::Busy();
     status.SetPanelText(2, QStringLiteral("Printing spell cards to %1...").arg(name));
     status.repaint();  // the printing holds the event loop; show the text now
     // Letter where the user's locale measures in inches, A4 elsewhere.

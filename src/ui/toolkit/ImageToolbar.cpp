@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 namespace {
-[[noreturn]] void outOfRange() {
+[[noreturn]] void OutOfRange() {
     throw TW_Error(TW_Error::InvalidPropertyValue, QString(),
                    QStringLiteral("Index out of bounds"));
 }
@@ -41,11 +41,11 @@ QToolButton* ImageToolbar::AddButton(const ToolbarButton& button, const QIcon& i
 }
 
 const ToolbarButton& ImageToolbar::Button(int index) const {
-    if (index < 1 || index > ButtonCount()) outOfRange();
+    if (index < 1 || index > ButtonCount()) OutOfRange();
     return m_buttons[static_cast<std::size_t>(index - 1)].button;
 }
 
 QToolButton* ImageToolbar::ButtonWidget(int index) const {
-    if (index < 1 || index > ButtonCount()) outOfRange();
+    if (index < 1 || index > ButtonCount()) OutOfRange();
     return m_buttons[static_cast<std::size_t>(index - 1)].widget;
 }

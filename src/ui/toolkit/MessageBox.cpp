@@ -9,7 +9,7 @@
 
 namespace {
 
-ModalAnswers::Message recorded(QWidget* parent, const QString& Prompt) {
+ModalAnswers::Message Recorded(QWidget* parent, const QString& Prompt) {
     const bool busy = QGuiApplication::overrideCursor() != nullptr ||
                       (parent != nullptr && parent->cursor().shape() == Qt::WaitCursor);
     return {ApplicationInfo::Title(), Prompt, busy};
@@ -28,7 +28,7 @@ std::unique_ptr<QMessageBox> MessageBox::Create(QWidget* parent, const QString& 
 
 void MessageBox::Show(QWidget* parent, const QString& Prompt) {
     if (ModalAnswers::IsArmed()) {
-        ModalAnswers::RecordMessage(recorded(parent, Prompt));
+        ModalAnswers::RecordMessage(Recorded(parent, Prompt));
         return;
     }
     Create(parent, Prompt)->exec();
@@ -36,7 +36,7 @@ void MessageBox::Show(QWidget* parent, const QString& Prompt) {
 
 bool MessageBox::Ask(QWidget* parent, const QString& Prompt) {
     if (ModalAnswers::IsArmed()) {
-        ModalAnswers::RecordMessage(recorded(parent, Prompt));
+        ModalAnswers::RecordMessage(Recorded(parent, Prompt));
         return ModalAnswers::NextQuestionAnswer();
     }
     QMessageBox box(QMessageBox::Question, ApplicationInfo::Title(), Prompt,

@@ -17,7 +17,7 @@ struct State {
     int unexpected = 0;
 };
 
-State& state() {
+State& Current() {
     static State s;
     return s;
 }
@@ -25,40 +25,40 @@ State& state() {
 }  // namespace
 
 void ModalAnswers::Arm() {
-    state() = State{};
-    state().armed = true;
+    Current() = State{};
+    Current().armed = true;
 }
 
-void ModalAnswers::Disarm() { state() = State{}; }
+void ModalAnswers::Disarm() { Current() = State{}; }
 
-bool ModalAnswers::IsArmed() { return state().armed; }
+bool ModalAnswers::IsArmed() { return Current().armed; }
 
 void ModalAnswers::QueueFileName(const QString& path) {
-    state().fileAnswers.push_back(FileAnswer{false, path});
+    Current().fileAnswers.push_back(FileAnswer{false, path});
 }
 
-void ModalAnswers::QueueCancel() { state().fileAnswers.push_back(FileAnswer{true, QString()}); }
+void ModalAnswers::QueueCancel() { Current().fileAnswers.push_back(FileAnswer{true, QString()}); }
 
-void ModalAnswers::QueueQuestionAnswer(bool yes) { state().questionAnswers.push_back(yes); }
+void ModalAnswers::QueueQuestionAnswer(bool yes) { Current().questionAnswers.push_back(yes); }
 
 int ModalAnswers::QueuedQuestionAnswers() {
-    return static_cast<int>(state().questionAnswers.size());
+    return static_cast<int>(Current().questionAnswers.size());
 }
 
-int ModalAnswers::QueuedFileAnswers() { return static_cast<int>(state().fileAnswers.size()); }
+int ModalAnswers::QueuedFileAnswers() { return static_cast<int>(Current().fileAnswers.size()); }
 
 QList<ModalAnswers::Message> ModalAnswers::TakeMessages() {
     QList<Message> taken;
-    taken.swap(state().messages);
+    taken.swap(Current().messages);
     return taken;
 }
 
-int ModalAnswers::UnexpectedDialogs() { return state().unexpected; }
+int ModalAnswers::UnexpectedDialogs() { return Current().unexpected; }
 
-void ModalAnswers::RecordMessage(const Message& message) { state().messages.append(message); }
+void ModalAnswers::RecordMessage(const Message& message) { Current().messages.append(message); }
 
 std::optional<QString> ModalAnswers::NextFileAnswer() {
-    State& s = state();
+    State& s = Current();
     if (s.fileAnswers.empty()) {
         ++s.unexpected;
         return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<QString> ModalAnswers::NextFileAnswer() {
 }
 
 bool ModalAnswers::NextQuestionAnswer() {
-    State& s = state();
+    State& s = Current();
     if (s.questionAnswers.empty()) {
         ++s.unexpected;
         return false;

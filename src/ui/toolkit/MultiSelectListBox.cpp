@@ -3,7 +3,7 @@
 #include "model/TW_Error.h"
 
 namespace {
-[[noreturn]] void outOfRange() {
+[[noreturn]] void OutOfRange() {
     throw TW_Error(TW_Error::InvalidPropertyValue, QString(),
                    QStringLiteral("Invalid property array index"));
 }
@@ -15,17 +15,17 @@ MultiSelectListBox::MultiSelectListBox(QWidget* parent) : QListWidget(parent) {
 }
 
 QString MultiSelectListBox::List(int index) const {
-    if (index < 0 || index >= count()) outOfRange();
+    if (index < 0 || index >= count()) OutOfRange();
     return item(index)->text();
 }
 
 bool MultiSelectListBox::Selected(int index) const {
-    if (index < 0 || index >= count()) outOfRange();
+    if (index < 0 || index >= count()) OutOfRange();
     return item(index)->isSelected();
 }
 
 void MultiSelectListBox::SetSelected(int index, bool selected) {
-    if (index < 0 || index >= count()) outOfRange();
+    if (index < 0 || index >= count()) OutOfRange();
     item(index)->setSelected(selected);
 }
 

@@ -36,7 +36,7 @@ int ReportListModel::AppendRow() {
         m_rows.Append();
         return row;
     }
-    publish();  // earlier rows first, so the views learn of rows in order
+    Publish();  // earlier rows first, so the views learn of rows in order
     beginInsertRows(QModelIndex(), row, row);
     m_rows.Append();
     m_published = row + 1;
@@ -47,15 +47,15 @@ int ReportListModel::AppendRow() {
 void ReportListModel::SetChecked(int row, bool checked) {
     if (m_rows.Checked(row) == checked) return;
     m_rows.SetChecked(row, checked);
-    changed(row, 0, 0, {Qt::CheckStateRole});
+    Changed(row, 0, 0, {Qt::CheckStateRole});
 }
 
 void ReportListModel::SetText(int row, int column, const QString& text) {
     m_rows.SetText(row, column, text);
-    changed(row, column, column, {Qt::DisplayRole});
+    Changed(row, column, column, {Qt::DisplayRole});
 }
 
-void ReportListModel::changed(int row, int firstColumn, int lastColumn, const QList<int>& roles) {
+void ReportListModel::Changed(int row, int firstColumn, int lastColumn, const QList<int>& roles) {
     if (row >= m_published) return;  // the views learn of it when it is published
     if (IsSuspended()) {
         m_dirtyFirst = m_dirtyFirst < 0 ? row : std::min(m_dirtyFirst, row);
@@ -67,10 +67,10 @@ void ReportListModel::changed(int row, int firstColumn, int lastColumn, const QL
 
 void ReportListModel::Resume() {
     if (m_suspended == 0) return;
-    if (--m_suspended == 0) publish();
+    if (--m_suspended == 0) Publish();
 }
 
-void ReportListModel::publish() {
+void ReportListModel::Publish() {
     if (m_dirtyFirst >= 0) {
         const int first = m_dirtyFirst;
         const int last = m_dirtyLast;
@@ -87,7 +87,7 @@ void ReportListModel::publish() {
 
 void ReportListModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= Columns) return;
-    publish();
+    Publish();
     const int n = Size();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 

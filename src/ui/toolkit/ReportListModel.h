@@ -47,8 +47,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void changed(int row, int firstColumn, int lastColumn, const QList<int>& roles);
-    void publish();
+    void Changed(int row, int firstColumn, int lastColumn, const QList<int>& roles);
+    void Publish();
 
     ListRows m_rows;
     int m_published = 0;  // rows the views know of

@@ -13,7 +13,7 @@
 
 namespace {
 
-[[noreturn]] void outOfRange() {
+[[noreturn]] void OutOfRange() {
     throw TW_Error(TW_Error::InvalidPropertyValue, QString(),
                    QStringLiteral("Index out of bounds"));
 }
@@ -61,7 +61,7 @@ int ReportListView::Add() {
         if (m_model->IsSuspended()) {
             m_pendingSelection = 1;
         } else {
-            selectRow(0);
+            SelectRow(0);
         }
     }
     return row + 1;
@@ -76,37 +76,37 @@ void ReportListView::AdoptRows(ListRows&& rows) {
     if (m_model->IsSuspended()) {
         m_pendingSelection = 1;
     } else {
-        selectRow(0);
+        SelectRow(0);
     }
 }
 
 int ReportListView::Count() const { return m_model->Size(); }
 
-int ReportListView::checkedIndex(int index) const {
-    if (index < 1 || index > Count()) outOfRange();
+int ReportListView::CheckedIndex(int index) const {
+    if (index < 1 || index > Count()) OutOfRange();
     return index - 1;
 }
 
-bool ReportListView::Checked(int index) const { return m_model->Checked(checkedIndex(index)); }
+bool ReportListView::Checked(int index) const { return m_model->Checked(CheckedIndex(index)); }
 
 void ReportListView::SetChecked(int index, bool checked) {
-    m_model->SetChecked(checkedIndex(index), checked);
+    m_model->SetChecked(CheckedIndex(index), checked);
 }
 
-QString ReportListView::Text(int index) const { return m_model->Text(checkedIndex(index), 0); }
+QString ReportListView::Text(int index) const { return m_model->Text(CheckedIndex(index), 0); }
 
 void ReportListView::SetText(int index, const QString& text) {
-    m_model->SetText(checkedIndex(index), 0, text);
+    m_model->SetText(CheckedIndex(index), 0, text);
 }
 
 QString ReportListView::SubItems(int index, int subItem) const {
-    if (subItem < 1 || subItem >= ReportListModel::Columns) outOfRange();
-    return m_model->Text(checkedIndex(index), subItem);
+    if (subItem < 1 || subItem >= ReportListModel::Columns) OutOfRange();
+    return m_model->Text(CheckedIndex(index), subItem);
 }
 
 void ReportListView::SetSubItems(int index, int subItem, const QString& text) {
-    if (subItem < 1 || subItem >= ReportListModel::Columns) outOfRange();
-    m_model->SetText(checkedIndex(index), subItem, text);
+    if (subItem < 1 || subItem >= ReportListModel::Columns) OutOfRange();
+    m_model->SetText(CheckedIndex(index), subItem, text);
 }
 
 int ReportListView::SelectedIndex() const {
@@ -116,14 +116,14 @@ int ReportListView::SelectedIndex() const {
 }
 
 void ReportListView::SetSelectedIndex(int index) {
-    if (index < 0 || index > Count()) outOfRange();
+    if (index < 0 || index > Count()) OutOfRange();
     m_pendingSelection = 0;
     if (index == 0) {
-        selectRow(-1);
+        SelectRow(-1);
     } else if (index > m_model->rowCount()) {
         m_pendingSelection = index;  // shown once the rows are published
     } else {
-        selectRow(index - 1);
+        SelectRow(index - 1);
     }
 }
 
@@ -150,13 +150,13 @@ void ReportListView::UnlockWindowUpdate() {
     if (m_pendingSelection > 0) {
         const int row = m_pendingSelection - 1;
         m_pendingSelection = 0;
-        if (row < m_model->rowCount()) selectRow(row);
+        if (row < m_model->rowCount()) SelectRow(row);
     }
     setUpdatesEnabled(true);
 }
 
 void ReportListView::SetSortKey(int column) {
-    if (column < 0 || column >= ReportListModel::Columns) outOfRange();
+    if (column < 0 || column >= ReportListModel::Columns) OutOfRange();
     m_sortKey = column;
 }
 
@@ -166,15 +166,15 @@ void ReportListView::SetSorted(bool sorted) {
         m_model->sort(m_sortKey, m_sortOrder);
         if (currentIndex().isValid()) scrollTo(currentIndex());
     }
-    showSortIndicator();
+    ShowSortIndicator();
 }
 
-void ReportListView::showSortIndicator() {
+void ReportListView::ShowSortIndicator() {
     header()->setSortIndicatorShown(m_sorted);
     if (m_sorted) header()->setSortIndicator(m_sortKey, m_sortOrder);
 }
 
-void ReportListView::selectRow(int row) {
+void ReportListView::SelectRow(int row) {
     if (row < 0) {
         selectionModel()->clearSelection();
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
@@ -186,7 +186,7 @@ void ReportListView::selectRow(int row) {
     scrollTo(index);
 }
 
-bool ReportListView::onCheckIndicator(const QModelIndex& index, const QPoint& position) const {
+bool ReportListView::OnCheckIndicator(const QModelIndex& index, const QPoint& position) const {
     if (!index.isValid() || index.column() != 0) return false;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -208,7 +208,7 @@ void ReportListView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (onCheckIndicator(index, position)) {
+    if (OnCheckIndicator(index, position)) {
         m_model->SetChecked(index.row(), !m_model->Checked(index.row()));
         m_swallowRelease = true;
         event->accept();
@@ -230,7 +230,7 @@ void ReportListView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click: a check box ticks again, as with two clicks.
     const QPoint position = event->position().toPoint();
     const QModelIndex index = indexAt(position);
-    if (event->button() == Qt::LeftButton && onCheckIndicator(index, position)) {
+    if (event->button() == Qt::LeftButton && OnCheckIndicator(index, position)) {
         m_model->SetChecked(index.row(), !m_model->Checked(index.row()));
         m_swallowRelease = true;
         event->accept();
@@ -255,7 +255,7 @@ void ReportListView::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
     const QModelIndex moved = currentIndex();
     if (moved.isValid() && moved.row() != current.row()) {
-        if (!selectionModel()->isRowSelected(moved.row(), QModelIndex())) selectRow(moved.row());
+        if (!selectionModel()->isRowSelected(moved.row(), QModelIndex())) SelectRow(moved.row());
         emit ItemClick(moved.row() + 1);
     }
 }

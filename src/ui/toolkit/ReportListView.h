@@ -75,10 +75,10 @@ protected:
                                                          const QEvent* event) const override;
 
 private:
-    int checkedIndex(int index) const;  // index from 1, range-checked; returns the row from 0
-    bool onCheckIndicator(const QModelIndex& index, const QPoint& position) const;
-    void selectRow(int row);  // from 0; -1 for none
-    void showSortIndicator();
+    int CheckedIndex(int index) const;  // index from 1, range-checked; returns the row from 0
+    bool OnCheckIndicator(const QModelIndex& index, const QPoint& position) const;
+    void SelectRow(int row);  // from 0; -1 for none
+    void ShowSortIndicator();
 
     ReportListModel* m_model;
     int m_lockDepth = 0;

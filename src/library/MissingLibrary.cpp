@@ -1,0 +1,16 @@
+#include "library/MissingLibrary.h"
+
+#include "library/engine/LibraryEngine.h"
+#include "library/engine/LibraryFile.h"
+#include "library/engine/ServerAddress.h"
+
+#include <QFileInfo>
+
+bool MissingLibrary::Is(const LibrarySettings& settings) {
+    return !settings.path.isEmpty() && !ServerAddress::IsServerUri(settings.path) &&
+           !QFileInfo::exists(settings.path);
+}
+
+void MissingLibrary::Create(const LibrarySettings& settings) {
+    LibraryEngine::Create(settings, LibraryFile::StandardSchools());
+}

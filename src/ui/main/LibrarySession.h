@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+class CommandRunner;
+class QWidget;
+class TW_Library;
+struct LibrarySettings;
+
+// The window's spell library: the one library object of the window's life,
+// connected on the engine its settings ask for. Opening offers to create a
+// missing library file and reports a library that cannot be used, once.
+class LibrarySession {
+public:
+    LibrarySession(QWidget& window, const CommandRunner& runner);
+    ~LibrarySession();
+
+    // Connects the library; true when it can be used. Questions and messages
+    // are asked without the busy pointer.
+    bool Open();
+    // The library object, or none before Open.
+    TW_Library* Get() const { return m_library.get(); }
+    // The usable library. Throws TW_Error when it was never opened, or the
+    // failure that kept it from use, as the load reported it.
+    TW_Library& Library() const;
+
+private:
+    // Asks whether to create the missing library, and creates it on Yes.
+    void OfferToCreate(const LibrarySettings& settings);
+
+    QWidget& m_window;
+    const CommandRunner& m_runner;
+    std::unique_ptr<TW_Library> m_library;
+};
