@@ -21,6 +21,6 @@ void AutomationCall::Run(const QDBusContext& context, const std::function<void()
         // A failure that names no source is named after the call.
         const TW_Error error =
             ProgramError(std::current_exception(), {.source = context.message().member()});
-        context.sendErrorReply(ErrorName, error.message());
+        context.sendErrorReply(ErrorName, error.Message());
     }
 }

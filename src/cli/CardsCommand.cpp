@@ -11,18 +11,18 @@
 
 namespace CardsCommand {
 
-int cards(const LibrarySettings& settings, const Options& options, CardsModule& module,
+int Cards(const LibrarySettings& settings, const Options& options, CardsModule& module,
           QTextStream& out, QTextStream& err) {
     TW_SpellCollection spells;
     QStringList skipped;
     if (!options.file.isEmpty()) {
         ExchangeFile exchange;
-        if (!exchange.load(options.file)) {
+        if (!exchange.Load(options.file)) {
             err << options.file << ": " << ExchangeCommands::InvalidTypeMessage << Qt::endl;
             return 1;
         }
         if (exchange.error) {
-            err << options.file << ": " << exchange.error->message() << Qt::endl;
+            err << options.file << ": " << exchange.error->Message() << Qt::endl;
             return 1;
         }
         spells = std::move(exchange.file.spells);
@@ -30,7 +30,7 @@ int cards(const LibrarySettings& settings, const Options& options, CardsModule& 
         try {
             LibraryReader reader(settings);
             QStringList header;
-            spells = ReadbackCommands::selectSpells(reader, options.spellbook, options.filter,
+            spells = ReadbackCommands::SelectSpells(reader, options.spellbook, options.filter,
                                                     options.skipMissing, header, skipped);
         } catch (const TW_Error& e) {
             err << "tw-library: " << e.Description() << Qt::endl;

@@ -23,7 +23,7 @@ struct Options {
     bool letter = false;
 };
 
-int cards(const LibrarySettings& settings, const Options& options, CardsModule& module,
+int Cards(const LibrarySettings& settings, const Options& options, CardsModule& module,
           QTextStream& out, QTextStream& err);
 
 }  // namespace CardsCommand

@@ -111,18 +111,18 @@ int RunShow(const Invocation& call) {
     if (format != u"json" && format != u"csv") {
         return call.Refuse(QStringLiteral("unknown format '%1'").arg(format));
     }
-    return ExchangeCommands::show(
+    return ExchangeCommands::Show(
         call.line.Files().first(),
         format == u"csv" ? ExchangeCommands::Format::Csv : ExchangeCommands::Format::Json, call.out,
         call.err);
 }
 
 int RunCheck(const Invocation& call) {
-    return ExchangeCommands::check(call.line.Files(), call.out);
+    return ExchangeCommands::Check(call.line.Files(), call.out);
 }
 
 int RunCreate(const Invocation& call) {
-    return LibraryCommands::create(call.settings, call.line.Value(Schools), call.out, call.err);
+    return LibraryCommands::Create(call.settings, call.line.Value(Schools), call.out, call.err);
 }
 
 int RunImport(const Invocation& call) {
@@ -141,11 +141,11 @@ int RunImport(const Invocation& call) {
     options.replaceSpellList = !call.line.IsSet(NoReplaceList);
     options.replaceDetails = !call.line.IsSet(NoReplaceDetails);
     options.overwrite = !call.line.IsSet(NoOverwrite);
-    return LibraryCommands::import(call.settings, files, options, call.out, call.err);
+    return LibraryCommands::Import(call.settings, files, options, call.out, call.err);
 }
 
 int RunSchools(const Invocation& call) {
-    return LibraryCommands::schools(call.settings, call.out, call.err);
+    return LibraryCommands::Schools(call.settings, call.out, call.err);
 }
 
 int RunCopy(const Invocation& call) {
@@ -153,13 +153,13 @@ int RunCopy(const Invocation& call) {
         return call.Refuse(QStringLiteral("copy needs --from LIBRARY and --to LIBRARY"));
     }
     const QString base = QDir::currentPath();
-    return CopyCommand::copy(call.settings, LibrarySettings::Resolve(call.line.Value(From), base),
+    return CopyCommand::Copy(call.settings, LibrarySettings::Resolve(call.line.Value(From), base),
                              LibrarySettings::Resolve(call.line.Value(To), base),
                              call.line.IsSet(Merge), call.out, call.err);
 }
 
 int RunConfig(const Invocation& call) {
-    return ConfigCommand::config(call.settings, LibrarySettings::Files(call.programFolder),
+    return ConfigCommand::Config(call.settings, LibrarySettings::Files(call.programFolder),
                                  call.out);
 }
 
@@ -178,7 +178,7 @@ int RunSpells(const Invocation& call) {
     if (!format) {
         return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
     }
-    return ReadbackCommands::spells(call.settings, call.line.Filter(), *format, call.out, call.err);
+    return ReadbackCommands::Spells(call.settings, call.line.Filter(), *format, call.out, call.err);
 }
 
 int RunSpellbooks(const Invocation& call) {
@@ -186,7 +186,7 @@ int RunSpellbooks(const Invocation& call) {
     if (!format) {
         return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
     }
-    return ReadbackCommands::spellbooks(call.settings, *format, call.out, call.err);
+    return ReadbackCommands::Spellbooks(call.settings, *format, call.out, call.err);
 }
 
 int RunExport(const Invocation& call) {
@@ -208,7 +208,7 @@ int RunExport(const Invocation& call) {
     }
     options.lossy = call.line.IsSet(Lossy);
     options.skipMissing = call.line.IsSet(SkipMissing);
-    return ReadbackCommands::exportFile(call.settings, options, call.out, call.err);
+    return ReadbackCommands::ExportFile(call.settings, options, call.out, call.err);
 }
 
 int RunCards(const Invocation& call) {
@@ -232,7 +232,7 @@ int RunCards(const Invocation& call) {
     options.skipMissing = call.line.IsSet(SkipMissing);
     options.output = call.line.Value(Output);
     options.letter = page == u"letter";
-    return CardsCommand::cards(call.settings, options, call.cards, call.out, call.err);
+    return CardsCommand::Cards(call.settings, options, call.cards, call.out, call.err);
 }
 
 // In the order --help lists them. The options a command takes are checked in

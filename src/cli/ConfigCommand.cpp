@@ -9,24 +9,24 @@ namespace ConfigCommand {
 
 namespace {
 
-QString from(const QString& source, const QString& fallback) {
+QString From(const QString& source, const QString& fallback) {
     return source.isEmpty() ? fallback : source;
 }
 
 }  // namespace
 
-int config(const LibrarySettings& settings, const QStringList& files, QTextStream& out) {
+int Config(const LibrarySettings& settings, const QStringList& files, QTextStream& out) {
     // A server's URI may carry a password: it is shown without it.
     out << "Library/Path=" << LibraryEngine::Shown(settings.path) << "\n"
         << "    from "
-        << from(settings.pathSource, QStringLiteral("the default, $XDG_DATA_HOME/tw-viewer"))
+        << From(settings.pathSource, QStringLiteral("the default, $XDG_DATA_HOME/tw-viewer"))
         << "\n";
     if (ServerAddress::IsServerUri(settings.path)) {
         out << "Library/Password not used: a library on a server takes its password from the "
                "URI, PGPASSWORD, ~/.pgpass or a PGSERVICE entry\n";
     } else {
         out << "Library/Password " << (settings.password.isEmpty() ? "not set" : "set") << "\n"
-            << "    from " << from(settings.passwordSource, QStringLiteral("no file or variable"))
+            << "    from " << From(settings.passwordSource, QStringLiteral("no file or variable"))
             << "\n";
     }
     out << "Settings files, in the order read (the first that sets a key wins):\n";

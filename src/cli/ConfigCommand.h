@@ -8,6 +8,6 @@
 // password itself is never printed, only whether one is set.
 namespace ConfigCommand {
 
-int config(const LibrarySettings& settings, const QStringList& files, QTextStream& out);
+int Config(const LibrarySettings& settings, const QStringList& files, QTextStream& out);
 
 }  // namespace ConfigCommand

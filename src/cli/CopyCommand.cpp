@@ -9,7 +9,7 @@
 
 namespace CopyCommand {
 
-int copy(const LibrarySettings& settings, const QString& from, const QString& to, bool merge,
+int Copy(const LibrarySettings& settings, const QString& from, const QString& to, bool merge,
          QTextStream& out, QTextStream& err) {
     LibrarySettings source = settings;
     source.path = from;

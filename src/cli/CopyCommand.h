@@ -11,7 +11,7 @@ namespace CopyCommand {
 // with the settings' password when they are files): an exact copy into a
 // library without spells or spellbooks, or with merge an import by the usual
 // rules. One summary line; 0, or 1 with a message on err.
-int copy(const LibrarySettings& settings, const QString& from, const QString& to, bool merge,
+int Copy(const LibrarySettings& settings, const QString& from, const QString& to, bool merge,
          QTextStream& out, QTextStream& err);
 
 }  // namespace CopyCommand

@@ -13,24 +13,24 @@ namespace {
 
 // A header value the file never gave (the read stopped before it) is null;
 // a value given empty is "".
-QJsonValue headerValue(const QString& value) {
+QJsonValue HeaderValue(const QString& value) {
     return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value);
 }
 
-QJsonValue spellbookJson(FileKind kind, const SpellbookHeader& header) {
+QJsonValue SpellbookJson(FileKind kind, const SpellbookHeader& header) {
     if (kind != SpellbookFile) return QJsonValue::Null;
     QJsonArray perLevel;
     for (int i = SpellbookHeader::FirstLevelField; i < SpellbookHeader::FieldCount; ++i)
-        perLevel.append(headerValue(header.Field(i)));
-    return QJsonObject{{"name", headerValue(header.Name())},
-                       {"level", headerValue(header.Field(SpellbookHeader::LevelField))},
-                       {"race", headerValue(header.Field(SpellbookHeader::RaceField))},
-                       {"class", headerValue(header.Field(SpellbookHeader::ClassField))},
+        perLevel.append(HeaderValue(header.Field(i)));
+    return QJsonObject{{"name", HeaderValue(header.Name())},
+                       {"level", HeaderValue(header.Field(SpellbookHeader::LevelField))},
+                       {"race", HeaderValue(header.Field(SpellbookHeader::RaceField))},
+                       {"class", HeaderValue(header.Field(SpellbookHeader::ClassField))},
                        {"per_level", perLevel}};
 }
 
 // A spellbook's header comes first, as a table of one row, then an empty line.
-void writeCsvSpellbook(QTextStream& out, const SpellbookHeader& header) {
+void WriteCsvSpellbook(QTextStream& out, const SpellbookHeader& header) {
     QStringList keys{"name", "level", "race", "class"};
     for (int level = 1; level <= 9; ++level) keys.append(QStringLiteral("level_%1").arg(level));
     QStringList values;
@@ -39,8 +39,8 @@ void writeCsvSpellbook(QTextStream& out, const SpellbookHeader& header) {
     out << keys.join(u',') << "\r\n" << values.join(u',') << "\r\n\r\n";
 }
 
-void writeCsv(QTextStream& out, FileKind kind, const LoadedFile& file) {
-    if (kind == SpellbookFile) writeCsvSpellbook(out, file.header);
+void WriteCsv(QTextStream& out, FileKind kind, const LoadedFile& file) {
+    if (kind == SpellbookFile) WriteCsvSpellbook(out, file.header);
     out << SpellOutput::CsvHeader().join(u',') << "\r\n";
     for (const TW_SpellRef& spell : file.spells) {
         const QStringList row = SpellOutput::CsvRow(*spell);
@@ -52,17 +52,17 @@ void writeCsv(QTextStream& out, FileKind kind, const LoadedFile& file) {
 
 namespace ExchangeCommands {
 
-int show(const QString& file, Format format, QTextStream& out, QTextStream& err) {
+int Show(const QString& file, Format format, QTextStream& out, QTextStream& err) {
     ExchangeFile exchange;
-    if (!exchange.load(file)) {
+    if (!exchange.Load(file)) {
         err << TerminalText::Escape(file) << ": " << InvalidTypeMessage << Qt::endl;
         return 1;
     }
     if (format == Format::Csv) {
-        writeCsv(out, exchange.kind, exchange.file);
+        WriteCsv(out, exchange.kind, exchange.file);
         out.flush();
         if (exchange.error) {
-            err << TerminalText::Escape(exchange.error->message()) << Qt::endl;
+            err << TerminalText::Escape(exchange.error->Message()) << Qt::endl;
             return 1;
         }
         return 0;
@@ -76,7 +76,7 @@ int show(const QString& file, Format format, QTextStream& out, QTextStream& err)
                             {"description", exchange.error->Description()}};
     }
     const QJsonObject result{{"file_type", exchange.kind == SpellFile ? "spel" : "sbok"},
-                             {"spellbook", spellbookJson(exchange.kind, exchange.file.header)},
+                             {"spellbook", SpellbookJson(exchange.kind, exchange.file.header)},
                              {"spells", spells},
                              {"error", error}};
     out << QJsonDocument(result).toJson(QJsonDocument::Indented);
@@ -84,18 +84,18 @@ int show(const QString& file, Format format, QTextStream& out, QTextStream& err)
     return exchange.error ? 1 : 0;
 }
 
-int check(const QStringList& files, QTextStream& out) {
+int Check(const QStringList& files, QTextStream& out) {
     int status = 0;
     for (const QString& file : files) {
         ExchangeFile exchange;
         const QString shown = TerminalText::Escape(file);
-        if (!exchange.load(file)) {
+        if (!exchange.Load(file)) {
             out << shown << ": " << InvalidTypeMessage << Qt::endl;
             status = 1;
             continue;
         }
         if (exchange.error) {
-            out << shown << ": " << TerminalText::Escape(exchange.error->message()) << Qt::endl;
+            out << shown << ": " << TerminalText::Escape(exchange.error->Message()) << Qt::endl;
             status = 1;
             continue;
         }

@@ -11,7 +11,7 @@ inline const char* const InvalidTypeMessage =
     "A file of an invalid type was requested to be opened";
 
 enum class Format { Json, Csv };
-int show(const QString& file, Format format, QTextStream& out, QTextStream& err);
-int check(const QStringList& files, QTextStream& out);
+int Show(const QString& file, Format format, QTextStream& out, QTextStream& err);
+int Check(const QStringList& files, QTextStream& out);
 
 }  // namespace ExchangeCommands

@@ -6,7 +6,7 @@
 
 #include <QFileInfo>
 
-bool ExchangeFile::load(const QString& filePath) {
+bool ExchangeFile::Load(const QString& filePath) {
     path = filePath;
     error.reset();
     kind = KindOfFileTitle(TrimBlanks(QFileInfo(filePath).fileName()));

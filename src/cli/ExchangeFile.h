@@ -20,5 +20,5 @@ struct ExchangeFile {
     std::optional<TW_Error> error;
 
     // Returns false (and leaves kind InvalidFile) when the name is of another type.
-    bool load(const QString& filePath);
+    bool Load(const QString& filePath);
 };

@@ -16,10 +16,10 @@
 
 namespace {
 
-QString shown(const QString& path) { return TerminalText::Escape(QDir::toNativeSeparators(path)); }
+QString Shown(const QString& path) { return TerminalText::Escape(QDir::toNativeSeparators(path)); }
 
 // Names one a line; blank lines are skipped and blanks around a name dropped.
-bool readSchools(const QString& path, QStringList& schools, QString& problem) {
+bool ReadSchools(const QString& path, QStringList& schools, QString& problem) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         problem = file.errorString();
@@ -34,7 +34,7 @@ bool readSchools(const QString& path, QStringList& schools, QString& problem) {
     return true;
 }
 
-QString summary(const ImportCounts& counts) {
+QString Summary(const ImportCounts& counts) {
     return QStringLiteral("%1 spells added, %2 overwritten, %3 left alone")
         .arg(counts.added)
         .arg(counts.overwritten)
@@ -45,14 +45,14 @@ QString summary(const ImportCounts& counts) {
 
 namespace LibraryCommands {
 
-int create(const LibrarySettings& settings, const QString& schoolsFile, QTextStream& out,
+int Create(const LibrarySettings& settings, const QString& schoolsFile, QTextStream& out,
            QTextStream& err) {
     QStringList schools = LibraryFile::StandardSchools();
     if (!schoolsFile.isEmpty()) {
         schools.clear();
         QString problem;
-        if (!readSchools(schoolsFile, schools, problem)) {
-            err << "tw-library: cannot read " << shown(schoolsFile) << ": " << problem << Qt::endl;
+        if (!ReadSchools(schoolsFile, schools, problem)) {
+            err << "tw-library: cannot read " << Shown(schoolsFile) << ": " << problem << Qt::endl;
             return 1;
         }
     }
@@ -67,7 +67,7 @@ int create(const LibrarySettings& settings, const QString& schoolsFile, QTextStr
     return 0;
 }
 
-int import(const LibrarySettings& settings, const QStringList& files, const ImportOptions& options,
+int Import(const LibrarySettings& settings, const QStringList& files, const ImportOptions& options,
            QTextStream& out, QTextStream& err) {
     TW_Library library(settings);
     if (const auto& failure = library.ConnectionFailure()) {
@@ -79,8 +79,8 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
         ExchangeFile exchange;
         // Paths, names and messages come from files and the library: no control
         // character of theirs reaches the terminal raw.
-        const QString shownFile = shown(file);
-        if (!exchange.load(file)) {
+        const QString shownFile = Shown(file);
+        if (!exchange.Load(file)) {
             err << shownFile << ": " << ExchangeCommands::InvalidTypeMessage << "; nothing imported"
                 << Qt::endl;
             status = 1;
@@ -88,7 +88,7 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
         }
         if (exchange.error) {
             // Only a file read to its end is imported, never a part of one.
-            err << shownFile << ": " << TerminalText::Escape(exchange.error->message())
+            err << shownFile << ": " << TerminalText::Escape(exchange.error->Message())
                 << "; nothing imported" << Qt::endl;
             status = 1;
             continue;
@@ -106,13 +106,13 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
             }
         } catch (const TW_Error& e) {
             // The description may end in a sentence of its own.
-            const QString message = TerminalText::Escape(e.message());
+            const QString message = TerminalText::Escape(e.Message());
             err << shownFile << ": " << message << (message.endsWith(u'.') ? " Kept " : "; kept ")
-                << summary(library.LastImportCounts()) << Qt::endl;
+                << Summary(library.LastImportCounts()) << Qt::endl;
             status = 1;
             continue;
         }
-        out << shownFile << ": " << summary(counts);
+        out << shownFile << ": " << Summary(counts);
         if (exchange.kind == SpellbookFile)
             out << " (spellbook \"" << TerminalText::Escape(header.Name()) << "\")";
         out << Qt::endl;
@@ -120,7 +120,7 @@ int import(const LibrarySettings& settings, const QStringList& files, const Impo
     return status;
 }
 
-int schools(const LibrarySettings& settings, QTextStream& out, QTextStream& err) {
+int Schools(const LibrarySettings& settings, QTextStream& out, QTextStream& err) {
     TW_Library library(settings);
     if (const auto& failure = library.ConnectionFailure()) {
         err << "tw-library: " << failure->Description() << Qt::endl;

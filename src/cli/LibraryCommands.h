@@ -18,12 +18,12 @@ struct ImportOptions {
 
 // A new library with the standard schools, or the names of schoolsFile (one a
 // line) when it is not empty. Refuses an existing file.
-int create(const LibrarySettings& settings, const QString& schoolsFile, QTextStream& out,
+int Create(const LibrarySettings& settings, const QString& schoolsFile, QTextStream& out,
            QTextStream& err);
 // Imports each file; one summary line per file. 0, or 1 if any file failed.
-int import(const LibrarySettings& settings, const QStringList& files, const ImportOptions& options,
+int Import(const LibrarySettings& settings, const QStringList& files, const ImportOptions& options,
            QTextStream& out, QTextStream& err);
 // The library's schools, one a line.
-int schools(const LibrarySettings& settings, QTextStream& out, QTextStream& err);
+int Schools(const LibrarySettings& settings, QTextStream& out, QTextStream& err);
 
 }  // namespace LibraryCommands

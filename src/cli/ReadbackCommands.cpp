@@ -13,17 +13,17 @@
 
 namespace {
 
-QString shown(const QString& path) { return TerminalText::Escape(QDir::toNativeSeparators(path)); }
+QString Shown(const QString& path) { return TerminalText::Escape(QDir::toNativeSeparators(path)); }
 
 const char* const SpellbookKeys[] = {"name", "level", "race", "class"};
 
-QString schoolsOf(const TW_Spell& spell) {
+QString SchoolsOf(const TW_Spell& spell) {
     const TW_List list = spell.Fetch_Spell_Schools_Collection();
     return list ? list->join(QStringLiteral(", ")) : QString();
 }
 
 // A table whose columns are as wide as their widest text; the last is not padded.
-void writeTable(QTextStream& out, const std::vector<QStringList>& rows) {
+void WriteTable(QTextStream& out, const std::vector<QStringList>& rows) {
     std::vector<qsizetype> width;
     for (const QStringList& row : rows) {
         width.resize(std::max<std::size_t>(width.size(), static_cast<std::size_t>(row.size())));
@@ -47,13 +47,13 @@ void writeTable(QTextStream& out, const std::vector<QStringList>& rows) {
 
 // Line breaks and tabs would break a row of the readable table; any other
 // control character is shown escaped, never sent to the terminal.
-QString oneLine(QString text) {
+QString OneLine(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     text.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
     return TerminalText::Escape(text);
 }
 
-int failed(QTextStream& err, const TW_Error& e) {
+int Failed(QTextStream& err, const TW_Error& e) {
     err << "tw-library: " << TerminalText::Escape(e.Description()) << Qt::endl;
     return 1;
 }
@@ -62,14 +62,14 @@ int failed(QTextStream& err, const TW_Error& e) {
 
 namespace ReadbackCommands {
 
-int spells(const LibrarySettings& settings, const SpellFilter& filter, Format format,
+int Spells(const LibrarySettings& settings, const SpellFilter& filter, Format format,
            QTextStream& out, QTextStream& err) {
     TW_SpellCollection found;
     try {
         LibraryReader reader(settings);
         found = reader.Spells(filter);
     } catch (const TW_Error& e) {
-        return failed(err, e);
+        return Failed(err, e);
     }
     if (format == Format::Json) {
         QJsonArray array;
@@ -84,22 +84,22 @@ int spells(const LibrarySettings& settings, const SpellFilter& filter, Format fo
     } else {
         std::vector<QStringList> rows{{"Name", "Level", "Caster", "Schools"}};
         for (const TW_SpellRef& spell : found) {
-            rows.push_back({oneLine(spell->Fetch_Spell_Name()), oneLine(spell->Fetch_Spell_Level()),
-                            oneLine(spell->Fetch_Spell_Author()), oneLine(schoolsOf(*spell))});
+            rows.push_back({OneLine(spell->Fetch_Spell_Name()), OneLine(spell->Fetch_Spell_Level()),
+                            OneLine(spell->Fetch_Spell_Author()), OneLine(SchoolsOf(*spell))});
         }
-        writeTable(out, rows);
+        WriteTable(out, rows);
     }
     out.flush();
     return 0;
 }
 
-int spellbooks(const LibrarySettings& settings, Format format, QTextStream& out, QTextStream& err) {
+int Spellbooks(const LibrarySettings& settings, Format format, QTextStream& out, QTextStream& err) {
     std::vector<StoredSpellbook> books;
     try {
         LibraryReader reader(settings);
         books = reader.Spellbooks();
     } catch (const TW_Error& e) {
-        return failed(err, e);
+        return Failed(err, e);
     }
     if (format == Format::Json) {
         QJsonArray array;
@@ -116,17 +116,17 @@ int spellbooks(const LibrarySettings& settings, Format format, QTextStream& out,
     } else {
         std::vector<QStringList> rows{{"Spellbook", "Level", "Race", "Class", "Spells"}};
         for (const StoredSpellbook& book : books) {
-            rows.push_back({oneLine(book.header[0]), oneLine(book.header[1]),
-                            oneLine(book.header[2]), oneLine(book.header[3]),
+            rows.push_back({OneLine(book.header[0]), OneLine(book.header[1]),
+                            OneLine(book.header[2]), OneLine(book.header[3]),
                             QString::number(book.spells.size())});
         }
-        writeTable(out, rows);
+        WriteTable(out, rows);
     }
     out.flush();
     return 0;
 }
 
-TW_SpellCollection selectSpells(LibraryReader& reader, const std::optional<QString>& spellbook,
+TW_SpellCollection SelectSpells(LibraryReader& reader, const std::optional<QString>& spellbook,
                                 const SpellFilter& filter, bool skipMissing, QStringList& header,
                                 QStringList& skipped) {
     if (!spellbook) return reader.Spells(filter);
@@ -148,7 +148,7 @@ TW_SpellCollection selectSpells(LibraryReader& reader, const std::optional<QStri
     return spells;
 }
 
-int exportFile(const LibrarySettings& settings, const ExportOptions& options, QTextStream& out,
+int ExportFile(const LibrarySettings& settings, const ExportOptions& options, QTextStream& out,
                QTextStream& err) {
     ExchangeWriter writer(options.lossy ? ExchangeWriter::Mode::Lossy
                                         : ExchangeWriter::Mode::Refuse);
@@ -157,7 +157,7 @@ int exportFile(const LibrarySettings& settings, const ExportOptions& options, QT
     TW_SpellCollection spells;
     try {
         LibraryReader reader(settings);
-        spells = selectSpells(reader, options.spellbook, options.filter, options.skipMissing,
+        spells = SelectSpells(reader, options.spellbook, options.filter, options.skipMissing,
                               header, skipped);
         const QByteArray bytes =
             options.spellbook ? writer.SpellbookFile(header, spells) : writer.SpellFile(spells);
@@ -172,7 +172,7 @@ int exportFile(const LibrarySettings& settings, const ExportOptions& options, QT
     }
     out << "Wrote " << spells.size() << " spells";
     if (options.spellbook) out << " of spellbook \"" << TerminalText::Escape(header.first()) << '"';
-    out << " to " << shown(options.output) << '\n';
+    out << " to " << Shown(options.output) << '\n';
     for (const QString& name : skipped)
         out << "Left out \"" << TerminalText::Escape(name) << "\": not in the library\n";
     for (const ExchangeWriter::Change& change : writer.Changes()) {

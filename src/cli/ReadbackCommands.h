@@ -13,10 +13,10 @@ namespace ReadbackCommands {
 enum class Format { Text, Json, Csv };
 
 // The stored spells the filter takes, ordered by name.
-int spells(const LibrarySettings& settings, const SpellFilter& filter, Format format,
+int Spells(const LibrarySettings& settings, const SpellFilter& filter, Format format,
            QTextStream& out, QTextStream& err);
 // Every stored spellbook with its header and list (Text or Json).
-int spellbooks(const LibrarySettings& settings, Format format, QTextStream& out, QTextStream& err);
+int Spellbooks(const LibrarySettings& settings, Format format, QTextStream& out, QTextStream& err);
 
 struct ExportOptions {
     SpellFilter filter;
@@ -27,13 +27,13 @@ struct ExportOptions {
 };
 // Writes the spells (or the spellbook) as an exchange file; nothing is written
 // when a value would not read back unchanged, unless lossy.
-int exportFile(const LibrarySettings& settings, const ExportOptions& options, QTextStream& out,
+int ExportFile(const LibrarySettings& settings, const ExportOptions& options, QTextStream& out,
                QTextStream& err);
 
 // The spells of a stored spellbook in list order, or the stored spells the
 // filter takes; the header of the spellbook goes into header. Throws TW_Error,
 // also for listed spells not stored unless skipMissing (they go into skipped).
-TW_SpellCollection selectSpells(LibraryReader& reader, const std::optional<QString>& spellbook,
+TW_SpellCollection SelectSpells(LibraryReader& reader, const std::optional<QString>& spellbook,
                                 const SpellFilter& filter, bool skipMissing, QStringList& header,
                                 QStringList& skipped);
 

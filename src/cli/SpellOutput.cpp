@@ -27,7 +27,7 @@ constexpr std::array<TextField, 14> TextFields = {{
     {"author", &TW_Spell::Fetch_Spell_Author},
 }};
 
-QStringList schoolsOf(const TW_Spell& spell) {
+QStringList SchoolsOf(const TW_Spell& spell) {
     const TW_List list = spell.Fetch_Spell_Schools_Collection();
     return list ? *list : QStringList();
 }
@@ -41,7 +41,7 @@ QJsonObject Json(const TW_Spell& spell) {
     for (const TextField& field : TextFields) {
         object.insert(QLatin1String(field.key), (spell.*field.fetch)());
     }
-    object.insert(QLatin1String("schools"), QJsonArray::fromStringList(schoolsOf(spell)));
+    object.insert(QLatin1String("schools"), QJsonArray::fromStringList(SchoolsOf(spell)));
     return object;
 }
 
@@ -55,7 +55,7 @@ QStringList CsvHeader() {
 QStringList CsvRow(const TW_Spell& spell) {
     QStringList row;
     for (const TextField& field : TextFields) row.append(CsvField((spell.*field.fetch)()));
-    row.append(CsvField(schoolsOf(spell).join(u';')));
+    row.append(CsvField(SchoolsOf(spell).join(u';')));
     return row;
 }
 

@@ -21,7 +21,7 @@ namespace {
 const QString MagicLine = QStringLiteral("For Tomewright Use Only");
 constexpr int SpellFieldCount = 16;
 
-[[noreturn]] void subscriptOutOfRange(qint64 line, qsizetype have, int need) {
+[[noreturn]] void SubscriptOutOfRange(qint64 line, qsizetype have, int need) {
     throw OutOfRangeError(
         TW_Error::SubscriptOutOfRange,
         QStringLiteral("line %1 has %2 fields, %3 are needed").arg(line).arg(have).arg(need));
@@ -48,15 +48,15 @@ void ExpandLineBreaks(char* text, qsizetype size) {
 
 CViewer::CViewer(ListView& LV_Spells) : m_target(LV_Spells) {}
 
-LoadedFile CViewer::OpenSpellFile(const QString& FileLocation) { return open(FileLocation, false); }
+LoadedFile CViewer::OpenSpellFile(const QString& FileLocation) { return Open(FileLocation, false); }
 
 LoadedFile CViewer::OpenSpellbookFile(const QString& FileLocation) {
     // Left busy on purpose: the caller restores the pointer once the window is updated.
     MousePointer::SetScreen(MousePointer::Hourglass);
-    return open(FileLocation, true);
+    return Open(FileLocation, true);
 }
 
-LoadedFile CViewer::open(const QString& FileLocation, bool spellbook) {
+LoadedFile CViewer::Open(const QString& FileLocation, bool spellbook) {
     const QString source =
         spellbook ? QStringLiteral("OpenSpellbookFile") : QStringLiteral("OpenSpellFile");
     try {
@@ -76,27 +76,27 @@ LoadedFile CViewer::open(const QString& FileLocation, bool spellbook) {
             constexpr int needed = SpellbookHeader::FieldCount;
             const int present = static_cast<int>(std::min<qsizetype>(fields.size(), needed));
             for (int i = 0; i < present; ++i) m_header.Field(i) = fields[i].toString();
-            if (present < needed) subscriptOutOfRange(file->Line(), fields.size(), needed);
+            if (present < needed) SubscriptOutOfRange(file->Line(), fields.size(), needed);
         }
-        readSpells(*file, count);
-        return publish(spellbook);
+        ReadSpells(*file, count);
+        return Publish(spellbook);
     } catch (const TW_Error& error) {
-        dropStaged();
+        DropStaged();
         throw TW_Error(TW_Error::ObjectError, source, TrimBlanks(error.Description()));
     } catch (const std::bad_alloc&) {
-        dropStaged();
+        DropStaged();
         throw TW_Error(TW_Error::ObjectError, source, QStringLiteral("Out of memory"));
     }
 }
 
-void CViewer::dropStaged() noexcept {
+void CViewer::DropStaged() noexcept {
     m_rows.Clear();
     m_spells.clear();
     m_spells.shrink_to_fit();
     m_header = SpellbookHeader();
 }
 
-void CViewer::readSpells(TextFile& file, qint32 count) {
+void CViewer::ReadSpells(TextFile& file, qint32 count) {
     TW_SpellCollection& collection = m_spells;
     // Every spell line holds fifteen "||" and a line end, so the bytes left
     // bound what a count can need, however large it claims to be; reserving
@@ -113,32 +113,32 @@ void CViewer::readSpells(TextFile& file, qint32 count) {
         const QByteArrayView line = file.ReadLineBytes();
         SplitFields(line, '|', fields);
         if (fields.size() < SpellFieldCount)
-            subscriptOutOfRange(file.Line(), fields.size(), SpellFieldCount);
+            SubscriptOutOfRange(file.Line(), fields.size(), SpellFieldCount);
 
         // The record takes its fields straight from the file's bytes, in one go;
         // the schools stay text until someone asks for the list.
         const QByteArrayView unit =
             CastingTimeUnits::IsWord(fields[10]) ? fields[10] : QByteArrayView();
         auto spell = std::make_shared<TW_Spell>();
-        spell->assignWindows1252({fields[0], fields[1], fields[2], fields[4], fields[5], fields[6],
+        spell->AssignWindows1252({fields[0], fields[1], fields[2], fields[4], fields[5], fields[6],
                                   fields[7], fields[8], fields[9], unit, fields[11], fields[12],
                                   fields[13], fields[14], fields[15]});
         // "^^" and CR LF are both two bytes: expand in the record's buffer.
-        ExpandLineBreaks(spell->fieldData(TW_Spell::Description),
-                         spell->fieldSize(TW_Spell::Description));
+        ExpandLineBreaks(spell->FieldData(TW_Spell::Description),
+                         spell->FieldSize(TW_Spell::Description));
 
         const int row = m_rows.Append();
         m_rows.SetChecked(row, true);
         // The record's name, level and author, decoded from the same bytes.
         m_rows.SetText(row, 0, Windows1252::Decode(fields[0].data(), fields[0].size()));
-        m_rows.SetText(row, 1, shared.intern(fields[1]));
-        m_rows.SetText(row, 2, shared.intern(fields[14]));
+        m_rows.SetText(row, 1, shared.Intern(fields[1]));
+        m_rows.SetText(row, 2, shared.Intern(fields[14]));
 
         collection.push_back(std::move(spell));
     }
 }
 
-LoadedFile CViewer::publish(bool spellbook) {
+LoadedFile CViewer::Publish(bool spellbook) {
     LoadedFile read;
     read.kind = spellbook ? SpellbookFile : SpellFile;
     read.spells = std::move(m_spells);

@@ -26,13 +26,13 @@ public:
     LoadedFile OpenSpellbookFile(const QString& FileLocation);
 
 private:
-    LoadedFile open(const QString& FileLocation, bool spellbook);
-    void readSpells(TextFile& file, qint32 count);
+    LoadedFile Open(const QString& FileLocation, bool spellbook);
+    void ReadSpells(TextFile& file, qint32 count);
     // Hands the staged read over, rows and records moved rather than copied;
     // runs only once the whole file has been read.
-    LoadedFile publish(bool spellbook);
+    LoadedFile Publish(bool spellbook);
     // A failed read gives back what it staged at once, not at the next read.
-    void dropStaged() noexcept;
+    void DropStaged() noexcept;
 
     ListView& m_target;
     // The read being staged: its rows, its records and a spellbook's header.

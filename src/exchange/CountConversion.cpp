@@ -6,9 +6,9 @@
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-[[noreturn]] void typeMismatch(QStringView text) {
+[[noreturn]] void TypeMismatch(QStringView text) {
     throw TW_Error(TW_Error::TypeMismatch, QString(),
                    QStringLiteral("Type mismatch: the spell count \"%1\" is not a number")
                        .arg(text.left(40).toString()));
@@ -31,7 +31,7 @@ std::int32_t ConvertCount(QStringView text) {
     constexpr std::int64_t Cap = std::int64_t(1) << 40;
     std::int64_t whole = 0;
     bool anyDigit = false;
-    while (i < end && isDigit(text[i])) {
+    while (i < end && IsDigit(text[i])) {
         anyDigit = true;
         whole = whole * 10 + (text[i].unicode() - u'0');
         if (whole > Cap) whole = Cap;
@@ -44,7 +44,7 @@ std::int32_t ConvertCount(QStringView text) {
         bool first = true;
         bool restNonZero = false;
         int firstDigit = 0;
-        while (i < end && isDigit(text[i])) {
+        while (i < end && IsDigit(text[i])) {
             anyDigit = true;
             const int d = text[i].unicode() - u'0';
             if (first) {
@@ -60,7 +60,7 @@ std::int32_t ConvertCount(QStringView text) {
                    : firstDigit == 5                                  ? 0
                                                                       : -1;
     }
-    if (!anyDigit || i != end) typeMismatch(text);
+    if (!anyDigit || i != end) TypeMismatch(text);
 
     if (half > 0 || (half == 0 && (whole % 2) == 1)) ++whole;
     const std::int64_t value = negative ? -whole : whole;

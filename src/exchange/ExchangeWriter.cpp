@@ -30,7 +30,7 @@ const std::array<const char*, 13> HeaderKeys = {"name", "level", "race", "class"
 
 // The byte the reader decodes to c, or -1. The table is taken from the decoder
 // itself, so the two stay each other's inverse.
-int encode(char16_t c) {
+int Encode(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
     static const QHash<char16_t, int> high = [] {
         QHash<char16_t, int> table;
@@ -45,7 +45,7 @@ int encode(char16_t c) {
 
 }  // namespace
 
-void ExchangeWriter::problem(const QString& field, const char* refusal, const char* replacement) {
+void ExchangeWriter::Problem(const QString& field, const char* refusal, const char* replacement) {
     if (m_mode == Mode::Refuse) {
         throw TW_Error(
             TW_Error::InvalidPropertyValue, QStringLiteral("Export"),
@@ -59,7 +59,7 @@ void ExchangeWriter::problem(const QString& field, const char* refusal, const ch
     m_changes.push_back({m_owner, field, what});
 }
 
-void ExchangeWriter::writeField(QByteArray& out, QStringView text, Kind kind, bool endsLine,
+void ExchangeWriter::WriteField(QByteArray& out, QStringView text, Kind kind, bool endsLine,
                                 bool endsList) {
     // What the reader cuts at: a literal bar, tilde or caret written just
     // before makes a pair with the next one.
@@ -74,12 +74,12 @@ void ExchangeWriter::writeField(QByteArray& out, QStringView text, Kind kind, bo
             const bool pair = c == u'\r' && next == u'\n';
             if (kind == Kind::Description) {
                 if (!pair) {
-                    problem(m_field, "holds a line break that is not CR LF",
+                    Problem(m_field, "holds a line break that is not CR LF",
                             "a line break that was not CR LF written as CR LF");
                 }
                 out += LineBreakMark;
             } else {
-                problem(m_field, "holds a line break, which would end the line",
+                Problem(m_field, "holds a line break, which would end the line",
                         "a line break written as a blank");
                 out += ' ';
             }
@@ -88,24 +88,24 @@ void ExchangeWriter::writeField(QByteArray& out, QStringView text, Kind kind, bo
             continue;
         }
         if (c == u'|' && (previous == '|' || (last && !endsLine))) {
-            problem(m_field, "holds \"|\" next to a field separator (\"||\")",
+            Problem(m_field, "holds \"|\" next to a field separator (\"||\")",
                     "\"|\" next to a separator written as \"\xC2\xA6\"");
             byte = BrokenBar;
         } else if (c == u'~' && kind == Kind::School && (previous == '~' || (last && !endsList))) {
-            problem(m_field, "holds \"~\" next to a school separator (\"~~\")",
+            Problem(m_field, "holds \"~\" next to a school separator (\"~~\")",
                     "\"~\" next to a school separator written as \"\xCB\x9C\"");
             byte = SmallTilde;
         } else if (c == u'^' && kind == Kind::Description &&
                    (previous == '^' || next == u'\r' || next == u'\n')) {
-            problem(m_field,
+            Problem(m_field,
                     "holds \"^^\" or \"^\" before a line break, which the reader "
                     "would turn into a line break",
                     "\"^\" written as \"\xCB\x86\"");
             byte = Circumflex;
         } else {
-            const int b = encode(c);
+            const int b = Encode(c);
             if (b < 0) {
-                problem(m_field, "holds a character outside Windows-1252",
+                Problem(m_field, "holds a character outside Windows-1252",
                         "characters outside Windows-1252 written as \"?\"");
                 if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(next)) ++i;
                 byte = '?';
@@ -118,11 +118,11 @@ void ExchangeWriter::writeField(QByteArray& out, QStringView text, Kind kind, bo
     }
 }
 
-void ExchangeWriter::writeSpell(QByteArray& out, const TW_Spell& spell) {
+void ExchangeWriter::WriteSpell(QByteArray& out, const TW_Spell& spell) {
     m_owner = QStringLiteral("Spell \"%1\"").arg(spell.Fetch_Spell_Name());
     auto field = [&](const char* key, const QString& value, Kind kind = Kind::Plain) {
         m_field = QLatin1String(key);
-        writeField(out, value, kind, false);
+        WriteField(out, value, kind, false);
         out += Separator;
     };
     field("name", spell.Fetch_Spell_Name());
@@ -137,7 +137,7 @@ void ExchangeWriter::writeSpell(QByteArray& out, const TW_Spell& spell) {
     field("area_of_effect", spell.Fetch_Spell_Area_of_Effect());
     QString unit = spell.Fetch_Spell_Casting_Time_Type();
     if (!unit.isEmpty() && !CastingTimeUnits::IsWord(unit)) {
-        problem(QStringLiteral("casting_time_type"),
+        Problem(QStringLiteral("casting_time_type"),
                 "is not one of the unit words the reader reads back",
                 "a unit the reader does not read written as no unit");
         unit.clear();
@@ -153,13 +153,13 @@ void ExchangeWriter::writeSpell(QByteArray& out, const TW_Spell& spell) {
     QStringList schools = list ? *list : QStringList();
     // An empty field reads back as no school at all, not as one empty school.
     if (schools.size() == 1 && schools.first().isEmpty()) {
-        problem(m_field, "is one empty school, which reads back as no school",
+        Problem(m_field, "is one empty school, which reads back as no school",
                 "one empty school written as no school");
         schools.clear();
     }
     for (qsizetype i = 0; i < schools.size(); ++i) {
         if (i > 0) out += SchoolSeparator;
-        writeField(out, schools[i], Kind::School, true, i + 1 == schools.size());
+        WriteField(out, schools[i], Kind::School, true, i + 1 == schools.size());
     }
     out += LineEnd;
 }
@@ -169,7 +169,7 @@ QByteArray ExchangeWriter::SpellFile(const TW_SpellCollection& spells) {
     QByteArray out;
     out.reserve(static_cast<qsizetype>(spells.size()) * 512 + 64);
     out += MagicLine + LineEnd + QByteArray::number(static_cast<qint64>(spells.size())) + LineEnd;
-    for (const TW_SpellRef& spell : spells) writeSpell(out, *spell);
+    for (const TW_SpellRef& spell : spells) WriteSpell(out, *spell);
     return out;
 }
 
@@ -183,11 +183,11 @@ QByteArray ExchangeWriter::SpellbookFile(const QStringList& header,
     for (std::size_t i = 0; i < HeaderKeys.size(); ++i) {
         if (i > 0) out += Separator;
         m_field = QLatin1String(HeaderKeys[i]);
-        writeField(out, header.value(static_cast<qsizetype>(i)), Kind::Plain,
+        WriteField(out, header.value(static_cast<qsizetype>(i)), Kind::Plain,
                    i + 1 == HeaderKeys.size());
     }
     out += LineEnd;
-    for (const TW_SpellRef& spell : spells) writeSpell(out, *spell);
+    for (const TW_SpellRef& spell : spells) WriteSpell(out, *spell);
     return out;
 }
 

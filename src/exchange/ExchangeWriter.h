@@ -40,11 +40,11 @@ public:
 
 private:
     enum class Kind { Plain, Description, School };
-    void writeSpell(QByteArray& out, const TW_Spell& spell);
+    void WriteSpell(QByteArray& out, const TW_Spell& spell);
     // endsLine: no separator follows; endsList: no school separator follows.
-    void writeField(QByteArray& out, QStringView text, Kind kind, bool endsLine,
+    void WriteField(QByteArray& out, QStringView text, Kind kind, bool endsLine,
                     bool endsList = true);
-    void problem(const QString& field, const char* refusal, const char* replacement);
+    void Problem(const QString& field, const char* refusal, const char* replacement);
 
     Mode m_mode;
     QString m_owner;

@@ -5,7 +5,7 @@
 namespace {
 
 template <typename View, typename Char, typename List>
-void split(View text, Char separator, List& out) {
+void Split(View text, Char separator, List& out) {
     out.clear();
     if (text.isEmpty()) return;
     const auto* data = text.data();
@@ -27,7 +27,7 @@ void split(View text, Char separator, List& out) {
 }  // namespace
 
 void SplitFields(QStringView text, char16_t separator, FieldList& out) {
-    split(text, QChar(separator), out);
+    Split(text, QChar(separator), out);
 }
 
 void SplitFields(QByteArrayView text, char separator, ByteFieldList& out) {

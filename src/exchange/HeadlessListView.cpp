@@ -6,7 +6,7 @@
 
 namespace {
 
-[[noreturn]] void outOfRange() {
+[[noreturn]] void OutOfRange() {
     throw TW_Error(TW_Error::InvalidPropertyValue, QString(),
                    QStringLiteral("Index out of bounds"));
 }
@@ -29,21 +29,21 @@ void HeadlessListView::AdoptRows(ListRows&& rows) {
 }
 
 QString HeadlessListView::SubItems(int index, int subItem) const {
-    if (subItem < 1 || subItem > 2) outOfRange();
-    return m_rows.Text(row(index), subItem);
+    if (subItem < 1 || subItem > 2) OutOfRange();
+    return m_rows.Text(Row(index), subItem);
 }
 
 void HeadlessListView::SetSubItems(int index, int subItem, const QString& text) {
-    if (subItem < 1 || subItem > 2) outOfRange();
-    m_rows.SetText(row(index), subItem, text);
+    if (subItem < 1 || subItem > 2) OutOfRange();
+    m_rows.SetText(Row(index), subItem, text);
 }
 
 void HeadlessListView::SetSelectedIndex(int index) {
-    if (index < 0 || index > Count()) outOfRange();
+    if (index < 0 || index > Count()) OutOfRange();
     m_selected = index;
 }
 
-int HeadlessListView::row(int index) const {
-    if (index < 1 || index > Count()) outOfRange();
+int HeadlessListView::Row(int index) const {
+    if (index < 1 || index > Count()) OutOfRange();
     return index - 1;
 }

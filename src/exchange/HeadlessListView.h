@@ -12,10 +12,10 @@ public:
     int Count() const override { return m_rows.Size(); }
     void AdoptRows(ListRows&& rows) override;
 
-    bool Checked(int index) const override { return m_rows.Checked(row(index)); }
-    void SetChecked(int index, bool checked) override { m_rows.SetChecked(row(index), checked); }
-    QString Text(int index) const override { return m_rows.Text(row(index), 0); }
-    void SetText(int index, const QString& text) override { m_rows.SetText(row(index), 0, text); }
+    bool Checked(int index) const override { return m_rows.Checked(Row(index)); }
+    void SetChecked(int index, bool checked) override { m_rows.SetChecked(Row(index), checked); }
+    QString Text(int index) const override { return m_rows.Text(Row(index), 0); }
+    void SetText(int index, const QString& text) override { m_rows.SetText(Row(index), 0, text); }
     QString SubItems(int index, int subItem) const override;
     void SetSubItems(int index, int subItem, const QString& text) override;
 
@@ -28,7 +28,7 @@ public:
 
 private:
     // The position from 0 of a row given from 1, range-checked.
-    int row(int index) const;
+    int Row(int index) const;
 
     ListRows m_rows;
     int m_selected = 0;

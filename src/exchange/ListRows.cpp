@@ -15,7 +15,7 @@ ListRows& ListRows::operator=(ListRows&& other) noexcept {
 
 void ListRows::Clear() {
     std::vector<Row>().swap(m_rows);
-    m_texts.clear();
+    m_texts.Clear();
 }
 
 int ListRows::Append() {

@@ -35,10 +35,10 @@ public:
         m_rows[static_cast<std::size_t>(row)].checked = checked;
     }
     QString Text(int row, int column) const {
-        return m_texts.text(m_rows[static_cast<std::size_t>(row)].texts, column);
+        return m_texts.Text(m_rows[static_cast<std::size_t>(row)].texts, column);
     }
     void SetText(int row, int column, QStringView text) {
-        m_texts.set(m_rows[static_cast<std::size_t>(row)].texts, column, text);
+        m_texts.Set(m_rows[static_cast<std::size_t>(row)].texts, column, text);
     }
 
     // Puts the rows in a new order: byPosition[to] is the old position of the

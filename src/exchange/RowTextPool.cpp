@@ -7,13 +7,13 @@ namespace {
 constexpr std::size_t ChunkBytes = std::size_t(1) << 20;
 }  // namespace
 
-void RowTextPool::clear() {
+void RowTextPool::Clear() {
     m_chunks.clear();
     m_used = 0;
     m_capacity = 0;
 }
 
-QString RowTextPool::text(const Texts& r, int column) const {
+QString RowTextPool::Text(const Texts& r, int column) const {
     const std::uint32_t size = r.length[static_cast<std::size_t>(column)];
     if (size == 0) return QString();
     std::size_t at = r.offset;
@@ -25,7 +25,7 @@ QString RowTextPool::text(const Texts& r, int column) const {
     return text;
 }
 
-char* RowTextPool::reserve(std::size_t size) {
+char* RowTextPool::Reserve(std::size_t size) {
     if (m_chunks.empty() || m_capacity - m_used < size) {
         m_capacity = std::max(ChunkBytes, size);
         m_chunks.push_back(std::make_unique_for_overwrite<char[]>(m_capacity));
@@ -36,7 +36,7 @@ char* RowTextPool::reserve(std::size_t size) {
     return out;
 }
 
-bool RowTextPool::appendLatin1(Texts& r, int column, QStringView text) {
+bool RowTextPool::AppendLatin1(Texts& r, int column, QStringView text) {
     // The reader fills a new row column by column: its texts end the pool and
     // the columns after this one are still empty, so the text goes at the end.
     const auto index = static_cast<std::size_t>(column);
@@ -68,13 +68,13 @@ bool RowTextPool::appendLatin1(Texts& r, int column, QStringView text) {
     return true;
 }
 
-void RowTextPool::set(Texts& r, int column, QStringView text) {
-    if (appendLatin1(r, column, text)) return;
+void RowTextPool::Set(Texts& r, int column, QStringView text) {
+    if (AppendLatin1(r, column, text)) return;
     // The row's texts are written anew side by side. A row being filled is the
     // last thing in the pool, so its texts are rewritten in place; an older
     // row's old texts stay behind unused.
     std::array<QString, Columns> texts;
-    for (int i = 0; i < Columns; ++i) texts[static_cast<std::size_t>(i)] = this->text(r, i);
+    for (int i = 0; i < Columns; ++i) texts[static_cast<std::size_t>(i)] = this->Text(r, i);
     texts[static_cast<std::size_t>(column)] = text.toString();
     bool wide = false;
     std::size_t chars = 0;
@@ -88,7 +88,7 @@ void RowTextPool::set(Texts& r, int column, QStringView text) {
         m_used = r.offset;  // give the row's old texts back before writing the new ones
     }
     if (chars > 0) {
-        char* out = reserve(chars * (wide ? 2 : 1));
+        char* out = Reserve(chars * (wide ? 2 : 1));
         r.chunk = static_cast<std::uint32_t>(m_chunks.size() - 1);
         r.offset = static_cast<std::uint32_t>(out - m_chunks.back().get());
         for (const QString& t : texts) {

@@ -26,13 +26,13 @@ public:
         bool wide = false;                            // UTF-16, else Latin-1
     };
 
-    QString text(const Texts& texts, int column) const;
-    void set(Texts& texts, int column, QStringView text);
-    void clear();
+    QString Text(const Texts& texts, int column) const;
+    void Set(Texts& texts, int column, QStringView text);
+    void Clear();
 
 private:
-    bool appendLatin1(Texts& texts, int column, QStringView text);
-    char* reserve(std::size_t size);
+    bool AppendLatin1(Texts& texts, int column, QStringView text);
+    char* Reserve(std::size_t size);
 
     std::vector<std::unique_ptr<char[]>> m_chunks;
     std::size_t m_used = 0;      // bytes taken in the last chunk

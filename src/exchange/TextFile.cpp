@@ -16,13 +16,13 @@ namespace {
 qsizetype g_blockSize = TextFile::DefaultBlockSize;
 qsizetype g_maxLineLength = TextFile::DefaultMaxLineLength;
 
-[[noreturn]] void accessError(const QString& path, const QString& why) {
+[[noreturn]] void AccessError(const QString& path, const QString& why) {
     throw TW_Error(TW_Error::PathFileAccess, QString(),
                    QStringLiteral("Path/File access error: ") + path + u' ' + why);
 }
 
 // What a path names when it is not a regular file, in the user's words.
-QString kindOfSpecialFile(mode_t mode) {
+QString KindOfSpecialFile(mode_t mode) {
     if (S_ISDIR(mode)) return QStringLiteral("is a folder");
     if (S_ISFIFO(mode)) return QStringLiteral("is a FIFO (named pipe), not a file");
     if (S_ISSOCK(mode)) return QStringLiteral("is a socket, not a file");
@@ -59,28 +59,28 @@ std::unique_ptr<TextFile> TextFile::OpenTextFile(const QString& path) {
         // A socket cannot be opened at all; say what it is rather than ENXIO.
         struct stat named {};
         if (::stat(name.constData(), &named) == 0 && !S_ISREG(named.st_mode)) {
-            accessError(path, kindOfSpecialFile(named.st_mode));
+            AccessError(path, KindOfSpecialFile(named.st_mode));
         }
-        accessError(path, QStringLiteral("(%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+        AccessError(path, QStringLiteral("(%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const QString why = S_ISREG(info.st_mode) ? QStringLiteral("cannot be examined")
-                                                  : kindOfSpecialFile(info.st_mode);
+                                                  : KindOfSpecialFile(info.st_mode);
         ::close(fd);
-        accessError(path, why);
+        AccessError(path, why);
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int error = errno;
         ::close(fd);
-        accessError(path, QStringLiteral("(%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+        AccessError(path, QStringLiteral("(%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
     }
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
                     QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        accessError(path, QStringLiteral("(") + file->errorString() + u')');
+        AccessError(path, QStringLiteral("(") + file->errorString() + u')');
     }
     return std::unique_ptr<TextFile>(
         new TextFile(std::move(file), path, static_cast<qint64>(info.st_size)));
@@ -96,14 +96,14 @@ TextFile::TextFile(std::unique_ptr<QFile> file, QString path, qint64 size)
 
 qint64 TextFile::RemainingBytes() const { return std::max<qint64>(m_size - m_consumed, 0); }
 
-void TextFile::lineTooLong() const {
+void TextFile::LineTooLong() const {
     throw TW_Error(TW_Error::OutOfStringSpace, QString(),
                    QStringLiteral("Out of string space: line %1 is longer than %2 bytes")
                        .arg(m_line + 1)
                        .arg(m_maxLineLength));
 }
 
-bool TextFile::fill() {
+bool TextFile::Fill() {
     if (m_eof) return false;
     if (m_begin > 0) {
         std::memmove(m_buffer.data(), m_buffer.data() + m_begin,
@@ -137,7 +137,7 @@ bool TextFile::fill() {
 
 bool TextFile::AtEndOfStream() {
     if (m_begin < m_end) return false;
-    return !fill();
+    return !Fill();
 }
 
 QByteArrayView TextFile::ReadLineBytes() {
@@ -156,15 +156,15 @@ QByteArrayView TextFile::ReadLineBytes() {
             break;
         }
         scanned = m_end - m_begin;
-        if (scanned > m_maxLineLength + 2) lineTooLong();
-        if (!fill()) break;  // last line without a terminator
+        if (scanned > m_maxLineLength + 2) LineTooLong();
+        if (!Fill()) break;  // last line without a terminator
     }
     const qsizetype lineEnd = stop < 0 ? m_end : stop;
     qsizetype contentEnd = lineEnd;
     while (contentEnd > m_begin && m_buffer[static_cast<size_t>(contentEnd - 1)] == '\r') {
         --contentEnd;
     }
-    if (contentEnd - m_begin > m_maxLineLength) lineTooLong();
+    if (contentEnd - m_begin > m_maxLineLength) LineTooLong();
     const QByteArrayView line(m_buffer.data() + m_begin, contentEnd - m_begin);
     const qsizetype next = stop < 0 ? m_end : stop + 1;
     m_consumed += next - m_begin;

@@ -43,8 +43,8 @@ public:
 
 private:
     TextFile(std::unique_ptr<QFile> file, QString path, qint64 size);
-    bool fill();
-    [[noreturn]] void lineTooLong() const;
+    bool Fill();
+    [[noreturn]] void LineTooLong() const;
 
     std::unique_ptr<QFile> m_file;
     QString m_path;

@@ -6,7 +6,7 @@
 
 TextInterner::TextInterner() : m_slots(SlotCount) {}
 
-QString TextInterner::intern(QByteArrayView bytes) {
+QString TextInterner::Intern(QByteArrayView bytes) {
     if (bytes.size() > MaxLength) return Windows1252::Decode(bytes.data(), bytes.size());
     // FNV-1a: the keys are short, and a library hash costs more than the lookup saves.
     std::uint32_t hash = 2166136261u;

@@ -12,7 +12,7 @@
 class TextInterner {
 public:
     TextInterner();
-    QString intern(QByteArrayView bytes);
+    QString Intern(QByteArrayView bytes);
 
 private:
     struct Slot {

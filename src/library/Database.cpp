@@ -33,8 +33,8 @@ void Database::SetWriteHook(WriteHook hook) { s_writeHook = std::move(hook); }
 
 QString Database::Quote(const QString& identifier) { return DbConnection::Quote(identifier); }
 
-DbStatement& Database::writeStatement(Write kind, const QString& table,
-                                      const QStringList& columns) {
+DbStatement& Database::WriteStatementFor(Write kind, const QString& table,
+                                         const QStringList& columns) {
     for (const WriteStatement& known : m_writeStatements) {
         if (known.kind == kind && known.table == table && known.columns == columns) {
             return *known.statement;
@@ -121,14 +121,14 @@ std::unique_ptr<Recordset> Database::OpenTable(const QString& table) {
                                        std::vector<Recordset::Row>{});
 }
 
-void Database::beforeWrite(const QString& table, const QStringList& values) {
+void Database::BeforeWrite(const QString& table, const QStringList& values) {
     if (s_writeHook) s_writeHook(table, values);
 }
 
 qint64 Database::InsertRow(const QString& table, const QStringList& columns,
                            const QStringList& values) {
-    beforeWrite(table, values);
-    StatementUse statement(writeStatement(Write::Insert, table, columns));
+    BeforeWrite(table, values);
+    StatementUse statement(WriteStatementFor(Write::Insert, table, columns));
     for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
     return m_connection->StepInsert(*statement);
 }
@@ -136,16 +136,16 @@ qint64 Database::InsertRow(const QString& table, const QStringList& columns,
 void Database::UpdateRow(const QString& table, qint64 rowid, const QStringList& columns,
                          const QStringList& values) {
     if (columns.isEmpty()) return;
-    beforeWrite(table, values);
-    StatementUse statement(writeStatement(Write::Update, table, columns));
+    BeforeWrite(table, values);
+    StatementUse statement(WriteStatementFor(Write::Update, table, columns));
     for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
     statement->BindInt64(static_cast<int>(columns.size()) + 1, rowid);
     statement->Step();
 }
 
 void Database::DeleteRow(const QString& table, qint64 rowid) {
-    beforeWrite(table, {});
-    StatementUse statement(writeStatement(Write::Delete, table, {}));
+    BeforeWrite(table, {});
+    StatementUse statement(WriteStatementFor(Write::Delete, table, {}));
     statement->BindInt64(1, rowid);
     statement->Step();
 }

@@ -48,10 +48,10 @@ public:
 
 private:
     enum class Write { Insert, Update, Delete };
-    void beforeWrite(const QString& table, const QStringList& values);
+    void BeforeWrite(const QString& table, const QStringList& values);
     // The prepared statement of a row write, found by table and columns: an
     // import alternates between a few, so a short list beats building a key.
-    DbStatement& writeStatement(Write kind, const QString& table, const QStringList& columns);
+    DbStatement& WriteStatementFor(Write kind, const QString& table, const QStringList& columns);
 
     struct WriteStatement {
         Write kind;

@@ -8,11 +8,11 @@
 
 #include <QThread>
 
-ImportTransaction::ImportTransaction(Database& db) : m_db(db.Connection()) { begin(); }
+ImportTransaction::ImportTransaction(Database& db) : m_db(db.Connection()) { Begin(); }
 
 ImportTransaction::~ImportTransaction() { m_group.reset(); }
 
-void ImportTransaction::begin() {
+void ImportTransaction::Begin() {
     m_transaction.emplace(m_db);
     // Under the write lock no other program can change the schema until the end.
     RequireNoStoredCode(m_db);
@@ -39,16 +39,16 @@ int ImportTransaction::Run(Step step) {
             if (!m_group) m_group.emplace(m_db);
             const int value = step();  // on a throw the group stays open for CommitCompleted
             m_groupSteps.push_back({std::move(step), value});
-            if (m_groupSteps.size() >= GroupSize) closeGroup();
+            if (m_groupSteps.size() >= GroupSize) CloseGroup();
             return value;
         } catch (const DbError& e) {
             if (!e.Retry()) throw;
-            again(e);
+            Again(e);
         }
     }
 }
 
-void ImportTransaction::again(const DbError& failure) {
+void ImportTransaction::Again(const DbError& failure) {
     if (m_attempts >= MaxAttempts) {
         throw DbError(failure.Code(),
                       QStringLiteral("Other users kept changing the library at the same time: "
@@ -66,31 +66,31 @@ void ImportTransaction::again(const DbError& failure) {
     m_transaction.reset();  // rolls the whole transaction back
     // A short, growing pause lets the other writer finish first.
     QThread::msleep(static_cast<unsigned long>(20 * m_attempts * m_attempts));
-    begin();
+    Begin();
     for (Step& step : steps) Run(std::move(step));
 }
 
-void ImportTransaction::keep(Done&& done) {
+void ImportTransaction::Keep(Done&& done) {
     m_kept.push_back(done.value);
     m_keptSteps.push_back(std::move(done.step));
 }
 
-void ImportTransaction::closeGroup() {
+void ImportTransaction::CloseGroup() {
     if (m_group) m_group->Release();
     m_group.reset();
-    for (Done& done : m_groupSteps) keep(std::move(done));
+    for (Done& done : m_groupSteps) Keep(std::move(done));
     m_groupSteps.clear();
 }
 
 void ImportTransaction::Commit() {
     for (;;) {
         try {
-            closeGroup();
+            CloseGroup();
             m_transaction->Commit();
             return;
         } catch (const DbError& e) {
             if (!e.Retry()) throw;
-            again(e);
+            Again(e);
         }
     }
 }
@@ -119,7 +119,7 @@ void ImportTransaction::CommitCompleted() {
         m_kept.clear();
         m_keptSteps.clear();
         m_transaction.reset();
-        begin();
+        Begin();
     }
     for (Done& done : again) {
         try {
@@ -133,7 +133,7 @@ void ImportTransaction::CommitCompleted() {
             }
             break;  // the original failure is the one reported
         }
-        keep(std::move(done));
+        Keep(std::move(done));
     }
     m_transaction->Commit();
 }

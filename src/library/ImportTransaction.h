@@ -66,12 +66,12 @@ private:
         Step step;
         int value;
     };
-    void begin();
-    void closeGroup();
+    void Begin();
+    void CloseGroup();
     // After a failure the server asks to retry: rolls everything back and runs
     // every step so far again in a new transaction. Throws after the last attempt.
-    void again(const class DbError& failure);
-    void keep(Done&& done);
+    void Again(const class DbError& failure);
+    void Keep(Done&& done);
 
     DbConnection& m_db;
     std::optional<DbTransaction> m_transaction;

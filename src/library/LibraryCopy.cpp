@@ -29,13 +29,13 @@ const QString Source = QStringLiteral("LibraryCopy");
 // a null string, so that it is written back as NULL and not as empty text.
 using TableRows = std::vector<QStringList>;
 
-QString sentence(QString text) {
+QString Sentence(QString text) {
     text = TrimBlanks(text);
     if (!text.endsWith(u'.')) text += u'.';
     return text;
 }
 
-TableRows readTable(DbConnection& db, const LibrarySchema::Table& table) {
+TableRows ReadTable(DbConnection& db, const LibrarySchema::Table& table) {
     QStringList quoted;
     for (const QString& column : table.columns) quoted.append(Database::Quote(column));
     const std::unique_ptr<DbStatement> select =
@@ -59,12 +59,12 @@ TableRows readTable(DbConnection& db, const LibrarySchema::Table& table) {
 }
 
 // Every table of the library at one moment, in the order of the schema.
-std::vector<TableRows> readLibrary(DbConnection& db) {
+std::vector<TableRows> ReadLibrary(DbConnection& db) {
     db.BeginRead();
     try {
         std::vector<TableRows> tables;
         for (const LibrarySchema::Table& table : LibrarySchema::Tables())
-            tables.push_back(readTable(db, table));
+            tables.push_back(ReadTable(db, table));
         db.Rollback();  // nothing was written
         return tables;
     } catch (...) {
@@ -76,7 +76,7 @@ std::vector<TableRows> readLibrary(DbConnection& db) {
     }
 }
 
-int countRows(DbConnection& db, const QString& table) {
+int CountRows(DbConnection& db, const QString& table) {
     const std::unique_ptr<DbStatement> count =
         db.Prepare(QStringLiteral("SELECT count(*) FROM %1").arg(Database::Quote(table)));
     count->Step();
@@ -85,9 +85,9 @@ int countRows(DbConnection& db, const QString& table) {
 
 // A failure as TW_Error, its description between what was being done and what
 // became of the target; engine failures keep their code.
-TW_Error asError(const std::exception& e, const QString& doing, const QString& after = {}) {
+TW_Error AsError(const std::exception& e, const QString& doing, const QString& after = {}) {
     const TW_Error error = ProgramError(e, {.engineCode = true});
-    QString text = doing + QStringLiteral(": ") + sentence(error.Description());
+    QString text = doing + QStringLiteral(": ") + Sentence(error.Description());
     if (!after.isEmpty()) text += u' ' + after;
     return TW_Error(error.Number(), Source, text);
 }
@@ -102,9 +102,9 @@ LibraryCopy::Counts LibraryCopy::Copy() {
     const QString to = LibraryEngine::Shown(m_to.path);
     std::vector<TableRows> tables;
     try {
-        tables = readLibrary(*LibraryEngine::Open(m_from));
+        tables = ReadLibrary(*LibraryEngine::Open(m_from));
     } catch (const std::exception& e) {
-        throw asError(e, QStringLiteral("Cannot read the spell library ") + from);
+        throw AsError(e, QStringLiteral("Cannot read the spell library ") + from);
     }
 
     const QString copying = QStringLiteral("Cannot copy into the spell library ") + to;
@@ -112,7 +112,7 @@ LibraryCopy::Counts LibraryCopy::Copy() {
     try {
         target.emplace(LibraryEngine::Open(m_to));
     } catch (const std::exception& e) {
-        throw asError(e, copying);
+        throw AsError(e, copying);
     }
     const auto& schema = LibrarySchema::Tables();
     try {
@@ -122,10 +122,10 @@ LibraryCopy::Counts LibraryCopy::Copy() {
         // anywhere leaves the target as it was.
         DbTransaction transaction(db);
         ImportTransaction::RequireNoStoredCode(db);
-        const int spells = countRows(db, QStringLiteral("Spells")) +
-                           countRows(db, QStringLiteral("SpellandSphere"));
-        const int spellbooks = countRows(db, QStringLiteral("SpellCasters")) +
-                               countRows(db, QStringLiteral("Spellbook"));
+        const int spells = CountRows(db, QStringLiteral("Spells")) +
+                           CountRows(db, QStringLiteral("SpellandSphere"));
+        const int spellbooks = CountRows(db, QStringLiteral("SpellCasters")) +
+                               CountRows(db, QStringLiteral("Spellbook"));
         if (spells > 0 || spellbooks > 0) {
             throw TW_Error(TW_Error::PathFileAccess, Source,
                            QStringLiteral("The spell library ") + to +
@@ -143,9 +143,9 @@ LibraryCopy::Counts LibraryCopy::Copy() {
         transaction.Commit();
     } catch (const TW_Error& e) {
         if (e.Source() == Source) throw;
-        throw asError(e, copying, QStringLiteral("It was left as it was."));
+        throw AsError(e, copying, QStringLiteral("It was left as it was."));
     } catch (const std::exception& e) {
-        throw asError(e, copying, QStringLiteral("It was left as it was."));
+        throw AsError(e, copying, QStringLiteral("It was left as it was."));
     }
 
     Counts counts;
@@ -172,7 +172,7 @@ LibraryCopy::Counts LibraryCopy::Merge() {
         spells = reader->Spells();
         books = reader->Spellbooks();
     } catch (const std::exception& e) {
-        throw asError(e, QStringLiteral("Cannot read the spell library ") + from);
+        throw AsError(e, QStringLiteral("Cannot read the spell library ") + from);
     }
 
     Counts counts;
@@ -183,7 +183,7 @@ LibraryCopy::Counts LibraryCopy::Merge() {
     try {
         target.emplace(LibraryEngine::Open(m_to));
     } catch (const std::exception& e) {
-        throw asError(e, QStringLiteral("Cannot merge into the spell library ") + to);
+        throw AsError(e, QStringLiteral("Cannot merge into the spell library ") + to);
     }
     try {
         // Schools first: the imported spells' school rows name them.
@@ -191,7 +191,7 @@ LibraryCopy::Counts LibraryCopy::Merge() {
         DbTransaction transaction(db);
         ImportTransaction::RequireNoStoredCode(db);
         QStringList known;
-        for (const QStringList& row : readTable(db, LibrarySchema::Tables().front()))
+        for (const QStringList& row : ReadTable(db, LibrarySchema::Tables().front()))
             known.append(TrimBlanks(row.first()));
         for (const QString& school : schools) {
             const QString name = TrimBlanks(school);
@@ -206,14 +206,14 @@ LibraryCopy::Counts LibraryCopy::Merge() {
         }
         transaction.Commit();
     } catch (const std::exception& e) {
-        throw asError(e, QStringLiteral("Cannot add the schools to the spell library ") + to,
+        throw AsError(e, QStringLiteral("Cannot add the schools to the spell library ") + to,
                       QStringLiteral("It was left as it was."));
     }
 
     // The library object opens its own connection; the one above is done.
     target.reset();
     TW_Library library(m_to);
-    if (const auto& failure = library.ConnectionFailure()) throw asError(*failure, merging, kept);
+    if (const auto& failure = library.ConnectionFailure()) throw AsError(*failure, merging, kept);
     try {
         const ImportCounts imported = library.ImportSpells(spells, true);
         counts.spells = imported.added + imported.overwritten;
@@ -239,7 +239,7 @@ LibraryCopy::Counts LibraryCopy::Merge() {
             ++counts.spellbooks;
         }
     } catch (const std::exception& e) {
-        throw asError(e, merging, kept);
+        throw AsError(e, merging, kept);
     }
     return counts;
 }

@@ -34,7 +34,7 @@ constexpr int SpellColumns = 14;
 static_assert(SpellColumns == TW_Spell::FieldCount);
 
 template <class Read>
-auto engineFailuresAsErrors(Read&& read) {
+auto EngineFailuresAsErrors(Read&& read) {
     try {
         return read();
     } catch (const DbError& e) {
@@ -66,7 +66,7 @@ struct KeyedText {
 };
 
 // A statement's rows, each its columns' texts, sorted by the first column.
-std::vector<QStringList> sortedRows(DbConnection& db, const QString& sql) {
+std::vector<QStringList> SortedRows(DbConnection& db, const QString& sql) {
     const std::unique_ptr<DbStatement> statement = db.Prepare(sql);
     std::vector<QStringList> rows;
     std::vector<QString> keys;
@@ -86,15 +86,15 @@ std::vector<QStringList> sortedRows(DbConnection& db, const QString& sql) {
     return sorted;
 }
 
-std::vector<KeyedText> keyedRows(DbConnection& db, const QString& sql) {
+std::vector<KeyedText> KeyedRows(DbConnection& db, const QString& sql) {
     std::vector<KeyedText> result;
-    for (QStringList& row : sortedRows(db, sql)) result.push_back({row[0], row[1]});
+    for (QStringList& row : SortedRows(db, sql)) result.push_back({row[0], row[1]});
     return result;
 }
 
 // The texts of the rows whose key equals key, from a walk position that only
 // moves forward while the keys asked for grow.
-QStringList takeGroup(const std::vector<KeyedText>& rows, std::size_t& from, const QString& key) {
+QStringList TakeGroup(const std::vector<KeyedText>& rows, std::size_t& from, const QString& key) {
     while (from < rows.size() && CaseBlindCollation::Compare(rows[from].key, key) < 0) ++from;
     QStringList group;
     for (std::size_t i = from;
@@ -104,7 +104,7 @@ QStringList takeGroup(const std::vector<KeyedText>& rows, std::size_t& from, con
     return group;
 }
 
-void setField(TW_Spell& spell, int column, const QString& value) {
+void SetField(TW_Spell& spell, int column, const QString& value) {
     switch (column) {
         case TW_Spell::Name:
             spell.Set_Spell_Name(value);
@@ -177,20 +177,20 @@ LibraryReader::LibraryReader(const LibrarySettings& settings)
 
 LibraryReader::~LibraryReader() = default;
 
-const TW_SpellCollection& LibraryReader::allSpells() {
+const TW_SpellCollection& LibraryReader::AllSpells() {
     if (m_all) return *m_all;
-    m_all = engineFailuresAsErrors([this] {
+    m_all = EngineFailuresAsErrors([this] {
         // One read transaction, so spells and schools come from the same state.
         const ReadTransaction snapshot(*m_db);
-        const std::vector<KeyedText> schools = keyedRows(*m_db, Sql_Schools);
+        const std::vector<KeyedText> schools = KeyedRows(*m_db, Sql_Schools);
         TW_SpellCollection spells;
         std::size_t walk = 0;
-        for (const QStringList& row : sortedRows(*m_db, Sql_Spells)) {
+        for (const QStringList& row : SortedRows(*m_db, Sql_Spells)) {
             auto spell = std::make_shared<TW_Spell>();
             for (int column = 0; column < SpellColumns; ++column)
-                setField(*spell, column, row[column]);
+                SetField(*spell, column, row[column]);
             spell->Set_Spell_Schools_Collection(
-                std::make_shared<QStringList>(takeGroup(schools, walk, spell->Fetch_Spell_Name())));
+                std::make_shared<QStringList>(TakeGroup(schools, walk, spell->Fetch_Spell_Name())));
             spells.push_back(std::move(spell));
         }
         return spells;
@@ -200,22 +200,22 @@ const TW_SpellCollection& LibraryReader::allSpells() {
 
 TW_SpellCollection LibraryReader::Spells(const SpellFilter& filter) {
     TW_SpellCollection matching;
-    for (const TW_SpellRef& spell : allSpells()) {
+    for (const TW_SpellRef& spell : AllSpells()) {
         if (filter.Matches(*spell)) matching.push_back(spell);
     }
     return matching;
 }
 
 std::vector<StoredSpellbook> LibraryReader::Spellbooks() {
-    return engineFailuresAsErrors([this] {
+    return EngineFailuresAsErrors([this] {
         const ReadTransaction snapshot(*m_db);
-        const std::vector<KeyedText> lists = keyedRows(*m_db, Sql_Lists);
+        const std::vector<KeyedText> lists = KeyedRows(*m_db, Sql_Lists);
         std::vector<StoredSpellbook> books;
         std::size_t walk = 0;
-        for (QStringList& row : sortedRows(*m_db, Sql_Spellbooks)) {
+        for (QStringList& row : SortedRows(*m_db, Sql_Spellbooks)) {
             StoredSpellbook book;
             book.header = std::move(row);
-            book.spells = takeGroup(lists, walk, book.header.first());
+            book.spells = TakeGroup(lists, walk, book.header.first());
             books.push_back(std::move(book));
         }
         return books;
@@ -223,7 +223,7 @@ std::vector<StoredSpellbook> LibraryReader::Spellbooks() {
 }
 
 QStringList LibraryReader::Schools() {
-    return engineFailuresAsErrors([this] {
+    return EngineFailuresAsErrors([this] {
         const std::unique_ptr<DbStatement> rows = m_db->Prepare(
             QStringLiteral("Select \"Sphere_Name\" from \"Sphere Names\" Order by rowid"));
         QStringList schools;
@@ -240,7 +240,7 @@ std::optional<StoredSpellbook> LibraryReader::Spellbook(const QString& name) {
 }
 
 TW_SpellCollection LibraryReader::SpellsNamed(const QStringList& names, QStringList& missing) {
-    const TW_SpellCollection& all = allSpells();
+    const TW_SpellCollection& all = AllSpells();
     TW_SpellCollection found;
     for (const QString& name : names) {
         const auto at = std::lower_bound(

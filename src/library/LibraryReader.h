@@ -52,7 +52,7 @@ public:
     TW_SpellCollection SpellsNamed(const QStringList& names, QStringList& missing);
 
 private:
-    const TW_SpellCollection& allSpells();
+    const TW_SpellCollection& AllSpells();
 
     std::unique_ptr<DbConnection> m_db;
     std::optional<TW_SpellCollection> m_all;

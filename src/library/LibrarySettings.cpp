@@ -16,7 +16,7 @@ const QString DefaultLibraryName = QStringLiteral("Spells.mdb");
 // An XDG base folder: the variable when it holds an absolute path, otherwise
 // the fallback under the home folder. Relative values are ignored, as the
 // base-directory rules ask.
-QString xdgHome(const char* variable, const QString& fallback) {
+QString XdgHome(const char* variable, const QString& fallback) {
     const QString value = qEnvironmentVariable(variable);
     if (QDir::isAbsolutePath(value)) return QDir::cleanPath(value);
     return QDir::homePath() + u'/' + fallback;
@@ -38,7 +38,7 @@ QString LibrarySettings::ProgramFolder() {
 }
 
 QString LibrarySettings::DefaultPath() {
-    return xdgHome("XDG_DATA_HOME", QStringLiteral(".local/share")) + u'/' + SettingsFolder + u'/' +
+    return XdgHome("XDG_DATA_HOME", QStringLiteral(".local/share")) + u'/' + SettingsFolder + u'/' +
            DefaultLibraryName;
 }
 
@@ -47,7 +47,7 @@ QStringList LibrarySettings::Files(const QString& programFolder) {
     const QString named = qEnvironmentVariable("TW_CONFIG");
     if (!named.isEmpty()) files << Resolve(named, QDir::currentPath());
     const QString relative = SettingsFolder + u'/' + SettingsFileName;
-    files << xdgHome("XDG_CONFIG_HOME", QStringLiteral(".config")) + u'/' + relative;
+    files << XdgHome("XDG_CONFIG_HOME", QStringLiteral(".config")) + u'/' + relative;
     QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
     if (dirs.isEmpty()) dirs = QStringLiteral("/etc/xdg");
     for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts)) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-[[noreturn]] void misuse(const char* message) {
+[[noreturn]] void Misuse(const char* message) {
     throw DbError(DbError::Misuse, QString::fromLatin1(message));
 }
 
@@ -23,22 +23,22 @@ Recordset::Recordset(Database& db, RecordsetType type, QString table, QStringLis
       m_rows(std::move(rows)) {}
 
 void Recordset::MoveFirst() {
-    if (m_rows.empty()) misuse("No current record.");
+    if (m_rows.empty()) Misuse("No current record.");
     m_position = 0;
 }
 
 void Recordset::MoveLast() {
-    if (m_rows.empty()) misuse("No current record.");
+    if (m_rows.empty()) Misuse("No current record.");
     m_position = m_rows.size() - 1;
 }
 
 void Recordset::MoveNext() {
-    if (AtEOF()) misuse("No current record.");
+    if (AtEOF()) Misuse("No current record.");
     ++m_position;
 }
 
 void Recordset::KeepEqual(const QString& column, const QString& key) {
-    const int index = columnIndex(column);
+    const int index = ColumnIndex(column);
     m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
                                 [index, &key](const Row& row) {
                                     return CaseBlindCollation::Compare(row.values[index], key) != 0;
@@ -49,14 +49,14 @@ void Recordset::KeepEqual(const QString& column, const QString& key) {
 
 int Recordset::RecordCount() const { return static_cast<int>(m_rows.size()); }
 
-const Recordset::Row& Recordset::current() const {
-    if (AtEOF()) misuse("No current record.");
+const Recordset::Row& Recordset::Current() const {
+    if (AtEOF()) Misuse("No current record.");
     const Row& row = m_rows[m_position];
-    if (row.deleted) misuse("Record is deleted.");
+    if (row.deleted) Misuse("Record is deleted.");
     return row;
 }
 
-int Recordset::columnIndex(const QString& column) const {
+int Recordset::ColumnIndex(const QString& column) const {
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i] == column) return i;
     }
@@ -68,33 +68,33 @@ int Recordset::columnIndex(const QString& column) const {
 }
 
 QString Recordset::Fields(const QString& column) const {
-    const int index = columnIndex(column);
-    return current().values[index];
+    const int index = ColumnIndex(column);
+    return Current().values[index];
 }
 
-void Recordset::requireUpdatable() const {
-    if (m_type == RecordsetType::Snapshot) misuse("The cursor is read-only.");
+void Recordset::RequireUpdatable() const {
+    if (m_type == RecordsetType::Snapshot) Misuse("The cursor is read-only.");
 }
 
 void Recordset::AddNew() {
-    requireUpdatable();
+    RequireUpdatable();
     m_pending = Pending::Adding;
     m_setColumns.clear();
     m_setValues.clear();
 }
 
 void Recordset::Edit() {
-    requireUpdatable();
-    if (m_type == RecordsetType::Table) misuse("A table opened to append has no current record.");
-    current();
+    RequireUpdatable();
+    if (m_type == RecordsetType::Table) Misuse("A table opened to append has no current record.");
+    Current();
     m_pending = Pending::Editing;
     m_setColumns.clear();
     m_setValues.clear();
 }
 
 void Recordset::SetField(const QString& column, const QString& value) {
-    if (m_pending == Pending::None) misuse("Update or CancelUpdate without AddNew or Edit.");
-    const int index = columnIndex(column);
+    if (m_pending == Pending::None) Misuse("Update or CancelUpdate without AddNew or Edit.");
+    const int index = ColumnIndex(column);
     const qsizetype already = m_setColumns.indexOf(index);
     if (already >= 0) {
         m_setValues[already] = value;
@@ -106,7 +106,7 @@ void Recordset::SetField(const QString& column, const QString& value) {
 
 void Recordset::Update() {
     const Pending pending = m_pending;
-    if (pending == Pending::None) misuse("Update or CancelUpdate without AddNew or Edit.");
+    if (pending == Pending::None) Misuse("Update or CancelUpdate without AddNew or Edit.");
     m_pending = Pending::None;
     QStringList columns;
     columns.reserve(m_setColumns.size());
@@ -121,9 +121,9 @@ void Recordset::Update() {
 }
 
 void Recordset::Delete() {
-    requireUpdatable();
-    if (m_type == RecordsetType::Table) misuse("A table opened to append has no current record.");
-    current();
+    RequireUpdatable();
+    if (m_type == RecordsetType::Table) Misuse("A table opened to append has no current record.");
+    Current();
     m_db.DeleteRow(m_table, m_rows[m_position].rowid);
     m_rows[m_position].deleted = true;
 }

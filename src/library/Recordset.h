@@ -59,9 +59,9 @@ public:
 private:
     enum class Pending { None, Adding, Editing };
 
-    const Row& current() const;
-    int columnIndex(const QString& column) const;
-    void requireUpdatable() const;
+    const Row& Current() const;
+    int ColumnIndex(const QString& column) const;
+    void RequireUpdatable() const;
 
     Database& m_db;
     RecordsetType m_type;

@@ -55,7 +55,7 @@ enum Outcome : int { NotASpell, Added, Overwritten, LeftAlone, SpellbookWritten 
 
 // The public operations raise TW_Error only; an engine failure keeps its code.
 template <class Operation>
-auto engineFailuresAsErrors(Operation&& operation) {
+auto EngineFailuresAsErrors(Operation&& operation) {
     try {
         return operation();
     } catch (const std::exception& e) {
@@ -63,14 +63,14 @@ auto engineFailuresAsErrors(Operation&& operation) {
     }
 }
 
-TW_List schoolsOf(const TW_Spell& spell) {
+TW_List SchoolsOf(const TW_Spell& spell) {
     TW_List schools = spell.Fetch_Spell_Schools_Collection();
     return schools ? schools : std::make_shared<QStringList>();
 }
 
 // The fourteen Spells columns with the record's trimmed fields, in the order the
 // columns are set; name is the record's name, trimmed already.
-void setSpellColumns(Recordset& rs, const TW_Spell& spell, const QString& name) {
+void SetSpellColumns(Recordset& rs, const TW_Spell& spell, const QString& name) {
     rs.SetField(QStringLiteral("Name"), name);
     rs.SetField(QStringLiteral("Lvl"), TrimBlanks(spell.Fetch_Spell_Level()));
     rs.SetField(QStringLiteral("Frequency"), TrimBlanks(spell.Fetch_Spell_Frequency()));
@@ -101,10 +101,10 @@ struct TW_Library::Members {
     ImportCounts counts;
     bool spellbookWritten = false;
 
-    Database& database();
-    void open(const Lookup& lookup, RecordsetType type, const QString& value);
-    void openTable(const QString& table);
-    void countKept(const ImportTransaction& transaction);
+    Database& ConnectedDatabase();
+    void Open(const Lookup& lookup, RecordsetType type, const QString& value);
+    void OpenTable(const QString& table);
+    void CountKept(const ImportTransaction& transaction);
 
     QStringList Fetch_Schools_List();
     void Add_New_Spell(TW_Spell& MySpell);
@@ -119,21 +119,21 @@ struct TW_Library::Members {
 
     // Runs an import's steps in one transaction, begun at the first step, so
     // that an import with nothing to do needs no database.
-    void step(std::optional<ImportTransaction>& transaction, ImportTransaction::Step body) {
+    void Step(std::optional<ImportTransaction>& transaction, ImportTransaction::Step body) {
         if (!transaction) {
-            Database& db = database();  // fails first when there is no database
+            Database& db = ConnectedDatabase();  // fails first when there is no database
             transaction.emplace(db);
         }
         transaction->Run(std::move(body));
     }
-    void commit(std::optional<ImportTransaction>& transaction);
+    void Commit(std::optional<ImportTransaction>& transaction);
     // Keeps what completed before the failure and raises it with what was kept;
     // spellbook names the spellbook being imported, if any.
-    [[noreturn]] void fail(std::optional<ImportTransaction>& transaction, const QString& source,
+    [[noreturn]] void Fail(std::optional<ImportTransaction>& transaction, const QString& source,
                            const std::exception& error, const QString* spellbook = nullptr);
 };
 
-Database& TW_Library::Members::database() {
+Database& TW_Library::Members::ConnectedDatabase() {
     if (!Lib_Database) {
         throw TW_Error(TW_Error::ObjectNotSet, QString(),
                        failure ? failure->Description()
@@ -142,8 +142,8 @@ Database& TW_Library::Members::database() {
     return *Lib_Database;
 }
 
-void TW_Library::Members::open(const Lookup& lookup, RecordsetType type, const QString& value) {
-    Database& db = database();
+void TW_Library::Members::Open(const Lookup& lookup, RecordsetType type, const QString& value) {
+    Database& db = ConnectedDatabase();
     const LookupIndex::Column& key = lookup.column();
     Lib_SQL = LookupIndex::Select(db.Connection(), key, lookup.what, lookup.tail);
     Lib_Recordset.reset();  // the cursor held before goes first
@@ -151,13 +151,13 @@ void TW_Library::Members::open(const Lookup& lookup, RecordsetType type, const Q
     Lib_Recordset->KeepEqual(key.column, value);
 }
 
-void TW_Library::Members::openTable(const QString& table) {
-    Database& db = database();
+void TW_Library::Members::OpenTable(const QString& table) {
+    Database& db = ConnectedDatabase();
     Lib_Recordset.reset();
     Lib_Recordset = db.OpenTable(table);
 }
 
-void TW_Library::Members::countKept(const ImportTransaction& transaction) {
+void TW_Library::Members::CountKept(const ImportTransaction& transaction) {
     counts = {};
     spellbookWritten = false;
     for (const int outcome : transaction.Kept()) {
@@ -168,7 +168,7 @@ void TW_Library::Members::countKept(const ImportTransaction& transaction) {
     }
 }
 
-void TW_Library::Members::fail(std::optional<ImportTransaction>& transaction, const QString& source,
+void TW_Library::Members::Fail(std::optional<ImportTransaction>& transaction, const QString& source,
                                const std::exception& error, const QString* spellbook) {
     QString description = TrimBlanks(FailureDescription(error));
     counts = {};
@@ -180,7 +180,7 @@ void TW_Library::Members::fail(std::optional<ImportTransaction>& transaction, co
     if (transaction) {
         try {
             transaction->CommitCompleted();
-            countKept(*transaction);
+            CountKept(*transaction);
         } catch (const std::exception& commitError) {
             counts = {};
             spellbookWritten = false;
@@ -202,10 +202,10 @@ void TW_Library::Members::fail(std::optional<ImportTransaction>& transaction, co
     throw TW_Error(TW_Error::ObjectError, source, description);
 }
 
-void TW_Library::Members::commit(std::optional<ImportTransaction>& transaction) {
+void TW_Library::Members::Commit(std::optional<ImportTransaction>& transaction) {
     if (!transaction) return;
     transaction->Commit();
-    countKept(*transaction);
+    CountKept(*transaction);
     transaction.reset();
 }
 
@@ -233,11 +233,11 @@ const std::optional<TW_Error>& TW_Library::ConnectionFailure() const { return m-
 const ImportCounts& TW_Library::LastImportCounts() const { return m->counts; }
 
 QStringList TW_Library::Fetch_Schools_List() {
-    return engineFailuresAsErrors([this] { return m->Fetch_Schools_List(); });
+    return EngineFailuresAsErrors([this] { return m->Fetch_Schools_List(); });
 }
 
 QStringList TW_Library::Members::Fetch_Schools_List() {
-    Database& db = database();
+    Database& db = ConnectedDatabase();
     Lib_SQL = Sql_Schools;
     Lib_Recordset.reset();
     Lib_Recordset = db.OpenRecordset(Lib_SQL, RecordsetType::Snapshot);
@@ -313,7 +313,7 @@ ImportCounts TW_Library::ImportSpells(const TW_SpellCollection& Spells, const bo
     std::optional<ImportTransaction> transaction;
     try {
         for (const TW_SpellRef& spell : Spells) {
-            m->step(transaction, [this, spell, overwrite]() -> int {
+            m->Step(transaction, [this, spell, overwrite]() -> int {
                 if (m->Spell_Exists(spell->Fetch_Spell_Name())) {
                     if (!overwrite) return LeftAlone;
                     m->Overwrite_Spell(*spell);
@@ -323,9 +323,9 @@ ImportCounts TW_Library::ImportSpells(const TW_SpellCollection& Spells, const bo
                 return Added;
             });
         }
-        m->commit(transaction);
+        m->Commit(transaction);
     } catch (const std::exception& e) {
-        m->fail(transaction, QStringLiteral("ImportSpells"), e);
+        m->Fail(transaction, QStringLiteral("ImportSpells"), e);
     }
     return m->counts;
 }
@@ -346,12 +346,12 @@ ImportCounts TW_Library::ImportSpellbook(const SpellbookHeader& Header,
     // Outside the try: the first step sets it again if the steps run again.
     bool existed = false;
     try {
-        m->step(transaction, [this, &book, &existed]() -> int {
+        m->Step(transaction, [this, &book, &existed]() -> int {
             existed = m->Spellbook_Exists(book.Name());
             return NotASpell;
         });
         for (const TW_SpellRef& spell : Spells) {
-            m->step(transaction, [this, spell, overwrite]() -> int {
+            m->Step(transaction, [this, spell, overwrite]() -> int {
                 if (!m->Spell_Exists(spell->Fetch_Spell_Name())) {
                     m->Add_New_Spell(*spell);
                     return Added;
@@ -369,7 +369,7 @@ ImportCounts TW_Library::ImportSpellbook(const SpellbookHeader& Header,
         // finds it as before rather than half replaced.
         const bool writeList = replaceList || !existed;
         if (writeList || replaceDetails) {
-            m->step(
+            m->Step(
                 transaction,
                 [this, &book, &Spells, existed, writeList, replaceList, replaceDetails]() -> int {
                     if (replaceList && existed) m->Delete_Spellbook_List(book.Name());
@@ -385,33 +385,33 @@ ImportCounts TW_Library::ImportSpellbook(const SpellbookHeader& Header,
                     return SpellbookWritten;
                 });
         }
-        m->commit(transaction);
+        m->Commit(transaction);
     } catch (const std::exception& e) {
-        m->fail(transaction, QStringLiteral("ImportSpellbook"), e, &book.Name());
+        m->Fail(transaction, QStringLiteral("ImportSpellbook"), e, &book.Name());
     }
     return m->counts;
 }
 
 void TW_Library::Add_New_Spell(TW_Spell& MySpell) {
-    engineFailuresAsErrors([&] { m->Add_New_Spell(MySpell); });
+    EngineFailuresAsErrors([&] { m->Add_New_Spell(MySpell); });
 }
 
 void TW_Library::Members::Add_New_Spell(TW_Spell& MySpell) {
-    TW_List schools = schoolsOf(MySpell);
+    TW_List schools = SchoolsOf(MySpell);
     // Whole or not at all. Inside an import its transaction sees to that.
-    DbConnection& connection = database().Connection();
+    DbConnection& connection = ConnectedDatabase().Connection();
     std::optional<DbTransaction> transaction;
     if (!connection.InTransaction()) {
         transaction.emplace(connection);
         ImportTransaction::RequireNoStoredCode(connection);
     }
     const QString name = TrimBlanks(MySpell.Fetch_Spell_Name());
-    openTable(QStringLiteral("Spells"));
+    OpenTable(QStringLiteral("Spells"));
     Lib_Recordset->AddNew();
-    setSpellColumns(*Lib_Recordset, MySpell, name);
+    SetSpellColumns(*Lib_Recordset, MySpell, name);
     Lib_Recordset->Update();
 
-    openTable(QStringLiteral("SpellandSphere"));
+    OpenTable(QStringLiteral("SpellandSphere"));
     for (const QString& school : *schools) {
         Lib_Recordset->AddNew();
         Lib_Recordset->SetField(QStringLiteral("Name"), name);
@@ -426,15 +426,15 @@ void TW_Library::Members::Add_New_Spell(TW_Spell& MySpell) {
 bool TW_Library::Members::Spell_Exists(const QString& SpellName) {
     // The trimmed name is the form that is stored; testing the untrimmed one
     // would add a spell with blanks around its name a second time.
-    open(Sql_Spell_Exists, RecordsetType::Snapshot, TrimBlanks(SpellName));
+    Open(Sql_Spell_Exists, RecordsetType::Snapshot, TrimBlanks(SpellName));
     return !Lib_Recordset->AtEOF();
 }
 
 void TW_Library::Members::Overwrite_Spell(TW_Spell& MySpell) {
-    TW_List schools = schoolsOf(MySpell);
+    TW_List schools = SchoolsOf(MySpell);
     const QString name = TrimBlanks(MySpell.Fetch_Spell_Name());
 
-    open(Sql_Spell_Schools, RecordsetType::Dynaset, name);
+    Open(Sql_Spell_Schools, RecordsetType::Dynaset, name);
     Recordset& rows = *Lib_Recordset;
     if (!rows.AtEOF()) {
         rows.MoveLast();
@@ -452,21 +452,21 @@ void TW_Library::Members::Overwrite_Spell(TW_Spell& MySpell) {
         rows.Update();
     }
 
-    open(Sql_Spell_Row, RecordsetType::Dynaset, name);
+    Open(Sql_Spell_Row, RecordsetType::Dynaset, name);
     if (!Lib_Recordset->AtEOF()) {
         Lib_Recordset->Edit();
-        setSpellColumns(*Lib_Recordset, MySpell, name);
+        SetSpellColumns(*Lib_Recordset, MySpell, name);
         Lib_Recordset->Update();
     }
 }
 
 bool TW_Library::Members::Spellbook_Exists(const QString& BookName) {
-    open(Sql_Spellbook_Exists, RecordsetType::Snapshot, BookName);
+    Open(Sql_Spellbook_Exists, RecordsetType::Snapshot, BookName);
     return !Lib_Recordset->AtEOF();
 }
 
 void TW_Library::Members::Delete_Spellbook_List(const QString& BookName) {
-    open(Sql_Spellbook_List, RecordsetType::Dynaset, BookName);
+    Open(Sql_Spellbook_List, RecordsetType::Dynaset, BookName);
     Recordset& rows = *Lib_Recordset;
     if (rows.AtEOF()) return;
     rows.MoveLast();
@@ -479,12 +479,12 @@ void TW_Library::Members::Delete_Spellbook_List(const QString& BookName) {
 }
 
 void TW_Library::Members::Delete_Spellbook_Details(const QString& BookName) {
-    open(Sql_Spellbook_Details, RecordsetType::Dynaset, BookName);
+    Open(Sql_Spellbook_Details, RecordsetType::Dynaset, BookName);
     Lib_Recordset->Delete();  // the first row only
 }
 
 void TW_Library::Members::Add_Spellbook_Details(const SpellbookHeader& Header) {
-    openTable(QStringLiteral("SpellCasters"));
+    OpenTable(QStringLiteral("SpellCasters"));
     Lib_Recordset->AddNew();
     for (int i = 0; i < SpellbookHeader::FieldCount; ++i)
         Lib_Recordset->SetField(SpellCastersColumns[static_cast<std::size_t>(i)], Header.Field(i));
@@ -492,7 +492,7 @@ void TW_Library::Members::Add_Spellbook_Details(const SpellbookHeader& Header) {
 }
 
 void TW_Library::Members::Add_Spellbook_Spell(const QString& BookName, const QString& SpellName) {
-    openTable(QStringLiteral("Spellbook"));
+    OpenTable(QStringLiteral("Spellbook"));
     Lib_Recordset->AddNew();
     Lib_Recordset->SetField(QStringLiteral("Caster"), BookName);
     Lib_Recordset->SetField(QStringLiteral("SpellName"), SpellName);

@@ -4,9 +4,9 @@ TW_Error::TW_Error(std::int32_t number, QString source, QString description)
     : m_number(number),
       m_source(std::move(source)),
       m_description(std::move(description)),
-      m_what(message().toStdString()) {}
+      m_what(Message().toStdString()) {}
 
-QString TW_Error::message() const {
+QString TW_Error::Message() const {
     return m_source.isEmpty() ? m_description : m_source + QStringLiteral(": ") + m_description;
 }
 

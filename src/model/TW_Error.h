@@ -33,7 +33,7 @@ public:
     const QString& Description() const noexcept { return m_description; }
 
     // "Source: Description", the form used on stderr and in D-Bus replies.
-    QString message() const;
+    QString Message() const;
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:

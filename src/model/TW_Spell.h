@@ -37,13 +37,13 @@ public:
         return m_extra ? m_extra->spellbooks : TW_List();
     }
     void Set_Spellbooks_Collection(const TW_List& New_Spellbooks) {
-        extra().spellbooks = New_Spellbooks;
+        Extras().spellbooks = New_Spellbooks;
     }
 
 #define TW_SPELL_TEXT_FIELD(Name, Index)                                       \
-    QString Fetch_##Name() const { return text(Index); }                       \
-    void Set_##Name(const QString& New_##Name) { setText(Index, New_##Name); } \
-    void Set_##Name(QStringView New_##Name) { setText(Index, New_##Name); }
+    QString Fetch_##Name() const { return Text(Index); }                       \
+    void Set_##Name(const QString& New_##Name) { SetText(Index, New_##Name); } \
+    void Set_##Name(QStringView New_##Name) { SetText(Index, New_##Name); }
 
     TW_SPELL_TEXT_FIELD(Spell_Name, Name)
     TW_SPELL_TEXT_FIELD(Spell_Level, Level)
@@ -63,7 +63,7 @@ public:
 
     std::int32_t Excel_Row() const { return m_extra ? m_extra->excelRow : 0; }
     void Set_Excel_Row(std::int32_t value) {
-        if (value != 0 || m_extra) extra().excelRow = value;
+        if (value != 0 || m_extra) Extras().excelRow = value;
     }
     bool WasUpdated() const { return m_wasUpdated; }
     void Set_WasUpdated(bool value) { m_wasUpdated = value; }
@@ -100,26 +100,26 @@ private:
         TW_List spellbooks;
         std::int32_t excelRow = 0;
     };
-    Extra& extra() const;
+    Extra& Extras() const;
 
-    std::uint32_t end(std::size_t slot) const;
-    std::uint32_t begin(std::size_t slot) const { return slot == 0 ? 0 : end(slot - 1); }
-    const char* textStart() const { return m_block.get() + Slots * m_width; }
-    QByteArrayView slot(std::size_t index) const;
-    QString text(std::size_t field) const;
-    void setText(std::size_t field, QStringView value);
+    std::uint32_t End(std::size_t slot) const;
+    std::uint32_t Begin(std::size_t slot) const { return slot == 0 ? 0 : End(slot - 1); }
+    const char* TextStart() const { return m_block.get() + Slots * m_width; }
+    QByteArrayView Slot(std::size_t index) const;
+    QString Text(std::size_t field) const;
+    void SetText(std::size_t field, QStringView value);
     // Makes a new block from the texts of every slot, all in one encoding.
-    void build(const std::array<QByteArrayView, Slots>& texts);
+    void Build(const std::array<QByteArrayView, Slots>& texts);
     // Replaces all fourteen texts and the schools text with Windows-1252 bytes,
     // in storage order, in one allocation, copied as they stand. The schools
     // list is then made from that text when first asked for.
-    void assignWindows1252(const std::array<QByteArrayView, Slots>& fields);
+    void AssignWindows1252(const std::array<QByteArrayView, Slots>& fields);
     // Where a field's text starts in the block, for in-place rewriting; null
     // when every text is empty and there is no block.
-    char* fieldData(std::size_t field) {
-        return m_block ? m_block.get() + Slots * m_width + begin(field) : nullptr;
+    char* FieldData(std::size_t field) {
+        return m_block ? m_block.get() + Slots * m_width + Begin(field) : nullptr;
     }
-    qsizetype fieldSize(std::size_t field) const { return end(field) - begin(field); }
+    qsizetype FieldSize(std::size_t field) const { return End(field) - Begin(field); }
 
     std::unique_ptr<char[]> m_block;  // null: every text empty
     mutable std::unique_ptr<Extra> m_extra;

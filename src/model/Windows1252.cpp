@@ -13,7 +13,7 @@ constexpr std::array<char16_t, 32> HighControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
-inline char16_t toUnicode(unsigned char c) {
+inline char16_t ToUnicode(unsigned char c) {
     return (c & 0xE0) == 0x80 ? HighControls[c - 0x80] : char16_t(c);
 }
 
@@ -26,14 +26,14 @@ QString Decode(const char* bytes, qsizetype size) {
     QString text(size, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes);
-    for (qsizetype i = 0; i < size; ++i) out[i] = toUnicode(in[i]);
+    for (qsizetype i = 0; i < size; ++i) out[i] = ToUnicode(in[i]);
     return text;
 }
 
 qsizetype Utf8Size(const char* bytes, qsizetype size) {
     qsizetype needed = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = toUnicode(static_cast<unsigned char>(bytes[i]));
+        const char16_t c = ToUnicode(static_cast<unsigned char>(bytes[i]));
         needed += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
     }
     return needed;
@@ -42,7 +42,7 @@ qsizetype Utf8Size(const char* bytes, qsizetype size) {
 char* WriteUtf8(char* target, const char* bytes, qsizetype size) {
     auto* out = reinterpret_cast<unsigned char*>(target);
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = toUnicode(static_cast<unsigned char>(bytes[i]));
+        const char16_t c = ToUnicode(static_cast<unsigned char>(bytes[i]));
         if (c < 0x80) {
             *out++ = static_cast<unsigned char>(c);
         } else if (c < 0x800) {

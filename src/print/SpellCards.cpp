@@ -30,9 +30,9 @@ constexpr double DescriptionFloorPt = 5.5;
 constexpr double ShrinkStepPt = 0.5;
 const QString FontFamily = QStringLiteral("DejaVu Sans");
 
-double mm(double millimetres) { return millimetres / 25.4 * Resolution; }
+double Mm(double millimetres) { return millimetres / 25.4 * Resolution; }
 
-QFont font(double points, bool bold = false, bool italic = false) {
+QFont Font(double points, bool bold = false, bool italic = false) {
     QFont f(FontFamily);
     f.setPointSizeF(points);
     f.setBold(bold);
@@ -43,7 +43,7 @@ QFont font(double points, bool bold = false, bool italic = false) {
     return f;
 }
 
-QString schoolsOf(const TW_Spell& spell) {
+QString SchoolsOf(const TW_Spell& spell) {
     const TW_List list = spell.Fetch_Spell_Schools_Collection();
     return list ? list->join(QStringLiteral(", ")) : QString();
 }
@@ -55,14 +55,14 @@ struct Laid {
 };
 
 // Long words break anywhere rather than run over the card's edge.
-void wrap(QTextLayout& layout) {
+void Wrap(QTextLayout& layout) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
 }
 
 // Lays text out into width, stopping at maxHeight; the layout stays for drawing.
-Laid layOut(QTextLayout& layout, double width, double maxHeight) {
+Laid LayOut(QTextLayout& layout, double width, double maxHeight) {
     Laid laid;
     layout.beginLayout();
     double y = 0;
@@ -88,7 +88,7 @@ Laid layOut(QTextLayout& layout, double width, double maxHeight) {
 }
 
 // Draws the lines of a layout that lie above maxHeight.
-void drawLines(QPainter& p, const QTextLayout& layout, QPointF at, double maxHeight) {
+void DrawLines(QPainter& p, const QTextLayout& layout, QPointF at, double maxHeight) {
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         if (line.position().y() + line.height() > maxHeight) break;
@@ -97,17 +97,17 @@ void drawLines(QPainter& p, const QTextLayout& layout, QPointF at, double maxHei
 }
 
 // Wrapped text in a box; returns the height used.
-double drawWrapped(QPainter& p, const QString& text, const QFont& f, QPointF at, double width,
+double DrawWrapped(QPainter& p, const QString& text, const QFont& f, QPointF at, double width,
                    double maxHeight) {
     QTextLayout layout(text, f, p.device());
-    wrap(layout);
-    const Laid laid = layOut(layout, width, maxHeight);
-    drawLines(p, layout, at, maxHeight);
+    Wrap(layout);
+    const Laid laid = LayOut(layout, width, maxHeight);
+    DrawLines(p, layout, at, maxHeight);
     return laid.height;
 }
 
 // The description's line breaks as the layout's paragraph separators.
-QString layoutText(QString text) {
+QString LayoutText(QString text) {
     text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     text.replace(u'\r', QChar::LineSeparator).replace(u'\n', QChar::LineSeparator);
     return text;
@@ -127,14 +127,14 @@ public:
     explicit CardPainter(QPainter& painter) : p(painter) {}
 
     // The cards of one spell: the first, then as many continuations as needed.
-    void plan(const TW_Spell& spell, std::vector<Card>& cards) {
-        const QString text = layoutText(spell.Fetch_Spell_Description());
-        const double width = mm(CardWidthMm - 2 * PaddingMm);
-        const double first = descriptionHeight(spell, 0);
+    void Plan(const TW_Spell& spell, std::vector<Card>& cards) {
+        const QString text = LayoutText(spell.Fetch_Spell_Description());
+        const double width = Mm(CardWidthMm - 2 * PaddingMm);
+        const double first = DescriptionHeight(spell, 0);
         for (double pt = DescriptionPt; pt >= DescriptionFloorPt - 0.01; pt -= ShrinkStepPt) {
-            QTextLayout layout(text, font(pt), p.device());
-            wrap(layout);
-            if (layOut(layout, width, 1e12).height <= first) {
+            QTextLayout layout(text, Font(pt), p.device());
+            Wrap(layout);
+            if (LayOut(layout, width, 1e12).height <= first) {
                 cards.push_back({&spell, 0, 0, static_cast<int>(text.size()), pt});
                 return;
             }
@@ -143,9 +143,9 @@ public:
         int from = 0;
         int part = 0;
         while (true) {
-            QTextLayout layout(text.mid(from), font(DescriptionFloorPt), p.device());
-            wrap(layout);
-            const Laid laid = layOut(layout, width, descriptionHeight(spell, part));
+            QTextLayout layout(text.mid(from), Font(DescriptionFloorPt), p.device());
+            Wrap(layout);
+            const Laid laid = LayOut(layout, width, DescriptionHeight(spell, part));
             int end = from + laid.end;
             if (end <= from) end = from + 1;  // a card always takes something
             cards.push_back({&spell, part, from, end, DescriptionFloorPt});
@@ -155,58 +155,58 @@ public:
         }
     }
 
-    void draw(const Card& card, QPointF origin) {
+    void Draw(const Card& card, QPointF origin) {
         const TW_Spell& spell = *card.spell;
-        const double left = origin.x() + mm(PaddingMm);
-        const double width = mm(CardWidthMm - 2 * PaddingMm);
-        double y = origin.y() + mm(PaddingMm);
+        const double left = origin.x() + Mm(PaddingMm);
+        const double width = Mm(CardWidthMm - 2 * PaddingMm);
+        double y = origin.y() + Mm(PaddingMm);
 
-        p.setPen(QPen(Qt::black, mm(0.2)));
+        p.setPen(QPen(Qt::black, Mm(0.2)));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(origin, QSizeF(mm(CardWidthMm), mm(CardHeightMm))), mm(2.5),
-                          mm(2.5));
+        p.drawRoundedRect(QRectF(origin, QSizeF(Mm(CardWidthMm), Mm(CardHeightMm))), Mm(2.5),
+                          Mm(2.5));
 
         const QString title = card.part == 0
                                   ? spell.Fetch_Spell_Name()
                                   : QStringLiteral("%1 (continued)").arg(spell.Fetch_Spell_Name());
-        y += drawWrapped(p, title, font(10.5, true), QPointF(left, y), width, mm(12));
+        y += DrawWrapped(p, title, Font(10.5, true), QPointF(left, y), width, Mm(12));
         if (card.part == 0) {
             QString subtitle = QStringLiteral("Level %1").arg(spell.Fetch_Spell_Level());
-            if (!schoolsOf(spell).isEmpty())
-                subtitle += QStringLiteral(" \u00B7 ") + schoolsOf(spell);
-            y += drawWrapped(p, subtitle, font(7, false, true), QPointF(left, y), width, mm(8));
-            y += mm(1);
-            rule(left, y, width);
-            y += mm(1);
-            for (const auto& [label, value] : stats(spell)) {
-                y += drawStat(label, value, left, y, width);
+            if (!SchoolsOf(spell).isEmpty())
+                subtitle += QStringLiteral(" \u00B7 ") + SchoolsOf(spell);
+            y += DrawWrapped(p, subtitle, Font(7, false, true), QPointF(left, y), width, Mm(8));
+            y += Mm(1);
+            Rule(left, y, width);
+            y += Mm(1);
+            for (const auto& [label, value] : Stats(spell)) {
+                y += DrawStat(label, value, left, y, width);
             }
-            y += mm(0.8);
-            rule(left, y, width);
-            y += mm(1);
+            y += Mm(0.8);
+            Rule(left, y, width);
+            y += Mm(1);
         } else {
-            y += mm(1);
-            rule(left, y, width);
-            y += mm(1);
+            y += Mm(1);
+            Rule(left, y, width);
+            y += Mm(1);
         }
 
         const QString text =
-            layoutText(spell.Fetch_Spell_Description()).mid(card.from, card.to - card.from);
-        QTextLayout layout(text, font(card.descriptionPt), p.device());
-        wrap(layout);
-        const double room = origin.y() + mm(CardHeightMm - PaddingMm) - footerHeight() - y;
-        layOut(layout, width, room);
-        drawLines(p, layout, QPointF(left, y), room);
+            LayoutText(spell.Fetch_Spell_Description()).mid(card.from, card.to - card.from);
+        QTextLayout layout(text, Font(card.descriptionPt), p.device());
+        Wrap(layout);
+        const double room = origin.y() + Mm(CardHeightMm - PaddingMm) - FooterHeight() - y;
+        LayOut(layout, width, room);
+        DrawLines(p, layout, QPointF(left, y), room);
 
-        const QFont footer = font(6, false, true);
+        const QFont footer = Font(6, false, true);
         p.setFont(footer);
         const double baseline =
-            origin.y() + mm(CardHeightMm - PaddingMm) - QFontMetricsF(footer, p.device()).descent();
+            origin.y() + Mm(CardHeightMm - PaddingMm) - QFontMetricsF(footer, p.device()).descent();
         QString author = spell.Fetch_Spell_Author();
         author = QFontMetricsF(footer, p.device()).elidedText(author, Qt::ElideRight, width * 0.7);
         p.drawText(QPointF(left, baseline), author);
-        if (card.part > 0 || card.to < layoutText(spell.Fetch_Spell_Description()).size()) {
-            const QString mark = card.to < layoutText(spell.Fetch_Spell_Description()).size()
+        if (card.part > 0 || card.to < LayoutText(spell.Fetch_Spell_Description()).size()) {
+            const QString mark = card.to < LayoutText(spell.Fetch_Spell_Description()).size()
                                      ? QStringLiteral("continued \u2192")
                                      : QStringLiteral("card %1").arg(card.part + 1);
             const double w = QFontMetricsF(footer, p.device()).horizontalAdvance(mark);
@@ -215,7 +215,7 @@ public:
     }
 
 private:
-    static std::vector<std::pair<QString, QString>> stats(const TW_Spell& spell) {
+    static std::vector<std::pair<QString, QString>> Stats(const TW_Spell& spell) {
         QString casting = spell.Fetch_Spell_Casting_Time();
         if (!spell.Fetch_Spell_Casting_Time_Type().isEmpty())
             casting += (casting.isEmpty() ? QString() : QStringLiteral(" ")) +
@@ -228,85 +228,85 @@ private:
                 {QStringLiteral("Saving throw"), spell.Fetch_Spell_Saving_Throw()}};
     }
 
-    double drawStat(const QString& label, const QString& value, double left, double y,
+    double DrawStat(const QString& label, const QString& value, double left, double y,
                     double width) {
-        const QFont bold = font(6.5, true);
+        const QFont bold = Font(6.5, true);
         p.setFont(bold);
         const QFontMetricsF metrics(bold, p.device());
-        const double labelWidth = mm(19);
+        const double labelWidth = Mm(19);
         p.drawText(QPointF(left, y + metrics.ascent()), label);
         const double h =
-            drawWrapped(p, value.isEmpty() ? QStringLiteral("\u2014") : value, font(6.5),
-                        QPointF(left + labelWidth, y), width - labelWidth, mm(7));
+            DrawWrapped(p, value.isEmpty() ? QStringLiteral("\u2014") : value, Font(6.5),
+                        QPointF(left + labelWidth, y), width - labelWidth, Mm(7));
         return std::max(h, metrics.height());
     }
 
-    void rule(double left, double y, double width) {
-        p.setPen(QPen(Qt::darkGray, mm(0.15)));
+    void Rule(double left, double y, double width) {
+        p.setPen(QPen(Qt::darkGray, Mm(0.15)));
         p.drawLine(QPointF(left, y), QPointF(left + width, y));
-        p.setPen(QPen(Qt::black, mm(0.2)));
+        p.setPen(QPen(Qt::black, Mm(0.2)));
     }
 
-    double footerHeight() const {
-        return QFontMetricsF(font(6, false, true), p.device()).height() + mm(1);
+    double FooterHeight() const {
+        return QFontMetricsF(Font(6, false, true), p.device()).height() + Mm(1);
     }
 
     // What the description has on a card: the card less what stands above and below it.
-    double descriptionHeight(const TW_Spell& spell, int part) {
+    double DescriptionHeight(const TW_Spell& spell, int part) {
         // Measure by drawing nothing: the heights come from the same layouts.
-        const double width = mm(CardWidthMm - 2 * PaddingMm);
-        double y = mm(PaddingMm);
+        const double width = Mm(CardWidthMm - 2 * PaddingMm);
+        double y = Mm(PaddingMm);
         auto height = [&](const QString& text, const QFont& f, double max) {
             QTextLayout layout(text, f, p.device());
-            wrap(layout);
-            return layOut(layout, width, max).height;
+            Wrap(layout);
+            return LayOut(layout, width, max).height;
         };
         if (part == 0) {
-            y += height(spell.Fetch_Spell_Name(), font(10.5, true), mm(12));
+            y += height(spell.Fetch_Spell_Name(), Font(10.5, true), Mm(12));
             QString subtitle = QStringLiteral("Level %1").arg(spell.Fetch_Spell_Level());
-            if (!schoolsOf(spell).isEmpty())
-                subtitle += QStringLiteral(" \u00B7 ") + schoolsOf(spell);
-            y += height(subtitle, font(7, false, true), mm(8)) + mm(2);
-            const QFontMetricsF metrics(font(6.5, true), p.device());
-            for (const auto& stat : stats(spell)) {
+            if (!SchoolsOf(spell).isEmpty())
+                subtitle += QStringLiteral(" \u00B7 ") + SchoolsOf(spell);
+            y += height(subtitle, Font(7, false, true), Mm(8)) + Mm(2);
+            const QFontMetricsF metrics(Font(6.5, true), p.device());
+            for (const auto& stat : Stats(spell)) {
                 QTextLayout layout(stat.second.isEmpty() ? QStringLiteral("\u2014") : stat.second,
-                                   font(6.5), p.device());
-                wrap(layout);
-                y += std::max(layOut(layout, width - mm(19), mm(7)).height, metrics.height());
+                                   Font(6.5), p.device());
+                Wrap(layout);
+                y += std::max(LayOut(layout, width - Mm(19), Mm(7)).height, metrics.height());
             }
-            y += mm(1.8);
+            y += Mm(1.8);
         } else {
             y += height(QStringLiteral("%1 (continued)").arg(spell.Fetch_Spell_Name()),
-                        font(10.5, true), mm(12));
-            y += mm(2);
+                        Font(10.5, true), Mm(12));
+            y += Mm(2);
         }
-        return mm(CardHeightMm - PaddingMm) - footerHeight() - y;
+        return Mm(CardHeightMm - PaddingMm) - FooterHeight() - y;
     }
 
     QPainter& p;
 };
 
-void cutMarks(QPainter& p, QPointF grid) {
-    p.setPen(QPen(Qt::black, mm(0.15)));
-    const double right = grid.x() + mm(Columns * CardWidthMm);
-    const double bottom = grid.y() + mm(Rows * CardHeightMm);
+void CutMarks(QPainter& p, QPointF grid) {
+    p.setPen(QPen(Qt::black, Mm(0.15)));
+    const double right = grid.x() + Mm(Columns * CardWidthMm);
+    const double bottom = grid.y() + Mm(Rows * CardHeightMm);
     for (int c = 0; c <= Columns; ++c) {
-        const double x = grid.x() + mm(c * CardWidthMm);
-        p.drawLine(QPointF(x, grid.y() - mm(CutMarkGapMm)),
-                   QPointF(x, grid.y() - mm(CutMarkGapMm + CutMarkMm)));
-        p.drawLine(QPointF(x, bottom + mm(CutMarkGapMm)),
-                   QPointF(x, bottom + mm(CutMarkGapMm + CutMarkMm)));
+        const double x = grid.x() + Mm(c * CardWidthMm);
+        p.drawLine(QPointF(x, grid.y() - Mm(CutMarkGapMm)),
+                   QPointF(x, grid.y() - Mm(CutMarkGapMm + CutMarkMm)));
+        p.drawLine(QPointF(x, bottom + Mm(CutMarkGapMm)),
+                   QPointF(x, bottom + Mm(CutMarkGapMm + CutMarkMm)));
     }
     for (int r = 0; r <= Rows; ++r) {
-        const double y = grid.y() + mm(r * CardHeightMm);
-        p.drawLine(QPointF(grid.x() - mm(CutMarkGapMm), y),
-                   QPointF(grid.x() - mm(CutMarkGapMm + CutMarkMm), y));
-        p.drawLine(QPointF(right + mm(CutMarkGapMm), y),
-                   QPointF(right + mm(CutMarkGapMm + CutMarkMm), y));
+        const double y = grid.y() + Mm(r * CardHeightMm);
+        p.drawLine(QPointF(grid.x() - Mm(CutMarkGapMm), y),
+                   QPointF(grid.x() - Mm(CutMarkGapMm + CutMarkMm), y));
+        p.drawLine(QPointF(right + Mm(CutMarkGapMm), y),
+                   QPointF(right + Mm(CutMarkGapMm + CutMarkMm), y));
     }
 }
 
-[[noreturn]] void fail(const QString& description) {
+[[noreturn]] void Fail(const QString& description) {
     throw TW_Error(TW_Error::PathFileAccess, QStringLiteral("SpellCards"), description);
 }
 
@@ -319,7 +319,7 @@ int SpellCards::Print(const TW_SpellCollection& spells, const QString& path, Pag
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        fail(QStringLiteral("Cannot write \"%1\": %2")
+        Fail(QStringLiteral("Cannot write \"%1\": %2")
                  .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     std::size_t count = 0;
@@ -332,31 +332,31 @@ int SpellCards::Print(const TW_SpellCollection& spells, const QString& path, Pag
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter;
         if (!painter.begin(&pdf))
-            fail(
+            Fail(
                 QStringLiteral("Cannot start the PDF \"%1\".").arg(QDir::toNativeSeparators(path)));
         CardPainter cards(painter);
         std::vector<Card> planned;
-        for (const TW_SpellRef& spell : spells) cards.plan(*spell, planned);
+        for (const TW_SpellRef& spell : spells) cards.Plan(*spell, planned);
         count = planned.size();
 
         const QSizeF paper = QPageSize(page == Page::A4 ? QPageSize::A4 : QPageSize::Letter)
                                  .size(QPageSize::Millimeter);
-        const QPointF grid(mm((paper.width() - Columns * CardWidthMm) / 2),
-                           mm((paper.height() - Rows * CardHeightMm) / 2));
+        const QPointF grid(Mm((paper.width() - Columns * CardWidthMm) / 2),
+                           Mm((paper.height() - Rows * CardHeightMm) / 2));
         const std::size_t perPage = Columns * Rows;
         for (std::size_t i = 0; i < planned.size(); ++i) {
             if (i > 0 && i % perPage == 0) pdf.newPage();
-            if (i % perPage == 0) cutMarks(painter, grid);
+            if (i % perPage == 0) CutMarks(painter, grid);
             const int slot = static_cast<int>(i % perPage);
-            cards.draw(planned[i], grid + QPointF(mm((slot % Columns) * CardWidthMm),
-                                                  mm((slot / Columns) * CardHeightMm)));
+            cards.Draw(planned[i], grid + QPointF(Mm((slot % Columns) * CardWidthMm),
+                                                  Mm((slot / Columns) * CardHeightMm)));
         }
         if (!painter.end())
-            fail(QStringLiteral("Cannot finish the PDF \"%1\".")
+            Fail(QStringLiteral("Cannot finish the PDF \"%1\".")
                      .arg(QDir::toNativeSeparators(path)));
     }
     if (!file.commit()) {
-        fail(QStringLiteral("Cannot write \"%1\": %2")
+        Fail(QStringLiteral("Cannot write \"%1\": %2")
                  .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     return static_cast<int>(count);

@@ -105,8 +105,8 @@ TEST(ErrorConversion, ACaughtFailureConvertsAsTheOneInFlight) {
     const TW_Error inFlight = ProgramError(std::make_exception_ptr(engine), rule);
     EXPECT_EQ(caught.Number(), DbError::Constraint);
     EXPECT_EQ(inFlight.Number(), caught.Number());
-    EXPECT_EQ(inFlight.message(), caught.message());
-    EXPECT_EQ(caught.message().toStdString(), "ImportSpells: UNIQUE constraint failed");
+    EXPECT_EQ(inFlight.Message(), caught.Message());
+    EXPECT_EQ(caught.Message().toStdString(), "ImportSpells: UNIQUE constraint failed");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 // Each character's place in the order. An ASCII letter never equals a letter
 // outside ASCII (the Kelvin sign is not "k"), so a stored index with the
 // engine's ASCII-only NOCASE finds every candidate by the leading ASCII part.
-char32_t weight(char32_t c) {
+char32_t Weight(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
     const char32_t folded = QChar::toCaseFolded(c);
     return folded < 0x80 ? c : folded;
@@ -19,7 +19,7 @@ char32_t weight(char32_t c) {
 
 // The next code point of UTF-8 text; a malformed byte stands for itself, above
 // every character, so any bytes still compare consistently.
-char32_t next(const unsigned char*& p, const unsigned char* end) {
+char32_t Next(const unsigned char*& p, const unsigned char* end) {
     const unsigned char lead = *p++;
     if (lead < 0x80) return lead;
     int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
@@ -33,14 +33,14 @@ char32_t next(const unsigned char*& p, const unsigned char* end) {
     return c;
 }
 
-int sign(long long value) { return (value > 0) - (value < 0); }
+int Sign(long long value) { return (value > 0) - (value < 0); }
 
 // The weights of a text's characters: comparing them in turn is comparing the
 // texts.
-std::u32string weights(QStringView text) {
+std::u32string Weights(QStringView text) {
     std::u32string result;
     result.reserve(static_cast<std::size_t>(text.size()));
-    for (const char32_t c : text.toUcs4()) result.push_back(weight(c));
+    for (const char32_t c : text.toUcs4()) result.push_back(Weight(c));
     return result;
 }
 
@@ -50,7 +50,7 @@ void CaseBlindCollation::StableSort(const std::vector<QString>& keys,
                                     std::vector<std::size_t>& order) {
     std::vector<std::u32string> weighed;
     weighed.reserve(keys.size());
-    for (const QString& key : keys) weighed.push_back(weights(key));
+    for (const QString& key : keys) weighed.push_back(Weights(key));
     order.resize(keys.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
@@ -73,9 +73,9 @@ int CaseBlindCollation::CompareUtf8(const char* a, int aSize, const char* b, int
     const unsigned char* const pEnd = p + aSize;
     const unsigned char* const qEnd = q + bSize;
     while (p < pEnd && q < qEnd) {
-        const char32_t x = weight(next(p, pEnd));
-        const char32_t y = weight(next(q, qEnd));
+        const char32_t x = Weight(Next(p, pEnd));
+        const char32_t y = Weight(Next(q, qEnd));
         if (x != y) return x < y ? -1 : 1;
     }
-    return sign((pEnd - p) - static_cast<long long>(qEnd - q));
+    return Sign((pEnd - p) - static_cast<long long>(qEnd - q));
 }

@@ -4,7 +4,7 @@ namespace {
 
 // A damaged file, which the engine finds only where it reads it, is named as
 // the library, so the user knows it is the file and not the import.
-std::string described(int code, const QString& message) {
+std::string Described(int code, const QString& message) {
     if (code == DbError::Corrupt || code == DbError::NotADatabase) {
         return QStringLiteral("The spell library is damaged (%1).").arg(message).toStdString();
     }
@@ -17,4 +17,4 @@ DbError::DbError(int code, QString message, bool retry)
     : m_code(code),
       m_message(std::move(message)),
       m_retry(retry),
-      m_what(described(m_code, m_message)) {}
+      m_what(Described(m_code, m_message)) {}

@@ -18,11 +18,11 @@ namespace {
 
 const QString Source = QStringLiteral("TW_Library");
 
-[[noreturn]] void fail(std::int32_t number, const QString& description) {
+[[noreturn]] void Fail(std::int32_t number, const QString& description) {
     throw TW_Error(number, Source, description);
 }
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 }  // namespace
 
@@ -52,10 +52,10 @@ QStringList LibraryFile::StandardSchools() {
             QStringLiteral("Weather")};
 }
 
-void LibraryFile::requirePassword(const LibraryAccess& library) {
+void LibraryFile::RequirePassword(const LibraryAccess& library) {
     // An empty key would make the engine read and write the file unprotected.
     if (library.password.isEmpty()) {
-        fail(TW_Error::InvalidPropertyValue,
+        Fail(TW_Error::InvalidPropertyValue,
              QStringLiteral("No library password is set: give Library/Password in "
                             "tw-viewer.conf, or TW_LIBRARY_PASSWORD."));
     }
@@ -67,19 +67,19 @@ void LibraryFile::Configure(SqlCipherConnection& db) {
     db.Exec(QStringLiteral("PRAGMA cache_size = -16384"));
 }
 
-void LibraryFile::makePrivateFolder(const QString& folder) {
+void LibraryFile::MakePrivateFolder(const QString& folder) {
     const QFileInfo info(folder);
     if (info.exists() || info.isRoot()) return;
-    makePrivateFolder(info.absolutePath());
+    MakePrivateFolder(info.absolutePath());
     // Set again after making it: the umask may have taken bits away.
     constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     if (!QDir().mkdir(folder, OwnerOnly) || !QFile::setPermissions(folder, OwnerOnly)) {
-        fail(TW_Error::PathFileAccess,
-             QStringLiteral("Cannot create the folder \"%1\".").arg(shown(folder)));
+        Fail(TW_Error::PathFileAccess,
+             QStringLiteral("Cannot create the folder \"%1\".").arg(Shown(folder)));
     }
 }
 
-QString LibraryFile::describeUnreadable(const QString& path, int code, const QString& message) {
+QString LibraryFile::DescribeUnreadable(const QString& path, int code, const QString& message) {
     QFile file(path);
     QByteArray head;
     if (file.open(QIODevice::ReadOnly)) head = file.read(32);
@@ -87,7 +87,7 @@ QString LibraryFile::describeUnreadable(const QString& path, int code, const QSt
         return QStringLiteral(
                    "\"%1\" is an unprotected SQLite database, not a password-protected "
                    "spell library. It was left unchanged.")
-            .arg(shown(path));
+            .arg(Shown(path));
     }
     const QByteArray jet = head.mid(4, 15);
     if (jet == "Standard Jet DB" || jet == "Standard ACE DB") {
@@ -95,7 +95,7 @@ QString LibraryFile::describeUnreadable(const QString& path, int code, const QSt
                    "\"%1\" is a Microsoft Access database, not a spell library of "
                    "this program; create one with \"tw-library create\" and import "
                    "the spells again. The file was left unchanged.")
-            .arg(shown(path));
+            .arg(Shown(path));
     }
     if (code == SQLITE_NOTADB) {
         // To the engine a wrong key and a file that is no library look alike.
@@ -103,17 +103,17 @@ QString LibraryFile::describeUnreadable(const QString& path, int code, const QSt
                    "The spell library \"%1\" cannot be read: either the library "
                    "password does not fit, or the file is not a spell library (or "
                    "is damaged). It was left unchanged.")
-            .arg(shown(path));
+            .arg(Shown(path));
     }
     if (code == SQLITE_CORRUPT) {
         return QStringLiteral("The spell library \"%1\" is damaged (%2). It was left unchanged.")
-            .arg(shown(path), message);
+            .arg(Shown(path), message);
     }
     return QStringLiteral("The spell library \"%1\" cannot be opened: %2")
-        .arg(shown(path), message);
+        .arg(Shown(path), message);
 }
 
-void LibraryFile::requireWholePages(SqlCipherConnection& db, const QString& path) {
+void LibraryFile::RequireWholePages(SqlCipherConnection& db, const QString& path) {
     // A library is a whole number of pages. A file cut inside its last page
     // opens, and the engine would only notice when it reads that page, perhaps
     // after an import has written to the file. Measured after the first read,
@@ -123,32 +123,32 @@ void LibraryFile::requireWholePages(SqlCipherConnection& db, const QString& path
     const qint64 page = pageSize->ColumnInt64(0);
     const qint64 size = QFileInfo(path).size();
     if (page > 0 && size % page != 0) {
-        fail(SQLITE_CORRUPT,
+        Fail(SQLITE_CORRUPT,
              QStringLiteral("The spell library \"%1\" is damaged (it ends part way through a "
                             "page, as a file cut short does). It was left unchanged.")
-                 .arg(shown(path)));
+                 .arg(Shown(path)));
     }
 }
 
 std::unique_ptr<SqlCipherConnection> LibraryFile::Open(const LibraryAccess& library) {
-    requirePassword(library);
+    RequirePassword(library);
     const QString& path = library.path;
     const QFileInfo info(path);
     if (!info.exists()) {
-        fail(TW_Error::FileNotFound,
+        Fail(TW_Error::FileNotFound,
              QStringLiteral("The spell library \"%1\" does not exist. \"tw-library create\" "
                             "makes a new library.")
-                 .arg(shown(path)));
+                 .arg(Shown(path)));
     }
     if (info.isDir()) {
-        fail(TW_Error::PathFileAccess,
-             QStringLiteral("\"%1\" is a folder, not a spell library.").arg(shown(path)));
+        Fail(TW_Error::PathFileAccess,
+             QStringLiteral("\"%1\" is a folder, not a spell library.").arg(Shown(path)));
     }
     // The engine would take an empty file for a new database and write one into it.
     if (info.size() == 0) {
-        fail(SQLITE_NOTADB,
+        Fail(SQLITE_NOTADB,
              QStringLiteral("\"%1\" is an empty file, not a spell library. It was left unchanged.")
-                 .arg(shown(path)));
+                 .arg(Shown(path)));
     }
     try {
         auto db =
@@ -158,27 +158,27 @@ std::unique_ptr<SqlCipherConnection> LibraryFile::Open(const LibraryAccess& libr
             // The first read after keying tells whether the key fits.
             db->Prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"))->Step();
         } catch (const DbError& e) {
-            fail(e.Code(), describeUnreadable(path, e.Code(), e.Message()));
+            Fail(e.Code(), DescribeUnreadable(path, e.Code(), e.Message()));
         }
-        requireWholePages(*db, path);
+        RequireWholePages(*db, path);
         Configure(*db);
         return db;
     } catch (const DbError& e) {
-        fail(e.Code(), describeUnreadable(path, e.Code(), e.Message()));
+        Fail(e.Code(), DescribeUnreadable(path, e.Code(), e.Message()));
     }
 }
 
 void LibraryFile::Create(const LibraryAccess& library, const QStringList& schools) {
-    requirePassword(library);
+    RequirePassword(library);
     const QString& path = library.path;
     if (QFileInfo::exists(path)) {
-        fail(TW_Error::PathFileAccess,
+        Fail(TW_Error::PathFileAccess,
              QStringLiteral("\"%1\" already exists; a new library is never made over an "
                             "existing file.")
-                 .arg(shown(path)));
+                 .arg(Shown(path)));
     }
     // A library named in the user's data folder may be the first thing there.
-    makePrivateFolder(QFileInfo(path).absolutePath());
+    MakePrivateFolder(QFileInfo(path).absolutePath());
     // Claiming the name first means a file that appears meanwhile is not touched.
     // The engine gives its journal the library's permissions.
     constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
@@ -187,8 +187,8 @@ void LibraryFile::Create(const LibraryAccess& library, const QStringList& school
         !claim.setPermissions(OwnerOnly)) {
         const QString problem = claim.errorString();
         if (claim.isOpen()) QFile::remove(path);
-        fail(TW_Error::PathFileAccess,
-             QStringLiteral("Cannot create \"%1\": %2").arg(shown(path), problem));
+        Fail(TW_Error::PathFileAccess,
+             QStringLiteral("Cannot create \"%1\": %2").arg(Shown(path), problem));
     }
     claim.close();
     try {
@@ -203,7 +203,7 @@ void LibraryFile::Create(const LibraryAccess& library, const QStringList& school
     } catch (const DbError& e) {
         QFile::remove(path);
         QFile::remove(path + QStringLiteral("-journal"));
-        fail(e.Code(), QStringLiteral("Cannot create the spell library \"%1\": %2")
-                           .arg(shown(path), e.Message()));
+        Fail(e.Code(), QStringLiteral("Cannot create the spell library \"%1\": %2")
+                           .arg(Shown(path), e.Message()));
     }
 }

@@ -28,8 +28,8 @@ public:
     static void Configure(SqlCipherConnection& db);
 
 private:
-    static void requirePassword(const LibraryAccess& library);
-    static void makePrivateFolder(const QString& folder);
-    static void requireWholePages(SqlCipherConnection& db, const QString& path);
-    static QString describeUnreadable(const QString& path, int code, const QString& message);
+    static void RequirePassword(const LibraryAccess& library);
+    static void MakePrivateFolder(const QString& folder);
+    static void RequireWholePages(SqlCipherConnection& db, const QString& path);
+    static QString DescribeUnreadable(const QString& path, int code, const QString& message);
 };

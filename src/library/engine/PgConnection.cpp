@@ -20,7 +20,7 @@ constexpr const char* LibraryTables =
     "'Sphere Names', 'Spells', 'SpellandSphere', 'SpellCasters', 'Spellbook'";
 
 // A line of a libpq message without the severity it starts server messages with.
-QString withoutSeverity(QString line) {
+QString WithoutSeverity(QString line) {
     line = line.trimmed();
     for (const char* prefix : {"FATAL:  ", "ERROR:  "}) {
         if (line.startsWith(QLatin1String(prefix))) line.remove(0, int(qstrlen(prefix)));
@@ -29,10 +29,10 @@ QString withoutSeverity(QString line) {
 }
 
 // libpq's message as one line of sentences.
-QString oneLine(const char* text) {
+QString OneLine(const char* text) {
     QStringList sentences;
     for (const QString& part : QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts)) {
-        QString line = withoutSeverity(part);
+        QString line = WithoutSeverity(part);
         if (line.isEmpty()) continue;
         if (!line.endsWith(u'.') && !line.endsWith(u'?') && !line.endsWith(u'!')) line += u'.';
         sentences.append(line);
@@ -41,7 +41,7 @@ QString oneLine(const char* text) {
 }
 
 // The failure a server's SQLSTATE stands for, on the engines' common scale.
-int codeOf(const QByteArray& state) {
+int CodeOf(const QByteArray& state) {
     if (state == "40001" || state == "40P01" || state == "55P03") return DbError::Busy;
     if (state.startsWith("23")) return DbError::Constraint;
     if (state == "42501" || state.startsWith("28")) return DbError::Denied;
@@ -53,11 +53,11 @@ int codeOf(const QByteArray& state) {
 
 // The first line of a libpq message: the rest repeats the statement or
 // speculates about the cause.
-QString firstLine(const char* text) {
-    return withoutSeverity(QString::fromUtf8(text).trimmed().section(u'\n', 0, 0));
+QString FirstLine(const char* text) {
+    return WithoutSeverity(QString::fromUtf8(text).trimmed().section(u'\n', 0, 0));
 }
 
-void discardNotice(void*, const char*) {}
+void DiscardNotice(void*, const char*) {}
 
 }  // namespace
 
@@ -77,7 +77,7 @@ PgConnection::PgConnection(const QString& uri) : m_where(ServerAddress::WithoutP
     m_conn.reset(PQconnectdbParams(keys.data(), values.data(), 1));
     if (!m_conn) throw DbError(DbError::CannotOpen, QStringLiteral("out of memory"));
     if (PQstatus(m_conn.get()) != CONNECTION_OK) {
-        const QString problem = oneLine(PQerrorMessage(m_conn.get()));
+        const QString problem = OneLine(PQerrorMessage(m_conn.get()));
         const bool refused = problem.contains(QLatin1String("password authentication failed")) ||
                              problem.contains(QLatin1String("no password supplied"));
         QString advice;
@@ -92,7 +92,7 @@ PgConnection::PgConnection(const QString& uri) : m_where(ServerAddress::WithoutP
     }
     // The server's notices (an index already there, say) are not the user's
     // business, and libpq would print them on stderr.
-    PQsetNoticeProcessor(m_conn.get(), discardNotice, nullptr);
+    PQsetNoticeProcessor(m_conn.get(), DiscardNotice, nullptr);
 }
 
 PgConnection::~PgConnection() {
@@ -104,12 +104,12 @@ void PgConnection::Raise(const pg_result* result) const {
     if (PQstatus(m_conn.get()) != CONNECTION_OK) {
         throw DbError(DbError::IoError,
                       QStringLiteral("The connection to the spell library at %1 was lost (%2).")
-                          .arg(m_where, firstLine(PQerrorMessage(m_conn.get()))));
+                          .arg(m_where, FirstLine(PQerrorMessage(m_conn.get()))));
     }
-    if (!result) throw DbError(DbError::Failed, oneLine(PQerrorMessage(m_conn.get())));
+    if (!result) throw DbError(DbError::Failed, OneLine(PQerrorMessage(m_conn.get())));
     const QByteArray state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     QString message = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
-    if (message.isEmpty()) message = oneLine(PQresultErrorMessage(result));
+    if (message.isEmpty()) message = OneLine(PQresultErrorMessage(result));
     if (state == "55P03") {
         message = QStringLiteral(
                       "The spell library at %1 is in use: another import held it for %2 "
@@ -117,7 +117,7 @@ void PgConnection::Raise(const pg_result* result) const {
                       .arg(m_where)
                       .arg(LockWaitSeconds);
     }
-    throw DbError(codeOf(state), message, state == "40001" || state == "40P01");
+    throw DbError(CodeOf(state), message, state == "40001" || state == "40P01");
 }
 
 void PgConnection::Check(const pg_result* result) const {

@@ -107,7 +107,7 @@ void PgStatement::Reset() {
     for (QByteArray& value : m_values) value = QByteArray();
 }
 
-const pg_result* PgStatement::described() const {
+const pg_result* PgStatement::Described() const {
     if (m_result) return m_result.get();
     if (!m_description) {
         Result description(PQdescribePrepared(m_db.Handle(), m_name.constData()));
@@ -117,18 +117,18 @@ const pg_result* PgStatement::described() const {
     return m_description.get();
 }
 
-int PgStatement::ColumnCount() const { return PQnfields(described()); }
+int PgStatement::ColumnCount() const { return PQnfields(Described()); }
 
 QString PgStatement::ColumnName(int column) const {
-    return QString::fromUtf8(PQfname(described(), column));
+    return QString::fromUtf8(PQfname(Described(), column));
 }
 
 QString PgStatement::ColumnTableName(int column) const {
-    return m_db.TableName(PQftable(described(), column));
+    return m_db.TableName(PQftable(Described(), column));
 }
 
 QString PgStatement::ColumnOriginName(int column) const {
-    return m_db.ColumnName(PQftable(described(), column), PQftablecol(described(), column));
+    return m_db.ColumnName(PQftable(Described(), column), PQftablecol(Described(), column));
 }
 
 QString PgStatement::ColumnText(int column) const {

@@ -42,7 +42,7 @@ private:
     };
     using Result = std::unique_ptr<pg_result, Clear>;
     // The result columns' description: the run's result, or the statement's.
-    const pg_result* described() const;
+    const pg_result* Described() const;
 
     PgConnection& m_db;
     QByteArray m_name;

@@ -12,7 +12,7 @@ namespace {
 
 const QString Source = QStringLiteral("TW_Library");
 
-std::unique_ptr<PgConnection> connect(const QString& uri) {
+std::unique_ptr<PgConnection> Connect(const QString& uri) {
     try {
         return std::make_unique<PgConnection>(uri);
     } catch (const DbError& e) {
@@ -21,7 +21,7 @@ std::unique_ptr<PgConnection> connect(const QString& uri) {
 }
 
 // The library's tables the database has, in the order of the schema.
-QStringList presentTables(DbConnection& db) {
+QStringList PresentTables(DbConnection& db) {
     const std::unique_ptr<DbStatement> present =
         db.Prepare(QStringLiteral("SELECT to_regclass(quote_ident(Cast(?1 As text))) IS NOT NULL"));
     QStringList tables;
@@ -36,7 +36,7 @@ QStringList presentTables(DbConnection& db) {
 
 // The library's tables that lack the rowid column this program keeps the
 // stored order by: tables made by hand rather than by tw-library create.
-QStringList tablesWithoutRowid(DbConnection& db) {
+QStringList TablesWithoutRowid(DbConnection& db) {
     const std::unique_ptr<DbStatement> has = db.Prepare(QStringLiteral(
         "SELECT count(*) FROM pg_attribute WHERE attrelid = to_regclass(quote_ident(Cast(?1 As "
         "text))) AND attname = 'rowid' AND NOT attisdropped"));
@@ -53,9 +53,9 @@ QStringList tablesWithoutRowid(DbConnection& db) {
 }  // namespace
 
 std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
-    std::unique_ptr<PgConnection> db = connect(uri);
+    std::unique_ptr<PgConnection> db = Connect(uri);
     try {
-        const QStringList tables = presentTables(*db);
+        const QStringList tables = PresentTables(*db);
         if (tables.size() != int(LibrarySchema::Tables().size())) {
             throw TW_Error(
                 TW_Error::FileNotFound, Source,
@@ -68,7 +68,7 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
                           .arg(db->Where())
                           .arg(tables.size()));
         }
-        const QStringList unnumbered = tablesWithoutRowid(*db);
+        const QStringList unnumbered = TablesWithoutRowid(*db);
         if (!unnumbered.isEmpty()) {
             throw TW_Error(TW_Error::InvalidPropertyValue, Source,
                            QStringLiteral("The table \"%1\" of the library at %2 has no rowid "
@@ -84,12 +84,12 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
 }
 
 void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
-    std::unique_ptr<PgConnection> db = connect(uri);
+    std::unique_ptr<PgConnection> db = Connect(uri);
     const QString where = db->Where();
     try {
         // Under the writers' lock, so two people creating at once make one library.
         DbTransaction transaction(*db);
-        const QStringList tables = presentTables(*db);
+        const QStringList tables = PresentTables(*db);
         if (!tables.isEmpty()) {
             throw TW_Error(TW_Error::PathFileAccess, Source,
                            QStringLiteral("The database at %1 already has the table \"%2\"; a "

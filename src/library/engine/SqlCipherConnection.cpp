@@ -14,14 +14,14 @@
 
 namespace {
 
-QString busyMessage() {
+QString BusyMessage() {
     return QStringLiteral(
                "The spell library is in use by another program: it stayed locked for %1 "
                "seconds. Try again when the other program has finished.")
         .arg(SqlCipherConnection::BusyTimeoutMs / 1000);
 }
 
-int collate(void*, int aSize, const void* a, int bSize, const void* b) {
+int Collate(void*, int aSize, const void* a, int bSize, const void* b) {
     return CaseBlindCollation::CompareUtf8(static_cast<const char*>(a), aSize,
                                            static_cast<const char*>(b), bSize);
 }
@@ -47,7 +47,7 @@ SqlCipherConnection::SqlCipherConnection(const QString& path, Mode mode) : m_pat
     Check(code);
     sqlite3_extended_result_codes(db, 0);
     // The library's comparison, named in statements, on every connection.
-    Check(sqlite3_create_collation_v2(db, CaseBlindCollation::Name, SQLITE_UTF8, nullptr, collate,
+    Check(sqlite3_create_collation_v2(db, CaseBlindCollation::Name, SQLITE_UTF8, nullptr, Collate,
                                       nullptr));
 }
 
@@ -73,7 +73,7 @@ void SqlCipherConnection::Exec(const QString& sql) {
     Check(code);
 }
 
-void SqlCipherConnection::run(const QString& sql) {
+void SqlCipherConnection::Run(const QString& sql) {
     DbStatement& statement = Prepared(sql);
     statement.Step();
     statement.Reset();
@@ -93,11 +93,11 @@ void SqlCipherConnection::Rollback() {
 
 bool SqlCipherConnection::InTransaction() const { return sqlite3_get_autocommit(m_db.get()) == 0; }
 
-void SqlCipherConnection::Savepoint() { run(SavepointSql); }
+void SqlCipherConnection::Savepoint() { Run(SavepointSql); }
 
-void SqlCipherConnection::ReleaseSavepoint() { run(ReleaseSql); }
+void SqlCipherConnection::ReleaseSavepoint() { Run(ReleaseSql); }
 
-void SqlCipherConnection::RollbackToSavepoint() { run(RollBackToSql); }
+void SqlCipherConnection::RollbackToSavepoint() { Run(RollBackToSql); }
 
 bool SqlCipherConnection::IsRowid(const QString& table, const QString& column) const {
     if (column.compare(u"rowid", Qt::CaseInsensitive) == 0) return true;
@@ -147,7 +147,7 @@ QString SqlCipherConnection::Where() const { return QDir::toNativeSeparators(m_p
 
 DbError SqlCipherConnection::Error(int code) const {
     const int primary = code & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return DbError(primary, busyMessage());
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return DbError(primary, BusyMessage());
     const char* message = m_db ? sqlite3_errmsg(m_db.get()) : sqlite3_errstr(code);
     return DbError(primary, QString::fromUtf8(message));
 }

@@ -53,7 +53,7 @@ public:
     sqlite3* Handle() const { return m_db.get(); }
 
 private:
-    void run(const QString& sql);
+    void Run(const QString& sql);
 
     struct Closer {
         void operator()(sqlite3* db) const noexcept;
