@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One entry point for setting up, building, running and testing TW Viewer.
 #   ./build.sh run [FILE]   install missing packages, build, start the viewer
 #   ./build.sh test         install missing packages, build, run every test

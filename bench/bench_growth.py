@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Growth benchmark: `tw-library import` of 10 new spells into a library that
 holds 100,000 spells, against the same import into an empty library. Both are
 timed as whole processes; the target is a ratio of at most 2, so that the cost

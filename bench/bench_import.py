@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Import benchmark: `tw-library import` of a 10,000-spell file (three schools
 each) into an empty library, against the sqlcipher shell inserting the same rows
 in one transaction into the same tables. Both are timed as whole processes on

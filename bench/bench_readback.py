@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Read-back benchmarks: `tw-library export` of 100,000 stored spells (three
 schools each) against `tw-library show` of the file it wrote, both whole
 processes, target a ratio of at most 3; and `tw-library cards` of 1,000 spells,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reader benchmarks: the reader against the bare line-and-field split of the
 same file (in one process, best of several runs), `tw-library check` on it as a
 whole process, and the peak memory of `tw-library check` on a file of small

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Shared-library benchmarks on a private PostgreSQL server (tests/support/pg_server.sh):
 
 - `tw-library --library URI import` of a 10,000-spell file (three schools each) into an empty

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Window benchmark, on Qt's offscreen platform: File, Open of a 100,000-spell
 file (list filled, first spell shown, window drawn) against the reader alone on
 the same file, in one process, best of several runs; a sort by each column;

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a large exchange file for the benchmarks: N invented spells with three
 schools each, CR LF line ends, Windows-1252 bytes. A .sbok name gets a header."""
 import argparse

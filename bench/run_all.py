@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs every benchmark on this machine and prints one table of figures and
 ratios, each pair measured side by side in the same run."""
 import argparse

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spell count conversion: any text converts or raises a type mismatch or an
 // overflow, and a converted value re-reads as itself.
 #include "exchange/CountConversion.h"

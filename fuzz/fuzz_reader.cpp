@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole exchange files into the reader. The first byte picks the operation;
 // the rest is the file. Whatever the bytes, the read ends or raises TW_Error,
 // and the rows and the records describe the same spells. The reader's blocks

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang, replays the corpus, then fuzzes each
 # target for the given number of seconds. New findings land in fuzz/out/.
 # A crash, in the replay or while fuzzing, fails the script with the path of

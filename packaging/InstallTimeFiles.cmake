@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by `cmake --install` and CPack: writes the files that name install paths
 # for the prefix chosen at install time (--prefix, or /usr for the package),
 # not the one the build was configured with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the exchange-file reader against the bare work of reading the same file
 // and cutting it into lines and "||" fields. Prints JSON with the best of N runs.
 // The heap keeps the pages a load freed for the next run, as a program that

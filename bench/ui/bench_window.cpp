@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the main window on a large exchange file: File, Open until the list is
 // filled, the first spell shown and the window drawn, against the reader alone
 // on the same file; a sort by each column; checking and clearing every row.

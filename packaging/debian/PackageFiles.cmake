@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on the staged files before they are packed: Debian wants man
 # pages and the changelog compressed, without time stamps so builds repeat.
 file(GLOB_RECURSE TW_STAGED_MAN_PAGES "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/share/man/*.1")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // render-icon SVG OUT_DIR SIZE...: draws the application's SVG icon into
 // OUT_DIR/SIZExSIZE/apps/<name>.png for each size, laid out as the hicolor theme is.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tw-viewer: the window program, also the automation server of the session bus.
 #include "app/AutomationServer.h"
 #include "app/DisplayCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ConfigCommand.h"
 
 #include "library/engine/LibraryEngine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Every option tw-library takes, named once; the table in CommandTable.cpp

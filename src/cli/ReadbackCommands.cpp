@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ReadbackCommands.h"
 
 #include "cli/SpellOutput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tw-library: reads exchange files and imports them into the spell library
 // without the window.
 #include "app/Version.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/MousePointer.h"
 
 MousePointer::Shape MousePointer::s_shape = MousePointer::Default;

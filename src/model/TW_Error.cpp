@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TW_Error.h"
 
 TW_Error::TW_Error(std::int32_t number, QString source, QString description)

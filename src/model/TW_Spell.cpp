@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TW_Spell.h"
 
 #include "model/Windows1252.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cards command's share of tw-library, loaded only for that command so
 // that the program's other commands never load Qt Gui.
 #include "print/CardsEntryPoints.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeRegistry.h"
 
 void FakeRegistry::Set(const QByteArray& key, const QByteArray& name, const Value& value) {

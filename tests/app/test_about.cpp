@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: its texts, one instance, the keys that close it, and the
 // System Info button against a registry and programs of the test's own.
 #include "FakeProgramStarter.h"

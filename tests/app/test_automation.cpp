@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automation over a session bus of the test's own: this process serves the
 // viewer's objects, and gdbus, a client written elsewhere, calls them.
 #include "PrivateBus.h"

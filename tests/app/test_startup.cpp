@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: what the command line makes of the main window.
 #include "TestLibrary.h"
 #include "UiTestEnvironment.h"

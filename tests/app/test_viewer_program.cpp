@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tw-viewer program itself: what it prints before any window, what it
 // says without a display, and a client's call starting it on a session bus.
 #include "PrivateBus.h"

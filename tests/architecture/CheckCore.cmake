@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -P: fails when the core target links anything but the allowed libraries,
 # when a core source includes a Qt header that Qt Core does not provide or a
 # header of the window's code, when the engine layer includes the library built

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -P: runs CheckCore.cmake on a small tree whose engine layer includes the
 # library's domain in every spelling, beside a header that includes only what
 # the engine may. The check must fail and name exactly the domain includes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -P: runs CheckCore.cmake (CHECK) with the given definitions on a tree
 # that breaks the value rules, and fails unless the check fails naming exactly
 # the EXPECTED lines ("path relative to SOURCE_DIR: line (reason)", in order).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which loaded spells an import or the cards take: each by the first list row
 // of exactly its name.
 #include "exchange/HeadlessListView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end runs of `tw-library show` and `check` as a user runs them.
 #include <QDir>
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tw-library's command line as the command table makes it: which options go
 // with which command, the order its usage errors are found in, and --help.
 #include "app/Version.h"

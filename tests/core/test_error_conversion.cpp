@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one conversion of a failure into the program's error, under the rules the
 // boundaries use: what each keeps of a TW_Error, of an engine failure and of
 // anything else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs the fuzzers once found faults with. Each file is a fuzz input: its
 // first byte picks the operation (odd: spellbook), the rest is the file.
 #include "ExchangeFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rows keep their texts in shared chunks and rewrite them on change: every
 // change, in any order, to the last row or to an older one, must leave each
 // row's three columns exact, Latin-1 or not.

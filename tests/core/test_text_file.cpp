@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line reader on its own: line ends, refills across blocks, the line limit,
 // and paths that do not name a regular file.
 #include "exchange/TextFile.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the real tw-viewer as a person would, on an X server with the
 accessibility bus: File > Open and its dialog, Import, status panel 2 read
 through accessibility, the library read back with the sqlcipher shell; then the

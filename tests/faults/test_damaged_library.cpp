@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged libraries that the opening checks of tests/library do not make: a
 // real library cut short at different points, and one with random bytes over a
 // page. Each gets one clear description, from the opening or from the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A library that runs out of room part way through an import: the engine's
 // page limit fails a write in the middle, a really full file system fails the
 // commit. The spells kept stay whole, the spellbook is written whole or not at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tw-library import killed with SIGKILL part way, before and after the first of
 // its pages reached the library file: the library opens, passes the engine's
 // integrity check, and holds every spell whole or not at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a library file must not do to its user: be readable by others, or run
 // code that whoever made the file stored in it.
 #include "LibraryFixture.h"

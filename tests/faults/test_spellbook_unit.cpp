@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A spellbook is one unit: whatever fails part way through its import, the
 // stored spellbook (its list and its header) is exactly as before, the spells
 // completed before the failure stay whole, and importing the same file again

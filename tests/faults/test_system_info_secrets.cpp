@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program System Info starts learns none of this program's settings, the
 // library password above all, and is never one found through a relative PATH
 // entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's Import under library faults: another writer, a full library, a
 // damaged library or a wrong password met when the window was made. Each ends
 // with the description in one message box, an empty status panel, both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thin layer over the engine: comparison, transactions, cursors, errors.
 #include "library/Database.h"
 #include "library/Recordset.h"

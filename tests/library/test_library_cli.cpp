@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tw-library create, import and schools, run as a user runs them.
 #include "library/Database.h"
 #include "library/LibrarySettings.h"

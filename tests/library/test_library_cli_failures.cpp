@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What tw-library writes, and the status it ends with, for each way a command
 // is misused or fails: the exact lines a script or a person reads. A wrong
 // command line ends with 2, a command that fails with 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying a whole library between engines: exact into an empty library,
 // refused into one that holds spells, merged by the import rules on request.
 #include "QStringPrinter.h"

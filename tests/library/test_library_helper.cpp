@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tests' own library: the programs find it while it lives, and every test
 // after it finds the environment as it was.
 #include "TestLibrary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the library: every kind of file that is not one is described, and
 // none of them is ever created or changed; making a new library.
 #include "LibraryFixture.h"

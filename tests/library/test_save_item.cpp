@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SaveItem: the details panel's values go into every record of the selected
 // spell, in memory only.
 #include "LibraryFixture.h"

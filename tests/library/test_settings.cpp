@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the library is and its password: the settings files in their order,
 // then the environment.
 #include "library/LibrarySettings.h"

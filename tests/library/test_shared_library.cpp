@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A library on the private test server, used as a gaming group uses it:
 // several importers at once, and the server failing under them.
 #include "LibraryFixture.h"

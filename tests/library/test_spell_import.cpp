@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ImportSpells and Add_New_Spell against a real library file.
 #include "LibraryFixture.h"
 

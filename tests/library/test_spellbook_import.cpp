@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ImportSpellbook with its three options against a real library file.
 #include "LibraryFixture.h"
 

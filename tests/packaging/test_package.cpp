@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian package: what it holds, unpacked with dpkg -x, and, when the tests
 // run as root, the package installed, used by an ordinary user and removed.
 #include "ProcessRun.h"

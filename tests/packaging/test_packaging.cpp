@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What `cmake --install` puts into a prefix, checked with the tools the desktop
 // itself uses to read it.
 #include "PrivateBus.h"

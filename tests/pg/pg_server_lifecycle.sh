@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # pg_server.sh replaces a server left by an interrupted run, leaves no process or folder behind
 # when stopped, stops twice without complaint, keeps its hands off a folder it did not make, and
 # fails loudly on a machine without the server programs.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tests' private server answers with the password from its env file, refuses a wrong or
 # missing one over TCP, and lets the local socket in without one.
 set -eu

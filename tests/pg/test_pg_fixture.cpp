@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A GoogleTest program declared with POSTGRES finds the running private server through
 // TW_TEST_PG_ENV, whichever case CTest runs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tw-library cards, checked with the PDF tools a user has: pages, the text on
 // each card, embedded fonts, continuation cards and a page that is not blank.
 #include "QStringPrinter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchange writer against the reader: what it writes reads back exactly,
 // and what would not is refused, or replaced as stated.
 #include "QStringPrinter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tw-library spells, spellbooks and export, run as a user runs them, over
 // small fixed libraries and over generated ones.
 #include "QStringPrinter.h"

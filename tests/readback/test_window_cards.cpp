@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File, Print Spell Cards in the window: the checked spells of the shown file
 // to a PDF chosen in the save dialog, the result in status panel 2.
 #include "WindowFixture.h"

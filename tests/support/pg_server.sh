@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private, throw-away PostgreSQL server for the tests and the benchmarks.
 #   pg_server.sh start DIR   a fresh server on a free port of 127.0.0.1; DIR/env tells how to reach it
 #   pg_server.sh stop DIR    stops that server and removes DIR; succeeds when nothing runs

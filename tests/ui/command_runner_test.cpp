@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's command runner: how a command ends, by its rule, when it
 // succeeds, fails, or is cancelled.
 #include "UiTestEnvironment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's library session: the offer to make a missing library file, and
 // a library that cannot be used told once, whatever the answer.
 #include "UiTestEnvironment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own commands: loading with a command-line file, File Open and
 // its refusals, sorting, the context menu, dropped files, Exit and About.
 #include "WindowFixture.h"

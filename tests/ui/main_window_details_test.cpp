@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The details panel: what a row's spell shows, and what Save puts back.
 #include "WindowFixture.h"
 

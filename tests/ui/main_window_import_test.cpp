@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save and Import end to end, into a new library: what a new user does with
 // each example file, and the spellbook options in every combination.
 #include "WindowFixture.h"

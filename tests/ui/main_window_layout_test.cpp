@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as it is created and loaded: controls, captions, geometry in
 // twips, menus, toolbar, status bar, tab order and accessible names.
 #include "WindowFixture.h"

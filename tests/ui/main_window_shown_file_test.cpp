@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One shown file: every way a file reaches the window ends in one consistent
 // state, a read that fails or is refused leaves the whole window as it was,
 // and Import afterwards writes exactly what the window shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit layer on real widgets: the list view binding, the pick lists,
 // text boxes, the file dialog and message box seams, pointers.
 #include "UiTestEnvironment.h"

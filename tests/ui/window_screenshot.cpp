@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the main window with an exchange file open, on the offscreen platform,
 // into a PNG: the picture of the window in the README.
 //   tw_window_screenshot OUT.png FILE

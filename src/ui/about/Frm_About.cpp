@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/about/Frm_About.h"
 
 #include "ui/about/DesktopProgramStarter.h"

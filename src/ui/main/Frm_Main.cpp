@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main/Frm_Main.h"
 
 #include "exchange/CViewer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/toolkit/WindowUpdateLock.h"
 
 WindowUpdateLock::WindowUpdateLock(QWidget& widget)
