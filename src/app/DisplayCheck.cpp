@@ -13,7 +13,7 @@
 namespace {
 
 // Whether a local socket, by path or in the abstract namespace, takes a connection.
-bool connects(const QByteArray& path, bool abstract) {
+bool Connects(const QByteArray& path, bool abstract) {
     sockaddr_un address{};
     const std::size_t room = sizeof(address.sun_path) - 1;
     if (static_cast<std::size_t>(path.size()) > room) return false;
@@ -33,7 +33,7 @@ bool connects(const QByteArray& path, bool abstract) {
 // A DISPLAY of this machine ("[unix]:N[.S]") names a server that listens on
 // /tmp/.X11-unix/XN; without one Qt aborts. A display over the network is left
 // to Qt, which waits for it as long as it takes.
-bool reachesX11(const QString& display) {
+bool ReachesX11(const QString& display) {
     const qsizetype colon = display.lastIndexOf(u':');
     if (colon < 0) return false;
     const QString host = display.left(colon);
@@ -42,12 +42,12 @@ bool reachesX11(const QString& display) {
     const uint n = display.mid(colon + 1).section(u'.', 0, 0).toUInt(&number);
     if (!number) return false;
     const QByteArray socket = "/tmp/.X11-unix/X" + QByteArray::number(n);
-    return connects(socket, false) || connects(socket, true);
+    return Connects(socket, false) || Connects(socket, true);
 }
 
 // The platform Qt will load: a -platform argument, else QT_QPA_PLATFORM; its
 // options after ":" and any fallbacks after ";" do not matter here.
-QString chosenPlatform(const QStringList& arguments, const QProcessEnvironment& environment) {
+QString ChosenPlatform(const QStringList& arguments, const QProcessEnvironment& environment) {
     QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
     for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
         if (arguments[i] == u"-platform" || arguments[i] == u"--platform") {
@@ -58,12 +58,12 @@ QString chosenPlatform(const QStringList& arguments, const QProcessEnvironment& 
     return platform.section(QLatin1Char(':'), 0, 0).trimmed();
 }
 
-bool hasX11(const QProcessEnvironment& environment) {
+bool HasX11(const QProcessEnvironment& environment) {
     const QString display = environment.value(QStringLiteral("DISPLAY"));
-    return !display.isEmpty() && reachesX11(display);
+    return !display.isEmpty() && ReachesX11(display);
 }
 
-bool hasWayland(const QProcessEnvironment& environment) {
+bool HasWayland(const QProcessEnvironment& environment) {
     if (!environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty()) return true;
     // Without WAYLAND_DISPLAY a client tries the default socket.
     const QString runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -74,14 +74,14 @@ bool hasWayland(const QProcessEnvironment& environment) {
 
 QString DisplayCheck::Problem(const QStringList& arguments,
                               const QProcessEnvironment& environment) {
-    const QString platform = chosenPlatform(arguments, environment);
+    const QString platform = ChosenPlatform(arguments, environment);
     bool reachable = true;
     if (platform.isEmpty()) {
-        reachable = hasX11(environment) || hasWayland(environment);
+        reachable = HasX11(environment) || HasWayland(environment);
     } else if (platform == u"xcb") {
-        reachable = hasX11(environment);
+        reachable = HasX11(environment);
     } else if (platform.startsWith(u"wayland")) {
-        reachable = hasWayland(environment);
+        reachable = HasWayland(environment);
     }
     if (reachable) return QString();
     const QString display = environment.value(QStringLiteral("DISPLAY"));

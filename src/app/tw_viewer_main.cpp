@@ -17,12 +17,12 @@
 
 namespace {
 
-void setNames() {
+void SetNames() {
     QCoreApplication::setApplicationName(QStringLiteral("tw-viewer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
 }
 
-QStringList rawArguments(int argc, char* argv[]) {
+QStringList RawArguments(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
@@ -31,8 +31,8 @@ QStringList rawArguments(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    setNames();
-    const QStringList raw = rawArguments(argc, argv);
+    SetNames();
+    const QStringList raw = RawArguments(argc, argv);
 
     // Help and version need no window system.
     const StartupOptions::Request request = StartupOptions::Parse(raw);
