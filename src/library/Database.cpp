@@ -32,8 +32,6 @@ Database::~Database() = default;
 
 void Database::SetWriteHook(WriteHook hook) { s_writeHook = std::move(hook); }
 
-QString Database::Quote(const QString& identifier) { return DbConnection::Quote(identifier); }
-
 DbStatement& Database::WriteStatementFor(Write kind, const QString& table,
                                          const QStringList& columns) {
     for (const WriteStatement& known : m_writeStatements) {
@@ -43,25 +41,27 @@ DbStatement& Database::WriteStatementFor(Write kind, const QString& table,
     }
     QString sql;
     if (kind == Write::Delete) {
-        sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Quote(table));
+        sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(DbConnection::Quote(table));
     } else if (kind == Write::Insert) {
         QStringList quoted;
         QStringList places;
         for (int i = 0; i < columns.size(); ++i) {
-            quoted.append(Quote(columns[i]));
+            quoted.append(DbConnection::Quote(columns[i]));
             places.append(u'?' + QString::number(i + 1));
         }
-        sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quote(table))
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(Quote(table), quoted.join(u", "), places.join(u", "));
+        sql = columns.isEmpty()
+                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(DbConnection::Quote(table))
+                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(DbConnection::Quote(table), quoted.join(u", "), places.join(u", "));
         sql += m_connection->InsertTail();
     } else {
         QStringList sets;
         for (int i = 0; i < columns.size(); ++i) {
-            sets.append(Quote(columns[i]) + QStringLiteral(" = ?") + QString::number(i + 1));
+            sets.append(DbConnection::Quote(columns[i]) + QStringLiteral(" = ?") +
+                        QString::number(i + 1));
         }
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                  .arg(Quote(table), sets.join(u", "))
+                  .arg(DbConnection::Quote(table), sets.join(u", "))
                   .arg(columns.size() + 1);
     }
     DbStatement& statement = m_connection->Prepared(sql);
@@ -109,8 +109,8 @@ std::unique_ptr<Recordset> Database::OpenTable(const QString& table) {
     auto known = m_tableColumns.constFind(table);
     if (known == m_tableColumns.constEnd()) {
         // Preparing a statement over the table checks that it is there.
-        const std::unique_ptr<DbStatement> statement =
-            m_connection->Prepare(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Quote(table)));
+        const std::unique_ptr<DbStatement> statement = m_connection->Prepare(
+            QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(DbConnection::Quote(table)));
         QStringList columns;
         for (int c = 0; c < statement->ColumnCount(); ++c) {
             // A row number the engine keeps in a column of its own is not the user's.

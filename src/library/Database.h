@@ -43,10 +43,6 @@ public:
     using WriteHook = std::function<void(const QString& table, const QStringList& values)>;
     static void SetWriteHook(WriteHook hook);
 
-    // An identifier in double quotes, safe whatever it holds: the engine's
-    // quoting, for the statements the library builds.
-    static QString Quote(const QString& identifier);
-
 private:
     enum class Write { Insert, Update, Delete };
     void BeforeWrite(const QString& table, const QStringList& values);

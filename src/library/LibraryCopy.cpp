@@ -38,10 +38,10 @@ QString Sentence(QString text) {
 
 TableRows ReadTable(DbConnection& db, const LibrarySchema::Table& table) {
     QStringList quoted;
-    for (const QString& column : table.columns) quoted.append(Database::Quote(column));
+    for (const QString& column : table.columns) quoted.append(DbConnection::Quote(column));
     const std::unique_ptr<DbStatement> select =
         db.Prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                       .arg(quoted.join(QStringLiteral(", ")), Database::Quote(table.name)));
+                       .arg(quoted.join(QStringLiteral(", ")), DbConnection::Quote(table.name)));
     TableRows rows;
     while (select->Step()) {
         QStringList row;
@@ -79,7 +79,7 @@ std::vector<TableRows> ReadLibrary(DbConnection& db) {
 
 int CountRows(DbConnection& db, const QString& table) {
     const std::unique_ptr<DbStatement> count =
-        db.Prepare(QStringLiteral("SELECT count(*) FROM %1").arg(Database::Quote(table)));
+        db.Prepare(QStringLiteral("SELECT count(*) FROM %1").arg(DbConnection::Quote(table)));
     count->Step();
     return int(count->ColumnInt64(0));
 }

@@ -81,12 +81,12 @@ protected:
         QStringList columns;
         QStringList places;
         for (int i = 0; i < values.size(); ++i) {
-            columns.append(Database::Quote(at->columns[i]));
+            columns.append(DbConnection::Quote(at->columns[i]));
             places.append(u'?' + QString::number(i + 1));
         }
         exec(library,
              QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(Database::Quote(table), columns.join(u','), places.join(u',')),
+                 .arg(DbConnection::Quote(table), columns.join(u','), places.join(u',')),
              values);
     }
 
@@ -95,8 +95,9 @@ protected:
         const std::unique_ptr<DbConnection> db = LibraryEngine::Open(library);
         QStringList rows;
         for (const LibrarySchema::Table& table : LibrarySchema::Tables()) {
-            const std::unique_ptr<DbStatement> select = db->Prepare(
-                QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::Quote(table.name)));
+            const std::unique_ptr<DbStatement> select =
+                db->Prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid")
+                                .arg(DbConnection::Quote(table.name)));
             while (select->Step()) {
                 QStringList row{table.name};
                 for (int c = 0; c < select->ColumnCount(); ++c) {

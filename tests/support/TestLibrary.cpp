@@ -96,7 +96,7 @@ QStringList TestLibrary::Column(const QString& sql, const QStringList& values) c
 }
 
 int TestLibrary::Count(const QString& table) const {
-    return Query(QStringLiteral("SELECT count(*) FROM %1").arg(Database::Quote(table)))
+    return Query(QStringLiteral("SELECT count(*) FROM %1").arg(DbConnection::Quote(table)))
         .at(0)
         .at(0)
         .toInt();
