@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// The test server seen across a slow network: tw_latency_proxy runs for the
+// object's life and holds every chunk for the given time each way. Uri() turns
+// one of the server's URIs into the same URI through the proxy.
+class LatencyLink {
+public:
+    struct Stats {
+        long long connections = 0;
+        long long bytesToServer = 0;
+        long long bytesToClient = 0;
+        long long roundTrips = 0;
+    };
+
+    // Throws std::runtime_error when the proxy cannot start.
+    LatencyLink(int serverPort, int delayMs);
+    ~LatencyLink();
+    LatencyLink(const LatencyLink&) = delete;
+    LatencyLink& operator=(const LatencyLink&) = delete;
+
+    int Port() const { return m_port; }
+    // The URI with its port replaced by the proxy's.
+    QString Uri(const QString& serverUri) const;
+    // The counts as the proxy last wrote them: after each connection closes.
+    Stats Read() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
