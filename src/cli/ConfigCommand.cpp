@@ -22,7 +22,7 @@ int Config(const LibrarySettings& settings, const QStringList& files, QTextStrea
         << "    from "
         << From(settings.pathSource, QStringLiteral("the default, $XDG_DATA_HOME/tw-viewer"))
         << "\n";
-    if (ServerAddress::IsServerUri(settings.path)) {
+    if (ServerAddress::NamesServer(settings.path)) {
         out << "Library/Password not used: a library on a server takes its password from the "
                "URI, PGPASSWORD, ~/.pgpass or a PGSERVICE entry\n";
     } else {

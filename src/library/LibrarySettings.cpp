@@ -26,7 +26,7 @@ QString XdgHome(const char* variable, const QString& fallback) {
 }  // namespace
 
 QString LibrarySettings::Resolve(const QString& path, const QString& base) {
-    if (ServerAddress::IsServerUri(path)) return path;
+    if (ServerAddress::NamesServer(path)) return path;
     if (path == u"~" || path.startsWith(u"~/")) {
         return QDir::cleanPath(QDir::homePath() + path.mid(1));
     }

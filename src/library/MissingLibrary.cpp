@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 bool MissingLibrary::Is(const LibrarySettings& settings) {
-    return !settings.path.isEmpty() && !ServerAddress::IsServerUri(settings.path) &&
+    return !settings.path.isEmpty() && !ServerAddress::NamesServer(settings.path) &&
            !QFileInfo::exists(settings.path);
 }
 

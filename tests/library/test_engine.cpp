@@ -197,7 +197,8 @@ TEST_F(Engine, WriteHookSeesEveryRowWrite) {
 
 }  // namespace
 
-// A URI in a message keeps everything but its password.
+// A URI in a message is libpq's reading of it without its password and the
+// key's passphrase, whatever they hold; only the lower-case schemes name a server.
 TEST(ServerAddress, MessagesShowAUriWithoutItsPassword) {
     struct Case {
         const char* uri;
@@ -207,20 +208,38 @@ TEST(ServerAddress, MessagesShowAUriWithoutItsPassword) {
         {"postgresql://anna:s3cret@db.example.org:5432/spells?sslmode=require",
          "postgresql://anna@db.example.org:5432/spells?sslmode=require"},
         {"postgres://anna@db/spells", "postgres://anna@db/spells"},
-        {"postgresql://anna:p%40ss:w@rd@db/spells", "postgresql://anna@db/spells"},
+        // libpq ends the password at the first raw "@": the rest is the host.
+        {"postgresql://anna:p%40ss:w@rd@db/spells", "postgresql://anna@rd%40db/spells"},
+        {"postgresql://anna:Dragon?Fire9@host/db", "postgresql://anna@host/db"},
+        {"postgresql://anna:Dragon#Fire9@host/db", "postgresql://anna@host/db"},
+        {"postgresql://anna:a:b:c@host/db", "postgresql://anna@host/db"},
+        {"postgresql://anna:%3F%23%40%3A@host/db", "postgresql://anna@host/db"},
         {"postgresql://db/spells?password=s3cret&sslmode=verify-full",
          "postgresql://db/spells?sslmode=verify-full"},
         {"postgresql://db/spells?p%61ssword=s3cret", "postgresql://db/spells"},
+        {"postgresql://db/spells?sslpassword=k3y&sslrootcert=/home/anna/ca.crt",
+         "postgresql://db/spells?sslrootcert=/home/anna/ca.crt"},
         {"postgresql://a:x@h1:5432,h2:5433/spells?connect_timeout=3&password=x",
          "postgresql://a@h1:5432,h2:5433/spells?connect_timeout=3"},
+        {"postgresql://[::1]:5432/spells", "postgresql://[::1]:5432/spells"},
+        {"postgresql://%2Ftmp%2Fsock/spells", "postgresql://%2Ftmp%2Fsock/spells"},
         {"postgresql://", "postgresql://"},
+        // Unreadable to libpq, whose complaint would quote the password.
+        {"postgresql://anna:50%zz@db/spells", "postgresql://(an address libpq cannot read)"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(ServerAddress::IsServerUri(QString::fromUtf8(c.uri)));
-        EXPECT_EQ(ServerAddress::WithoutPassword(QString::fromUtf8(c.uri)).toStdString(), c.shown);
+        EXPECT_EQ(ServerAddress::WithoutPassword(QString::fromUtf8(c.uri)).toStdString(), c.shown)
+            << c.uri;
     }
-    for (const char* path : {"Spells.mdb", "/home/anna/postgresql://x", "postgresql:/x"})
+    for (const char* path :
+         {"Spells.mdb", "/home/anna/postgresql://x", "postgresql:/x", "host=db dbname=spells"}) {
+        EXPECT_FALSE(ServerAddress::NamesServer(QString::fromUtf8(path))) << path;
+    }
+    for (const char* path : {"POSTGRESQL://db/spells", "Postgres://db/spells"}) {
         EXPECT_FALSE(ServerAddress::IsServerUri(QString::fromUtf8(path))) << path;
+        EXPECT_TRUE(ServerAddress::HasMiscasedScheme(QString::fromUtf8(path))) << path;
+    }
 }
 
 // The library's ?N become the server's $M in order of first use; quoted text

@@ -45,6 +45,8 @@ struct FailureCase {
     const char* err;
     const char* out = "";
     Library library = Library::Stored;
+    // Given instead of the library above.
+    const char* path = nullptr;
 };
 
 class Failures : public ::testing::TestWithParam<FailureCase> {
@@ -93,6 +95,7 @@ TEST_P(Failures, SayExactlyWhatWentWrong) {
     QString library = Path("Spells.mdb");
     if (c.library == Library::Missing) library = Path("None.mdb");
     if (c.library == Library::PlainFile) library = Path("notes.txt");
+    if (c.path) library = QString::fromUtf8(c.path);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TW_LIBRARY_PASSWORD", c.library == Library::WrongPassword ? "other" : Password);
     env.remove("TW_LIBRARY");
@@ -414,6 +417,64 @@ INSTANTIATE_TEST_SUITE_P(
                     .err = "tw-library: " TW_UNREADABLE("notes.txt") "\n",
                     .library = Library::PlainFile}),
     [](const auto& param) { return std::string(param.param.title); });
+
+// A server scheme in capitals is neither a file nor a server, and an address
+// libpq cannot read is never quoted: its parts cannot be told from a password.
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, Failures,
+    ::testing::Values(
+        FailureCase{.title = "MiscasedScheme",
+                    .args = {"spells"},
+                    .status = 1,
+                    .err = "tw-library: The library \"POSTGRESQL://anna@127.0.0.1:1/db\" is not "
+                           "opened: a server address starts with \"postgresql://\" or "
+                           "\"postgres://\" in lower case, as libpq reads it. Write the scheme "
+                           "so.\n",
+                    .path = "POSTGRESQL://anna:Dragon?Fire9@127.0.0.1:1/db"},
+        FailureCase{.title = "MiscasedSchemeCreate",
+                    .args = {"create"},
+                    .status = 1,
+                    .err = "tw-library: The library \"Postgres://127.0.0.1:1/db\" is not "
+                           "opened: a server address starts with \"postgresql://\" or "
+                           "\"postgres://\" in lower case, as libpq reads it. Write the scheme "
+                           "so.\n",
+                    .path = "Postgres://127.0.0.1:1/db?password=Dragon%23Fire9"},
+        FailureCase{.title = "UnreadableAddress",
+                    .args = {"spells"},
+                    .status = 1,
+                    .err = "tw-library: Cannot connect to the spell library at postgresql://(an "
+                           "address libpq cannot read): libpq cannot read the address. Check that "
+                           "each percent sign is followed by two hexadecimal digits, that an IPv6 "
+                           "address has both brackets and that each parameter is written "
+                           "key=value.\n",
+                    .path = "postgresql://anna:Dragon%zzFire9@127.0.0.1:1/db"}),
+    [](const auto& param) { return std::string(param.param.title); });
+
+// A password holding the characters that end other parts of a URI is left out
+// of everything the program prints, whichever command prints the address.
+TEST(Addresses, NoCommandPrintsThePassword) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* uri :
+         {"postgresql://anna:Dragon?Fire9@127.0.0.1:1/db",
+          "postgresql://anna:Dragon#Fire9@127.0.0.1:1/db",
+          "postgresql://anna:Dragon:Fire9@127.0.0.1:1/db?sslmode=disable",
+          "postgresql://127.0.0.1:1/db?password=Dragon%26Fire9&sslpassword=Fire9"}) {
+        for (const char* command : {"spells", "create", "config", "import"}) {
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            QStringList args{"--library", QString::fromUtf8(uri), command};
+            if (qstrcmp(command, "import") == 0) args << QStringLiteral(TW_EXAMPLES "/Arcane.spel");
+            p.start(QStringLiteral(TW_BIN_DIR "/tw-library"), args);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            const QByteArray printed = p.readAllStandardError() + p.readAllStandardOutput();
+            EXPECT_FALSE(printed.contains("Fire9"))
+                << uri << " " << command << ": " << printed.toStdString();
+            EXPECT_TRUE(printed.contains("127.0.0.1:1/db"))
+                << uri << " " << command << ": " << printed.toStdString();
+        }
+    }
+}
 
 // --help and --version answer on stdout and end with 0, whatever else is given.
 TEST(HelpAndVersion, EndWithZero) {

@@ -2,19 +2,52 @@
 #include "library/engine/LibraryEngine.h"
 
 #include "library/engine/DbConnection.h"
+#include "library/engine/DbError.h"
 #include "library/engine/LibraryFile.h"
 #include "library/engine/ServerAddress.h"
 #include "library/engine/ServerLibrary.h"
 #include "library/engine/SqlCipherConnection.h"
 
+#include "model/TW_Error.h"
+
 #include <QDir>
 
+namespace {
+
+// A path that cannot be opened as the person meant it is refused before any
+// engine reads it: a server scheme in capitals would be a file name here and a
+// database name to libpq, and an address libpq cannot read would be quoted,
+// password and all, in libpq's own complaint.
+void RequireUsableAddress(const QString& path) {
+    if (ServerAddress::HasMiscasedScheme(path)) {
+        throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("TW_Library"),
+                       QStringLiteral("The library \"%1\" is not opened: a server address starts "
+                                      "with \"postgresql://\" or \"postgres://\" in lower case, "
+                                      "as libpq reads it. Write the scheme so.")
+                           .arg(ServerAddress::WithoutPassword(path)));
+    }
+    if (ServerAddress::IsServerUri(path) &&
+        ServerAddress::WithoutPassword(path) == ServerAddress::Unreadable(path)) {
+        throw TW_Error(
+            DbError::CannotOpen, QStringLiteral("TW_Library"),
+            QStringLiteral("Cannot connect to the spell library at %1: libpq cannot "
+                           "read the address. Check that each percent sign is followed by "
+                           "two hexadecimal digits, that an IPv6 address has both "
+                           "brackets and that each parameter is written key=value.")
+                .arg(ServerAddress::Unreadable(path)));
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<DbConnection> LibraryEngine::Open(const LibraryAccess& library) {
+    RequireUsableAddress(library.path);
     if (ServerAddress::IsServerUri(library.path)) return ServerLibrary::Open(library.path);
     return LibraryFile::Open(library);
 }
 
 void LibraryEngine::Create(const LibraryAccess& library, const QStringList& schools) {
+    RequireUsableAddress(library.path);
     if (ServerAddress::IsServerUri(library.path)) {
         ServerLibrary::Create(library.path, schools);
     } else {
@@ -23,6 +56,6 @@ void LibraryEngine::Create(const LibraryAccess& library, const QStringList& scho
 }
 
 QString LibraryEngine::Shown(const QString& path) {
-    if (ServerAddress::IsServerUri(path)) return ServerAddress::WithoutPassword(path);
+    if (ServerAddress::NamesServer(path)) return ServerAddress::WithoutPassword(path);
     return QDir::toNativeSeparators(path);
 }

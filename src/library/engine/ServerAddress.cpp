@@ -1,43 +1,109 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/engine/ServerAddress.h"
 
+#include <libpq-fe.h>
+
+#include <QByteArray>
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
+namespace {
+
+constexpr QLatin1StringView Schemes[] = {QLatin1StringView("postgresql://"),
+                                         QLatin1StringView("postgres://")};
+
+QLatin1StringView SchemeOf(const QString& path, Qt::CaseSensitivity sensitivity) {
+    for (const QLatin1StringView scheme : Schemes) {
+        if (path.startsWith(scheme, sensitivity)) return scheme;
+    }
+    return {};
+}
+
+struct FreeOptions {
+    void operator()(PQconninfoOption* options) const noexcept { PQconninfoFree(options); }
+};
+using Options = std::unique_ptr<PQconninfoOption, FreeOptions>;
+
+bool IsSecret(const QByteArray& keyword) {
+    return keyword == "password" || keyword == "sslpassword";
+}
+
+QString Encoded(const QString& text, const QByteArray& keep = {}) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, keep));
+}
+
+// host and port as libpq keeps them, "h1,h2" and "5432,5433" (a port left out
+// is empty; one port serves every host), as the URI's host list.
+QString HostList(const QString& hosts, const QString& ports) {
+    const QStringList hostList = hosts.split(u',');
+    const QStringList portList = ports.isEmpty() ? QStringList() : ports.split(u',');
+    QStringList shown;
+    for (qsizetype i = 0; i < hostList.size(); ++i) {
+        const QString& host = hostList[i];
+        QString part =
+            host.contains(u':') && !host.startsWith(u'/') ? u'[' + host + u']' : Encoded(host);
+        const QString port = portList.size() == 1 ? portList[0] : portList.value(i);
+        if (!port.isEmpty()) part += u':' + Encoded(port);
+        shown.append(part);
+    }
+    return shown.join(u',');
+}
+
+}  // namespace
+
 bool ServerAddress::IsServerUri(const QString& path) {
-    return path.startsWith(u"postgresql://", Qt::CaseInsensitive) ||
-           path.startsWith(u"postgres://", Qt::CaseInsensitive);
+    return !SchemeOf(path, Qt::CaseSensitive).isEmpty();
+}
+
+bool ServerAddress::HasMiscasedScheme(const QString& path) {
+    return !IsServerUri(path) && !SchemeOf(path, Qt::CaseInsensitive).isEmpty();
+}
+
+QString ServerAddress::Unreadable(const QString& uri) {
+    return uri.left(SchemeOf(uri, Qt::CaseInsensitive).size()) +
+           QStringLiteral("(an address libpq cannot read)");
 }
 
 QString ServerAddress::WithoutPassword(const QString& uri) {
-    const qsizetype scheme = uri.indexOf(u"://");
-    if (scheme < 0) return uri;
-    const qsizetype start = scheme + 3;
-    qsizetype end = uri.size();
-    for (const QChar stop : {u'/', u'?', u'#'}) {
-        const qsizetype at = uri.indexOf(stop, start);
-        if (at >= 0 && at < end) end = at;
-    }
-    QString authority = uri.mid(start, end - start);
-    // The user part ends at the last "@"; its password after the first ":".
-    const qsizetype at = authority.lastIndexOf(u'@');
-    if (at >= 0) {
-        const qsizetype colon = authority.left(at).indexOf(u':');
-        if (colon >= 0) authority.remove(colon, at - colon);
-    }
-    QString rest = uri.mid(end);
-    const qsizetype query = rest.indexOf(u'?');
-    if (query >= 0) {
-        QStringList kept;
-        const qsizetype fragment = rest.indexOf(u'#', query);
-        const QString parameters = rest.mid(query + 1, fragment < 0 ? -1 : fragment - query - 1);
-        for (const QString& parameter : parameters.split(u'&', Qt::SkipEmptyParts)) {
-            // Names may be percent-encoded, as values may.
-            const QString key = QUrl::fromPercentEncoding(parameter.section(u'=', 0, 0).toUtf8());
-            if (key != u"password") kept.append(parameter);
+    const QLatin1StringView given = SchemeOf(uri, Qt::CaseInsensitive);
+    if (given.isEmpty()) return uri;
+    // libpq reads the scheme in lower case only; the rest is shown as it would
+    // be read once the scheme is written so, the scheme as it was given.
+    const QString scheme = uri.left(given.size());
+    const QByteArray text = (scheme.toLower() + uri.mid(given.size())).toUtf8();
+    char* problem = nullptr;
+    const Options options(PQconninfoParse(text.constData(), &problem));
+    PQfreemem(problem);  // it may quote the password: never shown
+    if (!options) return Unreadable(uri);
+
+    QString user, hosts, ports, dbname;
+    QStringList parameters;
+    for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
+        if (!option->val) continue;
+        const QByteArray keyword(option->keyword);
+        const QString value = QString::fromUtf8(option->val);
+        if (IsSecret(keyword)) continue;
+        if (keyword == "user") {
+            user = value;
+        } else if (keyword == "host") {
+            hosts = value;
+        } else if (keyword == "port") {
+            ports = value;
+        } else if (keyword == "dbname") {
+            dbname = value;
+        } else {
+            parameters.append(QString::fromLatin1(keyword) + u'=' + Encoded(value, "/:,@"));
         }
-        rest = rest.left(query);
-        if (!kept.isEmpty()) rest += u'?' + kept.join(u'&');
     }
-    return uri.left(start) + authority + rest;
+    QString shown = scheme;
+    if (!user.isEmpty()) shown += Encoded(user) + u'@';
+    if (!hosts.isEmpty() || !ports.isEmpty()) shown += HostList(hosts, ports);
+    if (!dbname.isEmpty()) shown += u'/' + Encoded(dbname);
+    if (!parameters.isEmpty()) {
+        if (dbname.isEmpty()) shown += u'/';
+        shown += u'?' + parameters.join(u'&');
+    }
+    return shown;
 }
