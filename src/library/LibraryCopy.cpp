@@ -228,6 +228,8 @@ LibraryCopy::Counts LibraryCopy::Merge() {
         WorkProgress progress(QStringLiteral("Importing"), qint64(books.size()),
                               QStringLiteral("spellbooks"));
         const ImportCounts imported = library.ImportSpells(spells, true);
+        counts.added = imported.added;
+        counts.overwritten = imported.overwritten;
         counts.spells = imported.added + imported.overwritten;
 
         for (const StoredSpellbook& book : books) {

@@ -369,9 +369,11 @@ TEST_F(LibraryCli, CopyPrintsOneSummaryAndRefusesATargetThatHoldsSpells) {
     EXPECT_TRUE(r.err.contains("--merge")) << r.err.toStdString();
     EXPECT_EQ(run({"--library", copied, "spells", "--format", "json"}).out, spells);
 
+    // A merge counts its spells as import does: each one the target held is overwritten.
     r = run({"copy", "--from", library, "--to", copied, "--merge"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("Copied 2 spells, 1 spellbooks and 0 schools from %1 to %2\n")
+    EXPECT_EQ(r.out, QStringLiteral("Merged %1 into %2: 0 spells added, 2 overwritten; 1 "
+                                    "spellbooks imported and 0 schools added\n")
                          .arg(library, copied));
     EXPECT_EQ(run({"--library", copied, "spells", "--format", "json"}).out, spells);
 
@@ -382,9 +384,12 @@ TEST_F(LibraryCli, CopyPrintsOneSummaryAndRefusesATargetThatHoldsSpells) {
     }
     r = run({"copy", "--from", library, "--to", copied, "--merge"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.endsWith(QStringLiteral(" to %1; not imported, as %2 holds no such spell: 1 "
-                                              "list row \"Grimoire\": \"Lost\"\n")
-                                   .arg(copied, library)))
+    EXPECT_TRUE(
+        r.out.endsWith(QStringLiteral(" into %1: 0 spells added, 2 overwritten; 1 spellbooks "
+                                      "imported and 0 schools added; not imported, as %2 "
+                                      "holds no such spell: 1 list row \"Grimoire\": "
+                                      "\"Lost\"\n")
+                           .arg(copied, library)))
         << r.out.toStdString();
     EXPECT_FALSE(transcript.contains(password));
 }
