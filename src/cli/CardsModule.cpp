@@ -20,7 +20,8 @@ bool CardsModule::Load(QString& problem) {
     }
     m_application = TW_RESOLVE(m_library, twCardsApplication);
     m_print = TW_RESOLVE(m_library, twCardsPrint);
-    if (!m_application || !m_print) {
+    m_reportWork = TW_RESOLVE(m_library, twCardsReportWork);
+    if (!m_application || !m_print || !m_reportWork) {
         problem = QStringLiteral("%1 is not the spell-card module of this program")
                       .arg(m_library.fileName());
         return false;
@@ -36,3 +37,5 @@ int CardsModule::Print(const TW_SpellCollection& spells, const QString& path, bo
                        QString& error) {
     return m_print(spells, path, letter, error);
 }
+
+void CardsModule::ReportWorkTo(const WorkReport::Listener& listener) { m_reportWork(listener); }

@@ -19,9 +19,12 @@ public:
     QCoreApplication* Application(int& argc, char** argv);
     // The number of cards written to the PDF at path, or -1 with the reason.
     int Print(const TW_SpellCollection& spells, const QString& path, bool letter, QString& error);
+    // Where the printing reports its progress (see twCardsReportWork).
+    void ReportWorkTo(const WorkReport::Listener& listener);
 
 private:
     QLibrary m_library;
     decltype(&twCardsApplication) m_application = nullptr;
     decltype(&twCardsPrint) m_print = nullptr;
+    decltype(&twCardsReportWork) m_reportWork = nullptr;
 };

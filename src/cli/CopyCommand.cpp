@@ -24,12 +24,20 @@ int Copy(const LibrarySettings& settings, const QString& from, const QString& to
         err << "tw-library: " << TerminalText::Escape(ProgramError(e).Description()) << Qt::endl;
         return 1;
     }
-    out << "Copied " << counts.spells << " spells, " << counts.spellbooks << " spellbooks and "
-        << counts.schools << " schools from " << TerminalText::Escape(LibraryEngine::Shown(from))
-        << " to " << TerminalText::Escape(LibraryEngine::Shown(to));
+    const QString shownFrom = TerminalText::Escape(LibraryEngine::Shown(from));
+    const QString shownTo = TerminalText::Escape(LibraryEngine::Shown(to));
+    if (merge) {
+        // The spells counted as import counts them; a merge leaves none alone.
+        out << "Merged " << shownFrom << " into " << shownTo << ": " << counts.added
+            << " spells added, " << counts.overwritten << " overwritten; " << counts.spellbooks
+            << " spellbooks imported and " << counts.schools << " schools added";
+    } else {
+        out << "Copied " << counts.spells << " spells, " << counts.spellbooks << " spellbooks and "
+            << counts.schools << " schools from " << shownFrom << " to " << shownTo;
+    }
     if (!counts.unlisted.isEmpty()) {
         // An import lists only spells it holds a record of.
-        out << "; not imported, as " << TerminalText::Escape(LibraryEngine::Shown(from))
+        out << "; not imported, as " << shownFrom
             << " holds no such spell: " << counts.unlisted.size()
             << (counts.unlisted.size() == 1 ? " list row " : " list rows ")
             << TerminalText::Escape(counts.unlisted.join(QStringLiteral(", ")));

@@ -4,6 +4,7 @@
 #include "app/Version.h"
 #include "cli/CardsModule.h"
 #include "cli/CommandLine.h"
+#include "cli/TerminalProgress.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
+    // Long work draws its progress on stderr only where a person watches it.
+    TerminalProgress progress(err, TerminalProgress::StderrIsTerminal());
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -31,6 +34,7 @@ int main(int argc, char* argv[]) {
             err << "tw-library: cannot print cards: " << problem << Qt::endl;
             return 1;
         }
+        cardsModule.ReportWorkTo(progress.Listener());
         app.reset(cardsModule.Application(argc, argv));
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

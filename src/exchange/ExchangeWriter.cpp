@@ -4,6 +4,7 @@
 #include "exchange/CastingTimeUnits.h"
 #include "model/TW_Error.h"
 #include "model/Windows1252.h"
+#include "model/WorkProgress.h"
 
 #include <QDir>
 #include <QHash>
@@ -165,12 +166,22 @@ void ExchangeWriter::WriteSpell(QByteArray& out, const TW_Spell& spell) {
     out += LineEnd;
 }
 
+void ExchangeWriter::WriteSpells(QByteArray& out, const TW_SpellCollection& spells) {
+    WorkProgress progress(QStringLiteral("Exporting"), qint64(spells.size()),
+                          QStringLiteral("spells"));
+    qint64 done = 0;
+    for (const TW_SpellRef& spell : spells) {
+        WriteSpell(out, *spell);
+        progress.Advance(++done);
+    }
+}
+
 QByteArray ExchangeWriter::SpellFile(const TW_SpellCollection& spells) {
     m_changes.clear();
     QByteArray out;
     out.reserve(static_cast<qsizetype>(spells.size()) * 512 + 64);
     out += MagicLine + LineEnd + QByteArray::number(static_cast<qint64>(spells.size())) + LineEnd;
-    for (const TW_SpellRef& spell : spells) WriteSpell(out, *spell);
+    WriteSpells(out, spells);
     return out;
 }
 
@@ -188,7 +199,7 @@ QByteArray ExchangeWriter::SpellbookFile(const QStringList& header,
                    i + 1 == HeaderKeys.size());
     }
     out += LineEnd;
-    for (const TW_SpellRef& spell : spells) WriteSpell(out, *spell);
+    WriteSpells(out, spells);
     return out;
 }
 

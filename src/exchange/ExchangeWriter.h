@@ -41,6 +41,8 @@ public:
 
 private:
     enum class Kind { Plain, Description, School };
+    // Each spell's line, counting them for a long export's progress.
+    void WriteSpells(QByteArray& out, const TW_SpellCollection& spells);
     void WriteSpell(QByteArray& out, const TW_Spell& spell);
     // endsLine: no separator follows; endsList: no school separator follows.
     void WriteField(QByteArray& out, QStringView text, Kind kind, bool endsLine,

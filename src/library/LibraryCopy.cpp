@@ -17,6 +17,7 @@
 #include "model/TW_Error.h"
 #include "model/TW_Spell.h"
 #include "model/TrimBlanks.h"
+#include "model/WorkProgress.h"
 
 #include <algorithm>
 #include <optional>
@@ -137,9 +138,15 @@ LibraryCopy::Counts LibraryCopy::Copy() {
         }
         // The standard schools a new library starts with give way to the source's.
         db.Exec(QStringLiteral("DELETE FROM \"Sphere Names\""));
+        qint64 rows = 0;
+        for (const TableRows& table : tables) rows += qint64(table.size());
+        WorkProgress progress(QStringLiteral("Copying"), rows, QStringLiteral("rows"));
+        qint64 done = 0;
         for (std::size_t t = 0; t < schema.size(); ++t) {
-            for (const QStringList& row : tables[t])
+            for (const QStringList& row : tables[t]) {
                 target->InsertRow(schema[t].name, schema[t].columns, row);
+                progress.Advance(++done);
+            }
         }
         transaction.Commit();
     } catch (const TW_Error& e) {
@@ -216,7 +223,13 @@ LibraryCopy::Counts LibraryCopy::Merge() {
     TW_Library library(m_to);
     if (const auto& failure = library.ConnectionFailure()) throw AsError(*failure, merging, kept);
     try {
+        // Counted from before the spells' import, so that after a long one the
+        // spellbooks show their progress at once.
+        WorkProgress progress(QStringLiteral("Importing"), qint64(books.size()),
+                              QStringLiteral("spellbooks"));
         const ImportCounts imported = library.ImportSpells(spells, true);
+        counts.added = imported.added;
+        counts.overwritten = imported.overwritten;
         counts.spells = imported.added + imported.overwritten;
 
         for (const StoredSpellbook& book : books) {
@@ -238,6 +251,7 @@ LibraryCopy::Counts LibraryCopy::Merge() {
             }
             library.ImportSpellbook(SpellbookHeader(book.header), listed, true, true, false);
             ++counts.spellbooks;
+            progress.Advance(counts.spellbooks);
         }
     } catch (const std::exception& e) {
         throw AsError(e, merging, kept);

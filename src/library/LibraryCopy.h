@@ -14,6 +14,10 @@ public:
     // What a copy or merge took from the source.
     struct Counts {
         int spells = 0;
+        // Merge: of the spells, those added to the target and those that
+        // overwrote a spell of the same name there, as an import counts them.
+        int added = 0;
+        int overwritten = 0;
         int spellbooks = 0;
         int schools = 0;  // Copy: every school; Merge: the schools added
         // Merge: the list rows that name a spell the source does not hold, as

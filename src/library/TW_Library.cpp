@@ -18,6 +18,7 @@
 #include "model/SpellbookHeader.h"
 #include "model/TW_Spell.h"
 #include "model/TrimBlanks.h"
+#include "model/WorkProgress.h"
 
 #include <array>
 
@@ -312,7 +313,10 @@ ImportCounts TW_Library::ImportSpells(const TW_SpellCollection& Spells, const bo
     m->counts = {};
     const bool overwrite = Overwrite;
     std::optional<ImportTransaction> transaction;
+    WorkProgress progress(QStringLiteral("Importing"), qint64(Spells.size()),
+                          QStringLiteral("spells"));
     try {
+        qint64 done = 0;
         for (const TW_SpellRef& spell : Spells) {
             m->Step(transaction, [this, spell, overwrite]() -> int {
                 if (m->Spell_Exists(spell->Fetch_Spell_Name())) {
@@ -323,6 +327,7 @@ ImportCounts TW_Library::ImportSpells(const TW_SpellCollection& Spells, const bo
                 m->Add_New_Spell(*spell);
                 return Added;
             });
+            progress.Advance(++done);
         }
         m->Commit(transaction);
     } catch (const std::exception& e) {
@@ -346,11 +351,14 @@ ImportCounts TW_Library::ImportSpellbook(const SpellbookHeader& Header,
     std::optional<ImportTransaction> transaction;
     // Outside the try: the first step sets it again if the steps run again.
     bool existed = false;
+    WorkProgress progress(QStringLiteral("Importing"), qint64(Spells.size()),
+                          QStringLiteral("spells"));
     try {
         m->Step(transaction, [this, &book, &existed]() -> int {
             existed = m->Spellbook_Exists(book.Name());
             return NotASpell;
         });
+        qint64 done = 0;
         for (const TW_SpellRef& spell : Spells) {
             m->Step(transaction, [this, spell, overwrite]() -> int {
                 if (!m->Spell_Exists(spell->Fetch_Spell_Name())) {
@@ -363,6 +371,7 @@ ImportCounts TW_Library::ImportSpellbook(const SpellbookHeader& Header,
                 }
                 return LeftAlone;
             });
+            progress.Advance(++done);
         }
 
         // The spellbook's own rows are one step, after the spells: a failure

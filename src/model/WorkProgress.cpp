@@ -5,8 +5,18 @@
 
 #include <QLocale>
 
+namespace {
+
+qint64 QuietTime() {
+    bool set = false;
+    const int quiet = qEnvironmentVariableIntValue(WorkProgress::QuietVariable, &set);
+    return set && quiet >= 0 ? quiet : WorkProgress::QuietMilliseconds;
+}
+
+}  // namespace
+
 WorkProgress::WorkProgress(QString verb, qint64 total, QString unit)
-    : m_verb(std::move(verb)), m_total(total), m_unit(std::move(unit)) {
+    : m_verb(std::move(verb)), m_total(total), m_unit(std::move(unit)), m_quiet(QuietTime()) {
     m_started.start();
 }
 
@@ -16,7 +26,7 @@ WorkProgress::~WorkProgress() {
 
 void WorkProgress::Advance(qint64 done) {
     const qint64 elapsed = m_started.elapsed();
-    if (elapsed < QuietMilliseconds) return;
+    if (elapsed < m_quiet) return;
     if (m_lastShown >= 0 && elapsed - m_lastShown < IntervalMilliseconds && done < m_total) return;
     m_lastShown = elapsed;
     // Grouped digits as the C locale writes them, the same on every machine.

@@ -18,13 +18,18 @@ public:
 
     void Advance(qint64 done);
 
+    // The quiet time, unless the environment variable QuietVariable sets
+    // another in milliseconds (0: report from the first Advance), which lets
+    // tests see the reports of short work.
     static constexpr qint64 QuietMilliseconds = 1000;
+    static constexpr const char* QuietVariable = "TW_PROGRESS_QUIET_MS";
     static constexpr qint64 IntervalMilliseconds = 200;
 
 private:
     QString m_verb;
     qint64 m_total;
     QString m_unit;
+    qint64 m_quiet;
     QElapsedTimer m_started;
     qint64 m_lastShown = -1;
 };

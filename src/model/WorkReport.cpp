@@ -3,6 +3,8 @@
 
 #include <QMutex>
 
+#include <utility>
+
 namespace {
 
 QMutex listenerLock;
@@ -13,9 +15,9 @@ WorkReport::Listener& TheListener() {
 
 }  // namespace
 
-void WorkReport::SetListener(Listener listener) {
+WorkReport::Listener WorkReport::SetListener(Listener listener) {
     const QMutexLocker locked(&listenerLock);
-    TheListener() = std::move(listener);
+    return std::exchange(TheListener(), std::move(listener));
 }
 
 void WorkReport::Notice(const QString& text) { Send(Kind::Notice, text); }

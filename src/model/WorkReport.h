@@ -24,7 +24,8 @@ public:
     using Listener = std::function<void(Kind kind, const QString& text)>;
 
     // Installs the process's listener; an empty one silences the reports.
-    static void SetListener(Listener listener);
+    // Returns the listener it replaces, for an owner that puts it back.
+    static Listener SetListener(Listener listener);
     static void Notice(const QString& text);
     static void Send(Kind kind, const QString& text);
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/SpellCollection.h"
+#include "model/WorkReport.h"
 
 #include <QString>
 
@@ -18,4 +19,7 @@ Q_DECL_EXPORT QCoreApplication* twCardsApplication(int& argc, char** argv);
 // The number of cards written to the PDF at path, or -1 with the reason in error.
 Q_DECL_EXPORT int twCardsPrint(const TW_SpellCollection& spells, const QString& path, bool letter,
                                QString& error);
+// The module holds its own copy of the core, and so its own WorkReport: the
+// program hands it the listener that shows the printing's progress.
+Q_DECL_EXPORT void twCardsReportWork(const WorkReport::Listener& listener);
 }

@@ -17,6 +17,8 @@ QCoreApplication* twCardsApplication(int& argc, char** argv) {
     return new QGuiApplication(argc, argv);
 }
 
+void twCardsReportWork(const WorkReport::Listener& listener) { WorkReport::SetListener(listener); }
+
 int twCardsPrint(const TW_SpellCollection& spells, const QString& path, bool letter,
                  QString& error) {
     try {

@@ -2,6 +2,7 @@
 #include "print/SpellCards.h"
 
 #include "model/TW_Error.h"
+#include "model/WorkProgress.h"
 
 #include <QDir>
 #include <QFont>
@@ -345,12 +346,15 @@ int SpellCards::Print(const TW_SpellCollection& spells, const QString& path, Pag
         const QPointF grid(Mm((paper.width() - Columns * CardWidthMm) / 2),
                            Mm((paper.height() - Rows * CardHeightMm) / 2));
         const std::size_t perPage = Columns * Rows;
+        WorkProgress progress(QStringLiteral("Printing"), qint64(planned.size()),
+                              QStringLiteral("cards"));
         for (std::size_t i = 0; i < planned.size(); ++i) {
             if (i > 0 && i % perPage == 0) pdf.newPage();
             if (i % perPage == 0) CutMarks(painter, grid);
             const int slot = static_cast<int>(i % perPage);
             cards.Draw(planned[i], grid + QPointF(Mm((slot % Columns) * CardWidthMm),
                                                   Mm((slot / Columns) * CardHeightMm)));
+            progress.Advance(qint64(i) + 1);
         }
         if (!painter.end())
             Fail(QStringLiteral("Cannot finish the PDF \"%1\".")

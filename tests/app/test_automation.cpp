@@ -9,19 +9,28 @@
 #include "app/Declarations.h"
 #include "app/Main.h"
 #include "app/MainWindow.h"
+#include "library/Database.h"
 #include "model/MousePointer.h"
+#include "model/WorkProgress.h"
 #include "ui/main/Frm_Main.h"
 #include "ui/toolkit/ReportListView.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <optional>
 
 using namespace Declarations;
 
@@ -235,6 +244,79 @@ TEST_F(Automation, AfterTheWindowIsUnloadedAReaderMakesANewOneWithoutShowingIt) 
     EXPECT_TRUE(second->IsLoaded());
     EXPECT_FALSE(second->isVisible());
     EXPECT_EQ(second->LV_Spells().Count(), 3);
+}
+
+// --- A call during an import -----------------------------------------------------
+
+// An object of the viewer's connection that answers every call from a thread of
+// its own, while the main thread is busy. The bus keeps a client's calls in
+// order, so its answer means the client's calls before it have reached the
+// viewer and wait for the main thread.
+class Probe : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        return connection.send(message.createReply());
+    }
+};
+
+// The window shows an import's progress by drawing it, never by turning the
+// event loop: a client's read that arrives while the import walks the spells
+// runs after it, as before.
+TEST_F(Automation, AClientsReadDuringAnImportRunsAfterIt) {
+    Main(Expand(QStringLiteral("@/Arcane.spel")));
+    Frm_Main* window = MainWindow::Existing();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->LV_Spells().Count(), 5);
+
+    QThread probeThread;
+    Probe probe;
+    probe.moveToThread(&probeThread);
+    probeThread.start();
+    ASSERT_TRUE(m_connection->registerVirtualObject(QStringLiteral("/Probe"), &probe));
+    QDBusConnection client =
+        QDBusConnection::connectToBus(s_bus->Address(), QStringLiteral("client"));
+    ASSERT_TRUE(client.isConnected());
+
+    std::optional<QDBusPendingCall> read;
+    QList<int> rowsDuringImport;
+    qputenv(WorkProgress::QuietVariable, "0");  // every spell is counted, and drawn
+    Database::SetWriteHook([&](const QString& table, const QStringList&) {
+        if (table != u"Spells") return;
+        rowsDuringImport << window->LV_Spells().Count();
+        if (read) return;
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(Service, QStringLiteral("/CViewer"),
+                                           QStringLiteral("org.tomewright.TW_Viewer._CViewer"),
+                                           QStringLiteral("OpenSpellbookFile"));
+        call << Expand(QStringLiteral("@/Maelle.sbok"));
+        read = client.asyncCall(call);
+        const QDBusMessage answer =
+            client.call(QDBusMessage::createMethodCall(Service, QStringLiteral("/Probe"),
+                                                       QStringLiteral("org.tomewright.Probe"),
+                                                       QStringLiteral("Ping")),
+                        QDBus::Block, 30000);
+        EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+    });
+    QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("Toolbar1_Import")),
+                      Qt::LeftButton);
+    Database::SetWriteHook(nullptr);
+    qunsetenv(WorkProgress::QuietVariable);
+    m_connection->unregisterObject(QStringLiteral("/Probe"));
+    probeThread.quit();
+    probeThread.wait();
+
+    // The whole import saw the file it was started on.
+    EXPECT_EQ(rowsDuringImport, QList<int>(5, 5));
+    ASSERT_TRUE(read.has_value());
+    const QDeadlineTimer deadline(30000);
+    while (!read->isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(read->isFinished());
+    EXPECT_FALSE(read->isError()) << read->error().message().toStdString();
+    EXPECT_EQ(window->LV_Spells().Count(), 3);
+    EXPECT_EQ(TakeMessages(), QStringList());
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
 }
 
 // --- The interfaces are those of the files -----------------------------------------

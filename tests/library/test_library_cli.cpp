@@ -5,6 +5,7 @@
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryEngine.h"
+#include "model/WorkProgress.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,7 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+const QString QuietVariable = QString::fromLatin1(WorkProgress::QuietVariable);
 
 struct Outcome {
     int exitCode = -1;
@@ -39,6 +48,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TW_LIBRARY_PASSWORD", key.isNull() ? password : key);
         env.remove("TW_LIBRARY");
+        // Long work reports from its first step: a pipe still sees none of it.
+        env.insert(QuietVariable, "0");
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.start(QStringLiteral(TW_BIN_DIR "/tw-library"), args);
@@ -49,6 +60,71 @@ protected:
         return r;
     }
     Outcome withLibrary(QStringList args) { return run(QStringList{"--library", library} + args); }
+
+    // As run, with stderr on a pseudo-terminal that reports from the first
+    // step; err is what the terminal received.
+    Outcome runOnTerminal(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TW_LIBRARY_PASSWORD", password);
+        env.remove("TW_LIBRARY");
+        env.insert(QuietVariable, "0");
+        env.insert("TERM", "xterm");
+        std::vector<QByteArray> strings;
+        for (const QString& entry : env.toStringList()) strings.push_back(entry.toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& s : strings) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        std::vector<QByteArray> words{QByteArray(TW_BIN_DIR "/tw-library")};
+        for (const QString& arg : args) words.push_back(arg.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const QByteArray folder = dir.path().toLocal8Bit();
+
+        int terminal = -1;
+        int side = -1;
+        int out[2];
+        Outcome r;
+        if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0 || pipe(out) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return r;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            const int none = open("/dev/null", O_RDONLY);
+            if (none < 0 || dup2(none, 0) < 0 || dup2(out[1], 1) < 0 || dup2(side, 2) < 0 ||
+                chdir(folder.constData()) != 0)
+                _exit(127);
+            close(terminal);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        close(side);
+        close(out[1]);
+        QByteArray outBytes;
+        QByteArray errBytes;
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {terminal, POLLIN, 0}};
+        while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+            if (poll(fds, 2, 60000) <= 0) break;
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+                char buffer[4096];
+                const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    (i == 0 ? outBytes : errBytes).append(buffer, n);
+                } else {
+                    close(fds[i].fd);  // a terminal whose other side is gone reads EIO
+                    fds[i].fd = -1;
+                }
+            }
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        r = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(outBytes),
+             QString::fromUtf8(errBytes)};
+        transcript += r.out + r.err;
+        return r;
+    }
 
     QString write(const QString& name, const QByteArray& bytes) {
         QFile f(dir.filePath(name));
@@ -173,6 +249,52 @@ TEST_F(LibraryCli, ImportReportsEachFileAndFailsOnlyForTheBadOnes) {
     EXPECT_FALSE(transcript.contains(password));
 }
 
+// Every other run here has its stderr on a pipe, where the same reports print
+// nothing: their err is exactly what it was before progress was shown.
+TEST_F(LibraryCli, LongWorkDrawsOneProgressLineOnATerminalAndClearsIt) {
+    ASSERT_EQ(withLibrary({"create"}).exitCode, 0);
+    const QString spells = spellFile(
+        "Three.spel",
+        {spellLine("One", "1", ""), spellLine("Two", "2", ""), spellLine("Three", "3", "")});
+    const Outcome piped = withLibrary({"import", spells});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+    EXPECT_EQ(piped.err, QString());
+
+    struct Case {
+        QStringList args;
+        QString out;    // what stdout receives, the same as with a pipe
+        QString first;  // the progress line's first text and its last
+        QString last;
+    };
+    const QString pdf = dir.filePath("cards.pdf");
+    // Qt Gui, which the cards load, warns on stderr without a runtime folder.
+    const QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const Case cases[] = {
+        {{"import", spells},
+         spells + ": 0 spells added, 3 overwritten, 0 left alone\n",
+         "Importing 1 of 3 spells...",
+         "Importing 3 of 3 spells..."},
+        // The cards come from a module of their own, which reports all the same.
+        {{"cards", spells, "-o", pdf},
+         "Wrote 3 cards of 3 spells on 1 page to " + pdf + "\n",
+         "Printing 1 of 3 cards...",
+         "Printing 3 of 3 cards..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.first().toStdString());
+        const Outcome r = runOnTerminal(QStringList{"--library", library} + c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out);
+        // Each text written over the last from the line's start and the rest of
+        // the line erased; at the end the line is erased whole.
+        EXPECT_TRUE(r.err.startsWith("\r" + c.first + "\x1b[K")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith("\r" + c.last + "\x1b[K\r\x1b[K")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(u'\n')) << r.err.toStdString();
+        EXPECT_EQ(withLibrary(c.args).err, QString());
+    }
+}
+
 TEST_F(LibraryCli, SpellFilesHonourNoOverwriteAndRefuseTheSpellbookOptions) {
     ASSERT_EQ(withLibrary({"create"}).exitCode, 0);
     const QString stored = spellFile("Stored.spel", {spellLine("Gloom Ward", "2", "Abjuration")});
@@ -247,9 +369,11 @@ TEST_F(LibraryCli, CopyPrintsOneSummaryAndRefusesATargetThatHoldsSpells) {
     EXPECT_TRUE(r.err.contains("--merge")) << r.err.toStdString();
     EXPECT_EQ(run({"--library", copied, "spells", "--format", "json"}).out, spells);
 
+    // A merge counts its spells as import does: each one the target held is overwritten.
     r = run({"copy", "--from", library, "--to", copied, "--merge"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("Copied 2 spells, 1 spellbooks and 0 schools from %1 to %2\n")
+    EXPECT_EQ(r.out, QStringLiteral("Merged %1 into %2: 0 spells added, 2 overwritten; 1 "
+                                    "spellbooks imported and 0 schools added\n")
                          .arg(library, copied));
     EXPECT_EQ(run({"--library", copied, "spells", "--format", "json"}).out, spells);
 
@@ -260,9 +384,12 @@ TEST_F(LibraryCli, CopyPrintsOneSummaryAndRefusesATargetThatHoldsSpells) {
     }
     r = run({"copy", "--from", library, "--to", copied, "--merge"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.endsWith(QStringLiteral(" to %1; not imported, as %2 holds no such spell: 1 "
-                                              "list row \"Grimoire\": \"Lost\"\n")
-                                   .arg(copied, library)))
+    EXPECT_TRUE(
+        r.out.endsWith(QStringLiteral(" into %1: 0 spells added, 2 overwritten; 1 spellbooks "
+                                      "imported and 0 schools added; not imported, as %2 "
+                                      "holds no such spell: 1 list row \"Grimoire\": "
+                                      "\"Lost\"\n")
+                           .arg(copied, library)))
         << r.out.toStdString();
     EXPECT_FALSE(transcript.contains(password));
 }

@@ -291,6 +291,9 @@ TEST_F(LibraryCopyTest, MergeImportsByTheImportRules) {
             SCOPED_TRACE(round);
             const LibraryCopy::Counts counts = LibraryCopy(source, target).Merge();
             EXPECT_EQ(counts.spells, 2);
+            // As an import counts them: Zap is new once, then held like Fireball.
+            EXPECT_EQ(counts.added, round == 1 ? 1 : 0);
+            EXPECT_EQ(counts.overwritten, round == 1 ? 1 : 2);
             EXPECT_EQ(counts.spellbooks, 1);
             EXPECT_EQ(counts.schools, round == 1 ? 1 : 0);
             EXPECT_EQ(counts.unlisted, QStringList{"\"Grimoire\": \"Missing\""});

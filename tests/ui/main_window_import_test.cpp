@@ -3,12 +3,18 @@
 // each example file, and the spellbook options in every combination.
 #include "WindowFixture.h"
 
+#include "library/Database.h"
 #include "library/engine/LibraryFile.h"
 #include "model/MousePointer.h"
+#include "model/WorkProgress.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/MultiSelectListBox.h"
+#include "ui/toolkit/StatusBar.h"
 
+#include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
 
 namespace {
 
@@ -77,6 +83,52 @@ void ImportTest::ReadCorrectAndImportASpellFile() {
     ClickToolbar("Import");
     EXPECT_EQ(Spells().size(), 4);
     EXPECT_EQ(SpellColumn("Ember Lattice", "Range"), QStringLiteral("Forty yards"));
+}
+
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// While the import walks the spells, status panel 2 counts them and is drawn
+// at once; the import's own message still ends it. The reports start with the
+// first spell here, where they would wait a second.
+TEST_F(ImportTest, ALongImportCountsItsSpellsInStatusPanel2) {
+    StartWindow(Example("Arcane.spel"));
+    ASSERT_EQ(List().Count(), 5);
+    PaintCount painted(*Control<StatusBar>("SB")->Panel(2));
+    struct Seen {
+        QString text;
+        int paints;
+    };
+    std::vector<Seen> seen;
+    qputenv(WorkProgress::QuietVariable, "0");
+    Database::SetWriteHook([&](const QString& table, const QStringList&) {
+        if (table == u"Spells") seen.push_back({Panel(2), painted.count});
+    });
+    ClickToolbar("Import");
+    Database::SetWriteHook(nullptr);
+    qunsetenv(WorkProgress::QuietVariable);
+
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].text, QStringLiteral("Importing Checked Spells..."));
+    // Each count is drawn when it is made; later ones come at most a few times a second.
+    EXPECT_EQ(seen[1].text, QStringLiteral("Importing 1 of 5 spells..."));
+    EXPECT_GT(seen[1].paints, seen[0].paints);
+    const QRegularExpression counted(QStringLiteral("^Importing [1-4] of 5 spells\\.\\.\\.$"));
+    for (std::size_t i = 2; i < seen.size(); ++i)
+        EXPECT_TRUE(counted.match(seen[i].text).hasMatch()) << seen[i].text.toStdString();
+    EXPECT_EQ(Panel(2), QStringLiteral("Checked Spells Imported"));
+    EXPECT_EQ(Spells().size(), 5);
+    EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
 struct Options {

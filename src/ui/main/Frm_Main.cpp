@@ -15,6 +15,7 @@
 #include "ui/main/PrintCardsCommand.h"
 #include "ui/main/ShownFilePipeline.h"
 #include "ui/main/SpellbookPanel.h"
+#include "ui/main/WorkStatusPanel.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/ImageToolbar.h"
 #include "ui/toolkit/MultiSelectListBox.h"
@@ -132,6 +133,7 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
     SetClientHeight(ClientHeightAtCreation);
 
     m_commands = std::make_unique<CommandRunner>(*this, SB);
+    m_workStatus = std::make_unique<WorkStatusPanel>(*this, *SB);
     m_library = std::make_unique<LibrarySession>(*this, *m_commands);
     m_files = std::make_unique<ShownFilePipeline>(
         m_shown, *m_LV_Spells, *SB, *m_commands,

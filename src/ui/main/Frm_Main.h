@@ -27,6 +27,7 @@ class SpellbookPanel;
 class StatusBar;
 class TW_Library;
 class TextBox;
+class WorkStatusPanel;
 struct LoadedFile;
 
 // The program's main window: the spell list of the open exchange file, the
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<CommandRunner> m_commands;
     std::unique_ptr<LibrarySession> m_library;
     std::unique_ptr<ShownFilePipeline> m_files;
+    std::unique_ptr<WorkStatusPanel> m_workStatus;
     bool Sort_Descending = false;
     bool m_loaded = false;
 
