@@ -6,10 +6,15 @@
 #include "library/engine/DbError.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryEngine.h"
+#include "library/engine/LookupIndex.h"
 #include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -17,22 +22,26 @@ namespace {
 // meets its school rows (and a spellbook its list) in one merging walk. Not
 // every engine knows that comparison: rows come in the order they were stored
 // and are sorted here, equal names keeping that order.
-const QString Sql_Spells = QStringLiteral(
-    "Select \"Name\", \"Lvl\", \"Frequency\", \"Book\", \"Page\", \"Components\", \"Range\","
+const QString Spell_Columns = QStringLiteral(
+    "\"Name\", \"Lvl\", \"Frequency\", \"Book\", \"Page\", \"Components\", \"Range\","
     " \"Duration\", \"Area of Effect\", \"Casting Time Type\", \"Casting Time\","
-    " \"Saving Throw\", \"Description\", \"Author\" from \"Spells\" Order by rowid");
-const QString Sql_Schools =
-    QStringLiteral("Select \"Name\", \"Sphere\" from \"SpellandSphere\" Order by rowid");
-const QString Sql_Spellbooks = QStringLiteral(
-    "Select \"Spellbook\", \"Lvl\", \"Race\", \"Class\", \"First\", \"Second\", \"Third\","
-    " \"Fourth\", \"Fifth\", \"Sixth\", \"Seventh\", \"Eighth\", \"Ninth\" from"
-    " \"SpellCasters\" Order by rowid");
-const QString Sql_Lists =
-    QStringLiteral("Select \"Caster\", \"SpellName\" from \"Spellbook\" Order by rowid");
+    " \"Saving Throw\", \"Description\", \"Author\"");
+const QString School_Columns = QStringLiteral("\"Name\", \"Sphere\"");
+const QString Header_Columns = QStringLiteral(
+    "\"Spellbook\", \"Lvl\", \"Race\", \"Class\", \"First\", \"Second\", \"Third\","
+    " \"Fourth\", \"Fifth\", \"Sixth\", \"Seventh\", \"Eighth\", \"Ninth\"");
+const QString List_Columns = QStringLiteral("\"Caster\", \"SpellName\"");
 
-// The columns of Sql_Spells, in the record's storage order.
+// The columns of Spell_Columns, in the record's storage order.
 constexpr int SpellColumns = 14;
 static_assert(SpellColumns == TW_Spell::FieldCount);
+
+// A read asks the engine for at most this many keys a statement, and takes
+// the whole table (as the other conditions narrow it) rather than more keys
+// in all: each key costs the statement three values, and the file engine
+// takes at most 999.
+constexpr qsizetype KeysPerStatement = 100;
+constexpr qsizetype MostKeys = 1000;
 
 template <class Read>
 auto EngineFailuresAsErrors(Read&& read) {
@@ -61,24 +70,110 @@ private:
     DbConnection& m_db;
 };
 
-struct KeyedText {
-    QString key;
-    QString text;
+// The text with each ?N of its values moved on by offset.
+QString Renumbered(const QString& sql, qsizetype offset) {
+    static const QRegularExpression position(QStringLiteral("\\?(\\d+)"));
+    QString result;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = position.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(sql).mid(done, match.capturedStart() - done);
+        result += u'?' + QString::number(match.captured(1).toLongLong() + offset);
+        done = match.capturedEnd();
+    }
+    result += QStringView(sql).mid(done);
+    return result;
+}
+
+// The condition of a statement, made of parts that each number their values
+// from ?1; the parts' values are bound in the order the parts were added.
+class Condition {
+public:
+    void And(const QString& part, const QStringList& values) {
+        m_parts.append(u'(' + Renumbered(part, m_values.size()) + u')');
+        m_values += values;
+    }
+    // The rows whose quoted column may equal one of keys under the library's
+    // comparison, by the lookup index where the column has one.
+    void AndAnyKey(const DbConnection& db, const QString& column, const QStringList& keys) {
+        QStringList any;
+        QStringList values;
+        for (const QString& key : keys) {
+            any.append(Renumbered(db.CaseBlindCandidates(column), values.size()));
+            values += LookupIndex::Values(key);
+        }
+        And(any.join(QStringLiteral(" Or ")), values);
+    }
+    QString Sql() const {
+        return m_parts.isEmpty()
+                   ? QString()
+                   : QStringLiteral(" where ") + m_parts.join(QStringLiteral(" And "));
+    }
+    const QStringList& Values() const { return m_values; }
+
+private:
+    QStringList m_parts;
+    QStringList m_values;
 };
 
-// A statement's rows, each its columns' texts, sorted by the first column.
-std::vector<QStringList> SortedRows(DbConnection& db, const QString& sql) {
-    const std::unique_ptr<DbStatement> statement = db.Prepare(sql);
+struct Select {
+    const QString& columns;
+    const char* table;
+};
+
+// The rows of a table the condition takes, in the order they were stored,
+// each its columns' texts (and the row's number last, when asked for).
+std::vector<QStringList> StoredRows(DbConnection& db, const Select& select, const Condition& where,
+                                    bool withRowid = false) {
+    const std::unique_ptr<DbStatement> statement =
+        db.Prepare(QStringLiteral("Select %1%2 from %3%4 Order by rowid")
+                       .arg(select.columns, withRowid ? QStringLiteral(", rowid") : QString(),
+                            DbConnection::Quote(QString::fromLatin1(select.table)), where.Sql()));
+    for (qsizetype i = 0; i < where.Values().size(); ++i)
+        statement->Bind(int(i) + 1, where.Values()[i]);
     std::vector<QStringList> rows;
-    std::vector<QString> keys;
     const int columns = statement->ColumnCount();
     while (statement->Step()) {
         QStringList row;
         row.reserve(columns);
         for (int column = 0; column < columns; ++column) row.append(statement->ColumnText(column));
-        keys.push_back(row.first());
         rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+// The rows the condition takes whose key column may equal one of keys under
+// the library's comparison, in stored order and each once: a superset the
+// caller narrows. Many keys, or a key that is empty or that a server's text
+// cannot hold, take every row the condition takes.
+std::vector<QStringList> RowsForKeys(DbConnection& db, const Select& select, const Condition& where,
+                                     const QString& keyColumn, const QStringList& keys) {
+    if (keys.isEmpty()) return {};
+    // An empty key would be bound as NULL.
+    const bool unusable = std::any_of(keys.begin(), keys.end(), [](const QString& key) {
+        return key.isEmpty() || key.contains(QChar(0));
+    });
+    if (unusable || keys.size() > MostKeys) return StoredRows(db, select, where);
+    std::map<qint64, QStringList> byRowid;
+    for (qsizetype from = 0; from < keys.size(); from += KeysPerStatement) {
+        Condition batch = where;
+        batch.AndAnyKey(db, DbConnection::Quote(keyColumn), keys.mid(from, KeysPerStatement));
+        for (QStringList& row : StoredRows(db, select, batch, true)) {
+            const qint64 rowid = row.takeLast().toLongLong();
+            byRowid.emplace(rowid, std::move(row));
+        }
+    }
+    std::vector<QStringList> rows;
+    rows.reserve(byRowid.size());
+    for (auto& [rowid, row] : byRowid) rows.push_back(std::move(row));
+    return rows;
+}
+
+// Rows sorted by their first column, rows of equal keys in the order given.
+std::vector<QStringList> SortedRows(std::vector<QStringList> rows) {
+    std::vector<QString> keys;
+    keys.reserve(rows.size());
+    for (const QStringList& row : rows) keys.push_back(row.first());
     std::vector<std::size_t> order;
     CaseBlindCollation::StableSort(keys, order);
     std::vector<QStringList> sorted;
@@ -87,9 +182,15 @@ std::vector<QStringList> SortedRows(DbConnection& db, const QString& sql) {
     return sorted;
 }
 
-std::vector<KeyedText> KeyedRows(DbConnection& db, const QString& sql) {
+struct KeyedText {
+    QString key;
+    QString text;
+};
+
+std::vector<KeyedText> KeyedRows(std::vector<QStringList> rows) {
     std::vector<KeyedText> result;
-    for (QStringList& row : SortedRows(db, sql)) result.push_back({row[0], row[1]});
+    result.reserve(rows.size());
+    for (QStringList& row : SortedRows(std::move(rows))) result.push_back({row[0], row[1]});
     return result;
 }
 
@@ -154,6 +255,42 @@ void SetField(TW_Spell& spell, int column, const QString& value) {
     }
 }
 
+// The spells of the rows, ordered by name, each with the school rows of its
+// name (which may hold others too).
+TW_SpellCollection Assembled(std::vector<QStringList> spellRows,
+                             std::vector<QStringList> schoolRows) {
+    const std::vector<KeyedText> schools = KeyedRows(std::move(schoolRows));
+    TW_SpellCollection spells;
+    spells.reserve(spellRows.size());
+    std::size_t walk = 0;
+    for (const QStringList& row : SortedRows(std::move(spellRows))) {
+        auto spell = std::make_shared<TW_Spell>();
+        for (int column = 0; column < SpellColumns; ++column) SetField(*spell, column, row[column]);
+        spell->Set_Spell_Schools_Collection(
+            std::make_shared<QStringList>(TakeGroup(schools, walk, spell->Fetch_Spell_Name())));
+        spells.push_back(std::move(spell));
+    }
+    return spells;
+}
+
+QStringList Names(const std::vector<QStringList>& rows) {
+    QStringList names;
+    names.reserve(qsizetype(rows.size()));
+    for (const QStringList& row : rows) names.append(row.first());
+    return names;
+}
+
+// The spells' schools: the school rows of their names.
+std::vector<QStringList> SchoolRowsOf(DbConnection& db, const std::vector<QStringList>& spellRows) {
+    return RowsForKeys(db, {School_Columns, "SpellandSphere"}, {}, QStringLiteral("Name"),
+                       Names(spellRows));
+}
+
+bool IsEmpty(const SpellFilter& filter) {
+    return filter.name.isEmpty() && filter.schools.isEmpty() && !filter.level &&
+           filter.caster.isEmpty();
+}
+
 }  // namespace
 
 bool SpellFilter::Matches(const TW_Spell& spell) const {
@@ -183,25 +320,58 @@ const TW_SpellCollection& LibraryReader::AllSpells() {
     m_all = EngineFailuresAsErrors([this] {
         // One read transaction, so spells and schools come from the same state.
         const ReadTransaction snapshot(*m_db);
-        const std::vector<KeyedText> schools = KeyedRows(*m_db, Sql_Schools);
-        TW_SpellCollection spells;
-        std::size_t walk = 0;
-        for (const QStringList& row : SortedRows(*m_db, Sql_Spells)) {
-            auto spell = std::make_shared<TW_Spell>();
-            for (int column = 0; column < SpellColumns; ++column)
-                SetField(*spell, column, row[column]);
-            spell->Set_Spell_Schools_Collection(
-                std::make_shared<QStringList>(TakeGroup(schools, walk, spell->Fetch_Spell_Name())));
-            spells.push_back(std::move(spell));
-        }
-        return spells;
+        std::vector<QStringList> schools =
+            StoredRows(*m_db, {School_Columns, "SpellandSphere"}, {});
+        return Assembled(StoredRows(*m_db, {Spell_Columns, "Spells"}, {}), std::move(schools));
     });
     return *m_all;
 }
 
+TW_SpellCollection LibraryReader::Candidates(const SpellFilter& filter) {
+    return EngineFailuresAsErrors([this, &filter] {
+        const ReadTransaction snapshot(*m_db);
+        // Each condition takes at least the spells the filter takes; the
+        // filter itself then decides.
+        Condition where;
+        if (filter.level && !filter.level->isEmpty() && !filter.level->contains(QChar(0)) &&
+            !filter.level->contains(QChar::ReplacementCharacter)) {
+            // An empty level also takes a level never stored; a replacement
+            // character may stand for bytes that were not UTF-8.
+            where.And(QStringLiteral("Cast(\"Lvl\" As text) = ?1"), {*filter.level});
+        }
+        for (const auto& [part, column] :
+             {std::pair{&filter.name, "Name"}, std::pair{&filter.caster, "Author"}}) {
+            const QString pattern = CaseBlindCollation::PartPattern(*part);
+            if (pattern.isEmpty()) continue;
+            where.And(m_db->CaseBlindPartCandidates(DbConnection::Quote(QLatin1String(column))),
+                      {pattern});
+        }
+        const Select spells{Spell_Columns, "Spells"};
+        std::vector<QStringList> rows;
+        if (filter.schools.isEmpty()) {
+            rows = StoredRows(*m_db, spells, where);
+        } else {
+            // The spells of the wanted schools are those named by their rows.
+            QStringList named;
+            for (const QStringList& row : RowsForKeys(*m_db, {School_Columns, "SpellandSphere"}, {},
+                                                      QStringLiteral("Sphere"), filter.schools)) {
+                if (std::any_of(filter.schools.begin(), filter.schools.end(),
+                                [&row](const QString& wanted) {
+                                    return CaseBlindCollation::Compare(row[1], wanted) == 0;
+                                }))
+                    named.append(row[0]);
+            }
+            rows = RowsForKeys(*m_db, spells, where, QStringLiteral("Name"), named);
+        }
+        std::vector<QStringList> schools = SchoolRowsOf(*m_db, rows);
+        return Assembled(std::move(rows), std::move(schools));
+    });
+}
+
 TW_SpellCollection LibraryReader::Spells(const SpellFilter& filter) {
+    if (IsEmpty(filter)) return AllSpells();
     TW_SpellCollection matching;
-    for (const TW_SpellRef& spell : AllSpells()) {
+    for (const TW_SpellRef& spell : m_all ? *m_all : Candidates(filter)) {
         if (filter.Matches(*spell)) matching.push_back(spell);
     }
     return matching;
@@ -210,10 +380,12 @@ TW_SpellCollection LibraryReader::Spells(const SpellFilter& filter) {
 std::vector<StoredSpellbook> LibraryReader::Spellbooks() {
     return EngineFailuresAsErrors([this] {
         const ReadTransaction snapshot(*m_db);
-        const std::vector<KeyedText> lists = KeyedRows(*m_db, Sql_Lists);
+        const std::vector<KeyedText> lists =
+            KeyedRows(StoredRows(*m_db, {List_Columns, "Spellbook"}, {}));
         std::vector<StoredSpellbook> books;
         std::size_t walk = 0;
-        for (QStringList& row : SortedRows(*m_db, Sql_Spellbooks)) {
+        for (QStringList& row :
+             SortedRows(StoredRows(*m_db, {Header_Columns, "SpellCasters"}, {}))) {
             StoredSpellbook book;
             book.header = std::move(row);
             book.spells = TakeGroup(lists, walk, book.header.first());
@@ -234,14 +406,34 @@ QStringList LibraryReader::Schools() {
 }
 
 std::optional<StoredSpellbook> LibraryReader::Spellbook(const QString& name) {
-    for (StoredSpellbook& book : Spellbooks()) {
-        if (CaseBlindCollation::Compare(book.header.first(), name) == 0) return std::move(book);
-    }
-    return std::nullopt;
+    return EngineFailuresAsErrors([this, &name]() -> std::optional<StoredSpellbook> {
+        const ReadTransaction snapshot(*m_db);
+        // The first stored of the books of that name, as the listing orders them.
+        for (QStringList& header :
+             SortedRows(RowsForKeys(*m_db, {Header_Columns, "SpellCasters"}, {},
+                                    QStringLiteral("Spellbook"), {name}))) {
+            if (CaseBlindCollation::Compare(header.first(), name) != 0) continue;
+            const std::vector<KeyedText> lists =
+                KeyedRows(RowsForKeys(*m_db, {List_Columns, "Spellbook"}, {},
+                                      QStringLiteral("Caster"), {header.first()}));
+            std::size_t walk = 0;
+            StoredSpellbook book;
+            book.spells = TakeGroup(lists, walk, header.first());
+            book.header = std::move(header);
+            return book;
+        }
+        return std::nullopt;
+    });
 }
 
 TW_SpellCollection LibraryReader::SpellsNamed(const QStringList& names, QStringList& missing) {
-    const TW_SpellCollection& all = AllSpells();
+    const TW_SpellCollection all = m_all ? *m_all : EngineFailuresAsErrors([this, &names] {
+        const ReadTransaction snapshot(*m_db);
+        std::vector<QStringList> rows =
+            RowsForKeys(*m_db, {Spell_Columns, "Spells"}, {}, QStringLiteral("Name"), names);
+        std::vector<QStringList> schools = SchoolRowsOf(*m_db, rows);
+        return Assembled(std::move(rows), std::move(schools));
+    });
     TW_SpellCollection found;
     for (const QString& name : names) {
         const auto at = std::lower_bound(

@@ -54,6 +54,9 @@ public:
 
 private:
     const TW_SpellCollection& AllSpells();
+    // The spells the engine takes for a filter: at least those it matches,
+    // ordered and with their schools as AllSpells gives them.
+    TW_SpellCollection Candidates(const SpellFilter& filter);
 
     std::unique_ptr<DbConnection> m_db;
     std::optional<TW_SpellCollection> m_all;

@@ -57,6 +57,11 @@ public:
     // agree with its leading ASCII part, letter case ignored. The caller checks
     // the candidates with the exact comparison.
     virtual QString CaseBlindCandidates(const QString& quotedColumn) const = 0;
+    // The condition that picks every row whose column, its letters A to Z in
+    // lower case, matches the LIKE pattern ?1 (escaped by '!', as
+    // CaseBlindCollation::PartPattern makes it): a scan needing nothing the
+    // engine lacks. The caller checks the rows with the library's comparison.
+    virtual QString CaseBlindPartCandidates(const QString& quotedColumn) const = 0;
     // Makes that index if it is missing.
     virtual void CreateLookupIndex(const QString& name, const QString& table,
                                    const QString& column) = 0;

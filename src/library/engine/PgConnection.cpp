@@ -213,6 +213,13 @@ QString PgConnection::CaseBlindCandidates(const QString& quotedColumn) const {
         .arg(quotedColumn);
 }
 
+QString PgConnection::CaseBlindPartCandidates(const QString& quotedColumn) const {
+    // Under "C" lower() folds A to Z and nothing else; a locale's lower() may
+    // turn an ASCII letter into another ("I" into a dotless i in Turkish).
+    return QStringLiteral("lower(%1 Collate \"C\") Like Cast(?1 As text) Collate \"C\" Escape '!'")
+        .arg(quotedColumn);
+}
+
 void PgConnection::CreateLookupIndex(const QString& name, const QString& table,
                                      const QString& column) {
     // Asked first: CREATE INDEX locks the table even when the index is there.

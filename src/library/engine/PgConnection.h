@@ -35,6 +35,7 @@ public:
     QString InsertTail() const override;
     qint64 StepInsert(DbStatement& insert) override;
     QString CaseBlindCandidates(const QString& quotedColumn) const override;
+    QString CaseBlindPartCandidates(const QString& quotedColumn) const override;
     void CreateLookupIndex(const QString& name, const QString& table,
                            const QString& column) override;
     QStringList StoredCode() override;

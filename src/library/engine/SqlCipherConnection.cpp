@@ -122,6 +122,11 @@ QString SqlCipherConnection::CaseBlindCandidates(const QString& quotedColumn) co
         .arg(quotedColumn, QString::fromLatin1(CaseBlindCollation::Name));
 }
 
+QString SqlCipherConnection::CaseBlindPartCandidates(const QString& quotedColumn) const {
+    // lower() folds A to Z only: this engine is built without ICU.
+    return QStringLiteral("lower(%1) Like ?1 Escape '!'").arg(quotedColumn);
+}
+
 void SqlCipherConnection::CreateLookupIndex(const QString& name, const QString& table,
                                             const QString& column) {
     Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3 COLLATE NOCASE)")

@@ -38,6 +38,7 @@ public:
     bool IsRowid(const QString& table, const QString& column) const override;
     qint64 StepInsert(DbStatement& insert) override;
     QString CaseBlindCandidates(const QString& quotedColumn) const override;
+    QString CaseBlindPartCandidates(const QString& quotedColumn) const override;
     void CreateLookupIndex(const QString& name, const QString& table,
                            const QString& column) override;
     QStringList StoredCode() override;
