@@ -13,6 +13,7 @@
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerAddress.h"
 #include "model/TW_Error.h"
+#include "model/WorkReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -264,6 +266,142 @@ TEST_F(SharedLibrary, StoredCodeOnTheTablesIsNamedAndNothingWritten) {
         EXPECT_TRUE(e.Description().contains(QLatin1String("psql")));
     }
     EXPECT_EQ(count(QStringLiteral("Spells")), 0);
+}
+
+// A trigger on the tables the library's names resolve to is found although
+// another schema, empty, comes first in the search_path (set for the
+// database, as an admin would).
+TEST_F(SharedLibrary, StoredCodeIsFoundOnTheTablesInUseWhateverSchemaComesFirst) {
+    exec(QStringLiteral("CREATE SCHEMA \"Empty First\""));
+    exec(
+        QStringLiteral("ALTER DATABASE %1 SET search_path = \"Empty First\", public")
+            .arg(DbConnection::Quote(column(QStringLiteral("SELECT current_database()")).first())));
+    exec(
+        QStringLiteral("CREATE FUNCTION public.tw_touch() RETURNS trigger LANGUAGE plpgsql AS "
+                       "'BEGIN RETURN NEW; END'"));
+    exec(
+        QStringLiteral("CREATE TRIGGER \"Touch spells\" BEFORE INSERT ON public.\"Spells\" FOR "
+                       "EACH ROW EXECUTE FUNCTION public.tw_touch()"));
+    closeDb();
+    ASSERT_EQ(column(QStringLiteral("SELECT current_schema()")), QStringList{"Empty First"})
+        << "a new session does not start with the empty schema";
+    load({{"Ember Lattice", {"Alteration"}}});
+    try {
+        library()->ImportSpells(checked());
+        ADD_FAILURE() << "the import wrote under stored code";
+    } catch (const TW_Error& e) {
+        EXPECT_TRUE(e.Description().contains(QLatin1String("\"Touch spells\" on \"Spells\"")))
+            << e.Description().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("Spells")), 0);
+}
+
+// An import that finds the writers' lock taken says at once what it waits
+// for and who holds it, as far as the server tells, then goes on when the
+// holder finishes (here: as soon as the notice is out).
+TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
+    struct Case {
+        const char* title;
+        const char* hold;
+        QStringList says;
+        const char* never;
+    };
+    const Case cases[] = {
+        {"another import",
+         "LOCK TABLE \"Sphere Names\" IN SHARE ROW EXCLUSIVE MODE",
+         {"Waiting for another import into the spell library at " + uri,
+          "(login \"tw\" with tw-viewer from 127.0.0.1 holds it)", "up to 60 seconds"},
+         "another program"},
+        {"an import of the program before",
+         "SELECT pg_advisory_xact_lock(7270385140551716181)",
+         {"Waiting for another import", "login \"tw\""},
+         "another program"},
+        {"another program's lock on a table",
+         "LOCK TABLE \"Sphere Names\" IN ACCESS EXCLUSIVE MODE",
+         {"another program (login \"tw\" with tw-viewer from 127.0.0.1) holds a lock on its "
+          "table \"Sphere Names\" (ACCESS EXCLUSIVE, the kind VACUUM FULL"},
+         "another import"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        PgConnection holder(settings().path);
+        holder.Exec(QStringLiteral("BEGIN"));
+        holder.Exec(QString::fromLatin1(c.hold));
+        QStringList notices;
+        WorkReport::SetListener([&](WorkReport::Kind kind, const QString& text) {
+            if (kind != WorkReport::Kind::Notice) return;
+            notices.append(text);
+            holder.Exec(QStringLiteral("COMMIT"));
+        });
+        const QString name = QStringLiteral("Waited %1").arg(++n);
+        load({{name, {"Alteration"}}});
+        try {
+            library()->ImportSpells(checked());
+        } catch (const TW_Error& e) {
+            ADD_FAILURE() << e.Description().toStdString();
+        }
+        WorkReport::SetListener({});
+        ASSERT_EQ(notices.size(), 1) << notices.join(u'|').toStdString();
+        for (const QString& part : c.says)
+            EXPECT_TRUE(notices.first().contains(part)) << notices.first().toStdString();
+        EXPECT_FALSE(notices.first().contains(QLatin1String(c.never)))
+            << notices.first().toStdString();
+        EXPECT_EQ(spells().back(), (QStringList{name, "1"}));
+    }
+}
+
+// A read behind another program's table lock gives up after the read's lock
+// wait, naming the table, the lock and who holds it.
+TEST_F(SharedLibrary, AReadBehindATableLockGivesUpSayingWhatHeldIt) {
+    PgConnection holder(settings().path);
+    holder.Exec(QStringLiteral("BEGIN"));
+    holder.Exec(QStringLiteral("LOCK TABLE \"Spells\" IN ACCESS EXCLUSIVE MODE"));
+    const ProcessRun run = ProcessRun::Run(
+        TwLibrary, {QStringLiteral("--library"), uri, QStringLiteral("spells")}, environment());
+    holder.Exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(run.exitCode, 1);
+    const QString err = QString::fromUtf8(run.err);
+    EXPECT_EQ(err.count(u'\n'), 1) << run.err.toStdString();
+    for (const QString& part :
+         {QStringLiteral("The spell library at %1 could not be read: another program (login "
+                         "\"tw\" with tw-viewer from 127.0.0.1) holds a lock on its table "
+                         "\"Spells\" (ACCESS EXCLUSIVE,")
+              .arg(uri),
+          QStringLiteral("the read gave up after %1 seconds. Nothing was changed.")
+              .arg(PgConnection::ReadLockWaitSeconds)})
+        EXPECT_TRUE(err.contains(part)) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+}
+
+// A server process that stops answering (stopped, not gone: the server's own
+// timeouts never fire) is given up on at the client's deadline, and the next
+// use connects again.
+TEST_F(SharedLibrary, AStoppedServerProcessIsGivenUpOnAndTheNextUseConnectsAgain) {
+    const QByteArray before = qgetenv("TW_PG_ANSWER_SECONDS");
+    qputenv("TW_PG_ANSWER_SECONDS", "1");
+    PgConnection stuck(settings().path);
+    qputenv("TW_PG_ANSWER_SECONDS", before);
+    const int pid =
+        QByteArray(PQgetvalue(stuck.Run("SELECT pg_backend_pid()").get(), 0, 0)).toInt();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    struct Resume {
+        int pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{pid};
+    try {
+        stuck.Run("SELECT count(*) FROM \"Spells\"");
+        ADD_FAILURE() << "a stopped server answered";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("The spell library at %1 did not answer for %2 seconds, so the "
+                                 "program stopped waiting: the server or the network to it may "
+                                 "be stuck. Nothing was changed.")
+                      .arg(uri)
+                      .arg(PgConnection::ReadLockWaitSeconds + 1));
+    }
+    const auto again = stuck.Run("SELECT pg_backend_pid()");
+    EXPECT_NE(QByteArray(PQgetvalue(again.get(), 0, 0)).toInt(), pid);
 }
 
 // Each fault ends in one line on stderr, exit status 1, and never the password.

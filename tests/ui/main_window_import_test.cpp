@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -46,6 +47,25 @@ protected:
 TEST_F(ImportTest, ReadCorrectAndImportASpellFile) { ReadCorrectAndImportASpellFile(); }
 
 TEST_F(ServerImportTest, ReadCorrectAndImportASpellFile) { ReadCorrectAndImportASpellFile(); }
+
+// The server ends the window's session, as a restart does; the next Import
+// connects again and goes on as if nothing had happened.
+TEST_F(ServerImportTest, ImportGoesOnAfterTheServerEndedTheWindowsSession) {
+    StartWindow(Example("Arcane.spel"));
+    const QString others = QStringLiteral(
+        "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    ASSERT_FALSE(library->Column("SELECT pid " + others).isEmpty())
+        << "the window holds no session";
+    library->Exec("SELECT pg_terminate_backend(pid) " + others);
+    for (int tries = 0; tries < 600 && !library->Column("SELECT pid " + others).isEmpty(); ++tries)
+        QThread::msleep(50);
+    ASSERT_TRUE(library->Column("SELECT pid " + others).isEmpty());
+
+    ClickToolbar("Import");
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(Panel(2), QStringLiteral("Checked Spells Imported"));
+    EXPECT_EQ(Spells().size(), 5);
+}
 
 void ImportTest::ReadCorrectAndImportASpellFile() {
     StartWindow();

@@ -8,25 +8,51 @@
 #include <memory>
 #include <utility>
 
+class QDeadlineTimer;
 struct pg_conn;
 struct pg_result;
 
 // One connection to a PostgreSQL server through libpq. The URI and libpq's own
 // settings (PGPASSWORD, ~/.pgpass, PGSERVICE, sslmode) say where and who; this
 // program never reads or keeps the password itself.
+//
+// Nothing waits without bound: connecting has libpq's connect_timeout, lock
+// waits the server's lock_timeout, and every call a deadline of the client's
+// own, kept on the socket, which also holds when the server process itself is
+// stopped. A connection found lost when a transaction is to begin, or when a
+// statement is to run outside one, is made again once; one lost inside a
+// transaction is never made again until that transaction is rolled back.
 class PgConnection : public DbConnection {
 public:
+    // How long connecting may take (libpq's connect_timeout, kept by libpq).
+    static constexpr int ConnectSeconds = 10;
+    // How long a writer waits for the writers' lock, and for any lock while it writes.
+    static constexpr int LockWaitSeconds = 60;
+    // How long anything else (a read, a statement outside a transaction) waits
+    // for a lock another program holds on a table.
+    static constexpr int ReadLockWaitSeconds = 5;
+    // How long the server may stay silent beyond the lock wait in force before
+    // the client gives up on a call. TW_PG_ANSWER_SECONDS in the environment
+    // sets another value (tests use it to meet a stopped server sooner).
+    static constexpr int AnswerSeconds = 20;
+    // How long a call that was given up waits for the server to confirm the
+    // cancel before the connection is closed instead.
+    static constexpr int CancelGraceSeconds = 3;
+
     explicit PgConnection(const QString& uri);
     ~PgConnection() override;
 
     void Exec(const QString& sql) override;
     std::unique_ptr<DbStatement> Prepare(const QString& sql) override;
-    // Writers take turns by a lock of the server held to the transaction's end,
-    // waiting at most LockWaitSeconds for one another.
+    // Writers take turns by a lock of this library held to the transaction's
+    // end, waiting at most LockWaitSeconds for one another; a writer that has to
+    // wait says so, and who holds the lock, through WorkReport::Notice.
     void BeginWrite() override;
     void BeginRead() override;
     void Commit() override;
     void Rollback() override;
+    // A transaction the connection was lost in stays open, spoiled, until it
+    // is rolled back: a new one would need a new connection.
     bool InTransaction() const override;
     void Savepoint() override;
     void ReleaseSavepoint() override;
@@ -38,11 +64,16 @@ public:
     QString CaseBlindPartCandidates(const QString& quotedColumn) const override;
     void CreateLookupIndex(const QString& name, const QString& table,
                            const QString& column) override;
+    // Looks at the tables the library's names resolve to through the whole
+    // search_path, whatever schema comes first in it.
     QStringList StoredCode() override;
     QString AdminTool() const override;
     QString Where() const override;
 
-    static constexpr int LockWaitSeconds = 60;
+    // The library's tables are in this schema: writers lock its "Sphere Names"
+    // table. Until it is set (while the tables are being created) writers
+    // exclude each other by the advisory lock alone.
+    void SetLibrarySchema(const QString& schema);
 
     // Runs a statement with values ($1, $2 ...); throws DbError on failure.
     struct ResultDeleter {
@@ -50,12 +81,33 @@ public:
     };
     using Result = std::unique_ptr<pg_result, ResultDeleter>;
     Result Run(const QByteArray& sql, const QList<QByteArray>& values = {}) const;
+    // Prepares a server-side statement, runs one, and describes one; each
+    // throws DbError on failure.
+    void PrepareNamed(const QByteArray& name, const QByteArray& sql, int values) const;
+    Result RunPrepared(const QByteArray& name, const QList<QByteArray>& values) const;
+    Result DescribePrepared(const QByteArray& name) const;
+    // The next result of what was sent on Handle() with PQsend*: what
+    // PQgetResult gives (null after a command's last result, and between the
+    // commands of a pipeline), waiting on the socket while sending what libpq
+    // still holds. Throws DbError when the server stays silent past the
+    // deadline: the command is cancelled and, when the server does not confirm
+    // that in time, the connection is closed (a later transaction connects
+    // again). The connection is in nonblocking mode.
+    Result AwaitResult() const;
     // Throws the failure a result (or a missing one) stands for.
     void Check(const pg_result* result) const;
     [[noreturn]] void Raise(const pg_result* result) const;
 
     // A name for a new server-side statement.
     QByteArray NextStatementName();
+    // Before a call outside a transaction: connects again when the connection
+    // was lost while it stood idle (the server restarted, say). Every call
+    // here does this itself; a statement does it first to learn Session().
+    void Ready() const;
+    // Counts the sessions: server-side statements of an earlier one are gone.
+    quint64 Session() const { return m_session; }
+    // Gives a server-side statement back, if the session is there to take it.
+    void Deallocate(const QByteArray& name) const;
     // The name of a table by its server number, and of a column of it.
     QString TableName(unsigned int table) const;
     QString ColumnName(unsigned int table, int column) const;
@@ -64,14 +116,54 @@ public:
     // Statements need not be given back one by one when the session ends.
     bool Closing() const { return m_closing; }
 
+    // A session that holds a lock this one waits for, as the server names it.
+    struct Holder;
+
 private:
     struct Finish {
         void operator()(pg_conn* conn) const noexcept;
     };
+    // Runs what send sends, with the deadline; the first failed result, or the last.
+    template <class Send>
+    Result Call(Send send) const;
+    // Drains what is left of a command's results.
+    Result Collect() const;
+    bool Alive() const;
+    void Reconnect() const;
+    // The settings every session of this program starts with.
+    void StartSession() const;
+    // Begins a transaction with statements under a lock_timeout of lockWait
+    // seconds, connecting again once if the connection turns out lost; returns
+    // the last statement's result, or the failure (with the transaction rolled
+    // back) when its SQLSTATE is 55P03.
+    Result Begin(const QByteArray& statements, int lockWait);
+    void EndTransaction() const;
+    // Waits until the socket can be read (or written too) or until is
+    // reached: 1, 0 at a turn's end or until, -1 without a socket.
+    int WaitSocket(const QDeadlineTimer& until, bool write) const;
+    // Ends an unanswered call: cancels it and, without an answer, closes the connection.
+    [[noreturn]] void GiveUp(int waited) const;
+    // The sessions that hold a lock this one waits for.
+    std::vector<Holder> Holders(const QStringList& tables, const QStringList& modes,
+                                bool advisory) const;
+    // The message for a lock wait that ran out outside the writers' lock.
+    QString LockWaitMessage() const;
+    int SilenceSeconds() const { return m_lockWait + m_answerSeconds; }
+    static constexpr qint64 TlsTurnMs = 100;
+
     std::unique_ptr<pg_conn, Finish> m_conn;
     QString m_where;
+    QString m_writerTable;  // quoted, with its schema; empty: the advisory lock alone
     bool m_closing = false;
     quint64 m_statements = 0;
+    int m_answerSeconds = AnswerSeconds;
+    mutable quint64 m_session = 0;
+    // A transaction this program began and has not ended yet.
+    mutable bool m_transactionOpen = false;
+    mutable bool m_writing = false;
+    // The server's lock_timeout in force, in seconds.
+    mutable int m_lockWait = ReadLockWaitSeconds;
+    mutable bool m_lookingUp = false;
     mutable QHash<unsigned int, QString> m_tables;
     mutable QHash<QPair<unsigned int, int>, QString> m_columns;
 };

@@ -41,20 +41,28 @@ QByteArray PgStatement::Translate(const QString& sql, std::vector<int>& position
 }
 
 PgStatement::PgStatement(PgConnection& db, const QString& sql)
-    : DbStatement(sql), m_db(db), m_name(db.NextStatementName()) {
-    const QByteArray text = Translate(sql, m_positions);
-    int count = 0;
-    for (const int m : m_positions) count = std::max(count, m);
-    m_values.resize(count);
-    const Result prepared(
-        PQprepare(db.Handle(), m_name.constData(), text.constData(), count, nullptr));
-    db.Check(prepared.get());
+    : DbStatement(sql),
+      m_db(db),
+      m_name(db.NextStatementName()),
+      m_text(Translate(sql, m_positions)) {
+    for (const int m : m_positions) m_count = std::max(m_count, m);
+    m_values.resize(m_count);
+    m_db.Ready();
+    m_db.PrepareNamed(m_name, m_text, m_count);
+    m_session = m_db.Session();
 }
 
 PgStatement::~PgStatement() {
-    if (m_db.Closing() || PQstatus(m_db.Handle()) != CONNECTION_OK) return;
-    // A session that runs for hours would otherwise pile up statements.
-    const Result closed(PQexec(m_db.Handle(), ("DEALLOCATE " + m_name).constData()));
+    // A session that runs for hours would otherwise pile up statements; one
+    // made since has none of them.
+    if (m_session == m_db.Session()) m_db.Deallocate(m_name);
+}
+
+void PgStatement::Ready() const {
+    m_db.Ready();
+    if (m_session == m_db.Session()) return;
+    m_db.PrepareNamed(m_name, m_text, m_count);
+    m_session = m_db.Session();
 }
 
 void PgStatement::Bind(int position, const QString& value) {
@@ -78,22 +86,14 @@ void PgStatement::BindInt64(int position, qint64 value) { Bind(position, QString
 
 bool PgStatement::Step() {
     if (!m_ran) {
-        std::vector<const char*> pointers;
-        std::vector<int> lengths;
-        for (const QByteArray& value : m_values) {
-            pointers.push_back(value.isNull() ? nullptr : value.constData());
-            lengths.push_back(int(value.size()));
-        }
-        Result result(PQexecPrepared(m_db.Handle(), m_name.constData(), int(m_values.size()),
-                                     pointers.data(), lengths.data(), nullptr, 0));
         m_ran = true;
         try {
-            m_db.Check(result.get());
+            Ready();
+            m_result.reset(m_db.RunPrepared(m_name, m_values).release());
         } catch (...) {
             Reset();
             throw;
         }
-        m_result = std::move(result);
         m_row = -1;
     }
     if (!m_result) return false;
@@ -111,9 +111,8 @@ void PgStatement::Reset() {
 const pg_result* PgStatement::Described() const {
     if (m_result) return m_result.get();
     if (!m_description) {
-        Result description(PQdescribePrepared(m_db.Handle(), m_name.constData()));
-        m_db.Check(description.get());
-        m_description = std::move(description);
+        Ready();
+        m_description.reset(m_db.DescribePrepared(m_name).release());
     }
     return m_description.get();
 }

@@ -15,7 +15,8 @@ struct pg_result;
 // A statement prepared on the server under a name of its own. The ?N of the
 // library's statements become the server's $M; a value the text does not use
 // is not sent. Rows come whole when the statement runs, so several statements
-// can be read at once.
+// can be read at once. A statement outlives its session: when the connection
+// was made again, it is prepared again at its next use.
 class PgStatement : public DbStatement {
 public:
     PgStatement(PgConnection& db, const QString& sql);
@@ -44,10 +45,15 @@ private:
     using Result = std::unique_ptr<pg_result, Clear>;
     // The result columns' description: the run's result, or the statement's.
     const pg_result* Described() const;
+    // Prepared in the connection's current session.
+    void Ready() const;
 
     PgConnection& m_db;
     QByteArray m_name;
     std::vector<int> m_positions;
+    QByteArray m_text;  // with the server's $M, filled from m_positions
+    int m_count = 0;
+    mutable quint64 m_session = 0;
     QList<QByteArray> m_values;  // by $M, null for NULL
     Result m_result;
     mutable Result m_description;

@@ -9,6 +9,8 @@
 #include "library/engine/ServerAddress.h"
 #include "model/TW_Error.h"
 
+#include <libpq-fe.h>
+
 namespace {
 
 const QString Source = QStringLiteral("TW_Library");
@@ -78,6 +80,13 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
                                           "\"tw-library copy\" the spells into it.")
                                .arg(unnumbered.first(), db->Where()));
         }
+        // Writers lock the library in the schema its tables resolve to, which
+        // need not be the first of the search_path.
+        const PgConnection::Result schema = db->Run(
+            "SELECT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+            "c.relnamespace WHERE c.oid = to_regclass('\"Sphere Names\"')");
+        if (PQntuples(schema.get()) == 1)
+            db->SetLibrarySchema(QString::fromUtf8(PQgetvalue(schema.get(), 0, 0)));
     } catch (const DbError& e) {
         throw TW_Error(e.Code(), Source, e.Message());
     }
@@ -88,7 +97,8 @@ void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
     std::unique_ptr<PgConnection> db = Connect(uri);
     const QString where = db->Where();
     try {
-        // Under the writers' lock, so two people creating at once make one library.
+        // Under the writers' lock (the advisory part: there are no tables to
+        // lock yet), so two people creating at once make one library.
         DbTransaction transaction(*db);
         const QStringList tables = PresentTables(*db);
         if (!tables.isEmpty()) {
@@ -96,6 +106,14 @@ void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
                            QStringLiteral("The database at %1 already has the table \"%2\"; a "
                                           "new library is never made over an existing one.")
                                .arg(where, tables.first()));
+        }
+        // Made in one named schema, the one CREATE TABLE would choose: the
+        // first of the search_path that exists, and no other until the end.
+        const PgConnection::Result schema = db->Run("SELECT current_schema()");
+        if (!PQgetisnull(schema.get(), 0, 0)) {
+            db->Exec(
+                QStringLiteral("SET LOCAL search_path TO %1")
+                    .arg(DbConnection::Quote(QString::fromUtf8(PQgetvalue(schema.get(), 0, 0)))));
         }
         db->Exec(LibrarySchema::CreateStatements(
             QStringLiteral("text"),
