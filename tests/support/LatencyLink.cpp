@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LatencyLink.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <stdexcept>
 
 namespace {
 
+// Beside the test program, which gtest's own main starts without an
+// application object to ask.
 QString ProxyProgram() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/tw_latency_proxy");
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
+           QStringLiteral("/tw_latency_proxy");
 }
 
 }  // namespace
