@@ -22,6 +22,10 @@ const QString Password = QStringLiteral("failures key");
 #define TW_NO_LIBRARY                                                                     \
     "The spell library \"%/None.mdb\" does not exist. \"tw-library create\" makes a new " \
     "library."
+#define TW_NO_LOGINS(command)                                           \
+    "usage:" command                                                    \
+    " is for a library on a server: a library file has no logins, and " \
+    "whoever has the file and its password reads and imports"
 #define TW_UNREADABLE(name)                                                              \
     "The spell library \"%/" name                                                        \
     "\" cannot be read: either the library password does not fit, or the file is not a " \
@@ -253,7 +257,40 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{.title = "ConfigWithFile",
                     .args = {"config", "a.spel"},
                     .status = 2,
-                    .err = "usage:config takes no FILE"}),
+                    .err = "usage:config takes no FILE"},
+        FailureCase{.title = "GrantOnAFile",
+                    .args = {"grant", "anna", "--read"},
+                    .status = 2,
+                    .err = TW_NO_LOGINS("grant")},
+        FailureCase{.title = "RevokeOnAFile",
+                    .args = {"revoke", "anna"},
+                    .status = 2,
+                    .err = TW_NO_LOGINS("revoke")},
+        FailureCase{.title = "GrantWithoutARight",
+                    .args = {"grant", "anna"},
+                    .status = 2,
+                    .err = "usage:grant takes one of --read and --write"},
+        FailureCase{.title = "GrantBothRights",
+                    .args = {"grant", "anna", "--write", "--read"},
+                    .status = 2,
+                    .err = "usage:grant takes one of --read and --write"},
+        FailureCase{.title = "GrantWithoutRole",
+                    .args = {"grant", "--read"},
+                    .status = 2,
+                    .err = "usage:grant takes exactly one ROLE"},
+        FailureCase{.title = "GrantAnEmptyRole",
+                    .args = {"grant", "", "--read"},
+                    .status = 2,
+                    .err = "usage:a ROLE has a name"},
+        // Refused before the library is looked at, whatever its engine.
+        FailureCase{.title = "GrantPublicImporting",
+                    .args = {"grant", "Public", "--write"},
+                    .status = 2,
+                    .err = "usage:PUBLIC may only read: grant --write to a login or a group role"},
+        FailureCase{.title = "ReadOnRevoke",
+                    .args = {"revoke", "anna", "--read"},
+                    .status = 2,
+                    .err = "usage:--read belongs to grant"}),
     [](const auto& param) { return std::string(param.param.title); });
 
 INSTANTIATE_TEST_SUITE_P(

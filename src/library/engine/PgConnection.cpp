@@ -3,6 +3,7 @@
 
 #include "library/engine/PgStatement.h"
 #include "library/engine/ServerAddress.h"
+#include "library/engine/ServerRights.h"
 
 #include <libpq-fe.h>
 
@@ -111,6 +112,9 @@ void PgConnection::Raise(const pg_result* result) const {
     const QByteArray state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     QString message = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
     if (message.isEmpty()) message = OneLine(PQresultErrorMessage(result));
+    if (state == "42501")
+        message = ServerRights::Denied(message, m_where, QString::fromUtf8(PQuser(m_conn.get())),
+                                       m_writing && InTransaction());
     if (state == "55P03") {
         message = QStringLiteral(
                       "The spell library at %1 is in use: another import held it for %2 "
@@ -152,6 +156,7 @@ std::unique_ptr<DbStatement> PgConnection::Prepare(const QString& sql) {
 QByteArray PgConnection::NextStatementName() { return "tw_" + QByteArray::number(++m_statements); }
 
 void PgConnection::BeginWrite() {
+    m_writing = true;
     Run("BEGIN ISOLATION LEVEL READ COMMITTED");
     try {
         Run(QByteArray("SET LOCAL lock_timeout = '") + QByteArray::number(LockWaitSeconds) + "s'");
@@ -164,7 +169,10 @@ void PgConnection::BeginWrite() {
     }
 }
 
-void PgConnection::BeginRead() { Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
+void PgConnection::BeginRead() {
+    m_writing = false;
+    Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
 
 void PgConnection::Commit() {
     const bool spoiled = PQtransactionStatus(m_conn.get()) == PQTRANS_INERROR;

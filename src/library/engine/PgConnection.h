@@ -70,6 +70,7 @@ private:
     std::unique_ptr<pg_conn, Finish> m_conn;
     QString m_where;
     bool m_closing = false;
+    bool m_writing = false;  // the last transaction begun was a write
     quint64 m_statements = 0;
     mutable QHash<unsigned int, QString> m_tables;
     mutable QHash<QPair<unsigned int, int>, QString> m_columns;

@@ -7,6 +7,7 @@
 #include "library/engine/LookupIndex.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerAddress.h"
+#include "library/engine/ServerRights.h"
 #include "model/TW_Error.h"
 
 namespace {
@@ -57,6 +58,13 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
     std::unique_ptr<PgConnection> db = Connect(uri);
     try {
         const QStringList tables = PresentTables(*db);
+        // The search path passes by a schema the login may not use.
+        if (const QString schema = tables.isEmpty() ? ServerRights::UnusableSchema(*db) : QString();
+            !schema.isEmpty()) {
+            throw TW_Error(
+                TW_Error::PermissionDenied, Source,
+                ServerRights::SchemaDenied(schema, db->Where(), ServerRights::Login(*db)));
+        }
         if (tables.size() != int(LibrarySchema::Tables().size())) {
             throw TW_Error(
                 TW_Error::FileNotFound, Source,
