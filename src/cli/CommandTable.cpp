@@ -10,6 +10,7 @@
 #include "cli/LibraryCommands.h"
 #include "cli/ReadbackCommands.h"
 #include "cli/RightsCommand.h"
+#include "cli/UpgradeCommand.h"
 #include "exchange/FileType.h"
 #include "model/TrimBlanks.h"
 
@@ -267,6 +268,10 @@ int RunRevoke(const Invocation& call) {
     return RightsCommand::Revoke(call.settings, role, call.out, call.err);
 }
 
+int RunUpgrade(const Invocation& call) {
+    return UpgradeCommand::Upgrade(call.settings, call.out, call.err);
+}
+
 // In the order --help lists them. The options a command takes are checked in
 // the order the table first names them, so the first command's are reported
 // first when several are misplaced.
@@ -355,6 +360,11 @@ const std::vector<Command>& CommandList() {
          .options = {},
          .usage = {{"ROLE", "(the owner) take reading and importing away from ROLE"}},
          .handler = RunRevoke},
+        {.name = "upgrade",
+         .files = FileCount::None,
+         .options = {},
+         .usage = {{"", "(the owner) bring the library up to this version"}},
+         .handler = RunUpgrade},
     };
     return commands;
 }

@@ -29,7 +29,7 @@ const struct {
     {"show", {"a.spel"}}, {"check", {"a.spel"}}, {"create", {}}, {"import", {"a.sbok"}},
     {"schools", {}},      {"copy", {}},          {"config", {}}, {"spells", {}},
     {"spellbooks", {}},   {"export", {}},        {"cards", {}},  {"grant", {"anna"}},
-    {"revoke", {"anna"}},
+    {"revoke", {"anna"}}, {"upgrade", {}},
 };
 
 // Each option as given on a command line, and the commands that take it.
@@ -109,6 +109,7 @@ TEST(TwLibraryCommandLine, TheFirstFaultIsReported) {
         {{"Schools"}, "unknown command 'Schools'"},
         {{"grant", "--read"}, "grant takes exactly one ROLE"},
         {{"revoke", "anna", "bob"}, "revoke takes exactly one ROLE"},
+        {{"upgrade", "x"}, "upgrade takes no FILE"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MisuseOf(c.args), c.misuse) << Describe(c.args).toStdString();
@@ -130,7 +131,7 @@ TEST(TwLibraryCommandLine, HelpListsEveryCommandInOneBlock) {
     }
     EXPECT_EQ(listed, (QStringList{"show", "check", "create", "import", "schools", "copy", "config",
                                    "spells", "spellbooks", "export", "export", "cards", "grant",
-                                   "revoke"}));
+                                   "revoke", "upgrade"}));
     EXPECT_FALSE(commandLine.match(help.sliced(end)).hasMatch()) << help.toStdString();
     // Texts line up: beside a synopsis that leaves room, else on its own lines.
     EXPECT_TRUE(

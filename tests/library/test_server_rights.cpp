@@ -7,8 +7,10 @@
 #include "ProcessRun.h"
 #include "TestServer.h"
 #include "library/engine/DbError.h"
+#include "library/engine/LibraryVersion.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerAddress.h"
+#include "model/WorkReport.h"
 
 #include <QFile>
 #include <QUuid>
@@ -311,6 +313,39 @@ TEST_F(GroupRights, AGroupRoleGivesItsMembersItsRights) {
     EXPECT_FALSE(mayLock(anna)) << "--read left the group importing";
     ASSERT_EQ(asOwner({"revoke", players.name}).exitCode, 0);
     EXPECT_EQ(as(anna, {"schools"}).exitCode, 1);
+}
+
+// A library without a version is brought up to date only by its owner: an
+// importing player goes on and is told once per import what the owner runs,
+// and may not upgrade it.
+TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
+    exec(QStringLiteral("COMMENT ON TABLE \"Sphere Names\" IS NULL"));
+    const Role anna = makeRole(QStringLiteral("anna"));
+    ASSERT_EQ(asOwner({"grant", anna.name, "--write"}).exitCode, 0);
+    QStringList notices;
+    WorkReport::SetListener([&notices](WorkReport::Kind kind, const QString& text) {
+        if (kind == WorkReport::Kind::Notice) notices.append(text);
+    });
+    LibrarySettings own = settings();
+    own.path = anna.uri;
+    load({{"Frost Lance", {"Alteration"}}});
+    EXPECT_EQ(TW_Library(own).ImportSpells(checked()).added, 1);
+    WorkReport::SetListener({});
+    EXPECT_EQ(notices,
+              QStringList{QStringLiteral(
+                              "The spell library at %1 has no version stored with it yet, and the "
+                              "login \"%2\" may not store one; its owner stores it by running one "
+                              "import or \"tw-library upgrade\".")
+                              .arg(anna.shown, anna.name)});
+    EXPECT_EQ(LibraryVersion::Stored(db()), 0);
+
+    const ProcessRun upgrade = as(anna, {"upgrade"});
+    EXPECT_EQ(upgrade.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(upgrade.err),
+              QStringLiteral("tw-library: Only the owner of the spell library at %1 can upgrade "
+                             "it; the login \"%2\" is not its owner.\n")
+                  .arg(anna.shown, anna.name));
+    EXPECT_EQ(LibraryVersion::Stored(db()), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "library/engine/DbStatement.h"
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibrarySchema.h"
+#include "library/engine/LibraryVersion.h"
 #include "library/engine/LookupIndex.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerAddress.h"
@@ -110,6 +111,7 @@ void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
             QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY")));
         LookupIndex::Create(*db);
         LibrarySchema::AddSchools(*db, schools);
+        LibraryVersion::Store(*db);
         transaction.Commit();
     } catch (const DbError& e) {
         throw TW_Error(

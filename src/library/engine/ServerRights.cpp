@@ -211,12 +211,12 @@ QString ServerRights::GrantCommand(const QString& role, Access access) {
 
 QString ServerRights::Denied(const QString& serverMessage, const QString& where,
                              const QString& login, bool writing) {
-    // Making the lookup indexes needs the owner, whatever was granted.
+    // Making indexes or storing the version needs the owner, whatever was granted.
     if (serverMessage.startsWith(u"must be owner")) {
         return QStringLiteral(
                    "The login \"%1\" may not change the tables of the spell library "
                    "at %2 (the server says: %3). Its owner brings them up to date "
-                   "by running one import.")
+                   "with \"tw-library upgrade\".")
             .arg(login, where, serverMessage);
     }
     return QStringLiteral(
