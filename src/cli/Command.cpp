@@ -13,18 +13,18 @@ std::optional<QString> Command::FileMisuse(qsizetype count) const {
     const char* rule = nullptr;
     switch (files) {
         case FileCount::None:
-            if (count != 0) rule = "%1 takes no FILE";
+            if (count != 0) rule = "%1 takes no %2";
             break;
         case FileCount::One:
-            if (count != 1) rule = "%1 takes exactly one FILE";
+            if (count != 1) rule = "%1 takes exactly one %2";
             break;
         case FileCount::AtLeastOne:
-            if (count == 0) rule = "%1 needs at least one FILE";
+            if (count == 0) rule = "%1 needs at least one %2";
             break;
         case FileCount::AtMostOne:
-            if (count > 1) rule = "%1 takes at most one FILE";
+            if (count > 1) rule = "%1 takes at most one %2";
             break;
     }
     if (rule == nullptr) return std::nullopt;
-    return QString::fromLatin1(rule).arg(QString::fromLatin1(name));
+    return QString::fromLatin1(rule).arg(QString::fromLatin1(name), QString::fromLatin1(argument));
 }

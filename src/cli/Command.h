@@ -26,7 +26,8 @@ struct Usage {
 struct Command {
     const char* name;
     FileCount files;
-    std::vector<Option> options;  // the options it takes besides --library
+    const char* argument = "FILE";  // what usage errors call its arguments
+    std::vector<Option> options;    // the options it takes besides --library
     std::vector<Usage> usage;
     int (*handler)(const Invocation& call);
     bool printsCards = false;  // needs the cards module and its application object

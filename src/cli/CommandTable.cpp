@@ -9,6 +9,8 @@
 #include "cli/Invocation.h"
 #include "cli/LibraryCommands.h"
 #include "cli/ReadbackCommands.h"
+#include "cli/RightsCommand.h"
+#include "cli/UpgradeCommand.h"
 #include "exchange/FileType.h"
 #include "model/TrimBlanks.h"
 
@@ -92,13 +94,17 @@ constexpr OptionFacts OptionTable[] = {
     {.option = Merge,
      .name = "merge",
      .description = "copy: import into a library that holds spells, by the import rules."},
+    {.option = Read,
+     .name = "read",
+     .description = "grant: reading only: the lists, spells, spellbooks, export, cards."},
+    {.option = Write, .name = "write", .description = "grant: reading and importing."},
 };
 
 constexpr bool OptionsInOrder() {
     for (std::size_t i = 0; i < std::size(OptionTable); ++i) {
         if (static_cast<std::size_t>(OptionTable[i].option) != i) return false;
     }
-    return std::size(OptionTable) == static_cast<std::size_t>(Merge) + 1;
+    return std::size(OptionTable) == static_cast<std::size_t>(Write) + 1;
 }
 static_assert(OptionsInOrder(), "each option stands at the index of its Option, once");
 
@@ -236,6 +242,36 @@ int RunCards(const Invocation& call) {
     return CardsCommand::Cards(call.settings, options, call.cards, call.out, call.err);
 }
 
+int RunGrant(const Invocation& call) {
+    const bool read = call.line.IsSet(Read);
+    const bool write = call.line.IsSet(Write);
+    if (read == write) return call.Refuse(QStringLiteral("grant takes one of --read and --write"));
+    const QString role = call.line.Files().first();
+    if (role.isEmpty()) return call.Refuse(QStringLiteral("a ROLE has a name"));
+    if (write && ServerRights::IsPublic(role)) {
+        return call.Refuse(
+            QStringLiteral("PUBLIC may only read: grant --write to a login or a "
+                           "group role"));
+    }
+    if (const std::optional<QString> misuse = RightsCommand::FileMisuse(call.settings, "grant"))
+        return call.Refuse(*misuse);
+    return RightsCommand::Grant(call.settings, role,
+                                write ? ServerRights::Access::Write : ServerRights::Access::Read,
+                                call.out, call.err);
+}
+
+int RunRevoke(const Invocation& call) {
+    const QString role = call.line.Files().first();
+    if (role.isEmpty()) return call.Refuse(QStringLiteral("a ROLE has a name"));
+    if (const std::optional<QString> misuse = RightsCommand::FileMisuse(call.settings, "revoke"))
+        return call.Refuse(*misuse);
+    return RightsCommand::Revoke(call.settings, role, call.out, call.err);
+}
+
+int RunUpgrade(const Invocation& call) {
+    return UpgradeCommand::Upgrade(call.settings, call.out, call.err);
+}
+
 // In the order --help lists them. The options a command takes are checked in
 // the order the table first names them, so the first command's are reported
 // first when several are misplaced.
@@ -309,6 +345,26 @@ const std::vector<Command>& CommandList() {
                     "print spell cards, nine to a page"}},
          .handler = RunCards,
          .printsCards = true},
+        {.name = "grant",
+         .files = FileCount::One,
+         .argument = "ROLE",
+         .options = {Read, Write},
+         .usage = {{"ROLE --read|--write",
+                    "(the owner of a library on a server) let the\n"
+                    "login or group role ROLE read the library, or\n"
+                    "read and import; PUBLIC: every login, reading only"}},
+         .handler = RunGrant},
+        {.name = "revoke",
+         .files = FileCount::One,
+         .argument = "ROLE",
+         .options = {},
+         .usage = {{"ROLE", "(the owner) take reading and importing away from ROLE"}},
+         .handler = RunRevoke},
+        {.name = "upgrade",
+         .files = FileCount::None,
+         .options = {},
+         .usage = {{"", "(the owner) bring the library up to this version"}},
+         .handler = RunUpgrade},
     };
     return commands;
 }

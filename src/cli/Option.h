@@ -22,6 +22,8 @@ enum class Option {
     From,
     To,
     Merge,
+    Read,
+    Write,
 };
 
 // What the parser and --help know of an option.

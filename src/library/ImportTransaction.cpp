@@ -4,6 +4,7 @@
 #include "library/Database.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
+#include "library/engine/LibraryVersion.h"
 #include "library/engine/LookupIndex.h"
 #include "model/TW_Error.h"
 
@@ -18,6 +19,7 @@ void ImportTransaction::Begin() {
     // Under the write lock no other program can change the schema until the end.
     RequireNoStoredCode(m_db);
     LookupIndex::Create(m_db);
+    LibraryVersion::BringUpToDate(m_db);
 }
 
 void ImportTransaction::RequireNoStoredCode(DbConnection& db) {

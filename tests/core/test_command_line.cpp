@@ -28,7 +28,8 @@ const struct {
 } Commands[] = {
     {"show", {"a.spel"}}, {"check", {"a.spel"}}, {"create", {}}, {"import", {"a.sbok"}},
     {"schools", {}},      {"copy", {}},          {"config", {}}, {"spells", {}},
-    {"spellbooks", {}},   {"export", {}},        {"cards", {}},
+    {"spellbooks", {}},   {"export", {}},        {"cards", {}},  {"grant", {"anna"}},
+    {"revoke", {"anna"}}, {"upgrade", {}},
 };
 
 // Each option as given on a command line, and the commands that take it.
@@ -55,6 +56,8 @@ const struct {
     {{"--from", "x"}, "from", {"copy"}},
     {{"--to", "x"}, "to", {"copy"}},
     {{"--merge"}, "merge", {"copy"}},
+    {{"--read"}, "read", {"grant"}},
+    {{"--write"}, "write", {"grant"}},
     {{"--library", "x"}, "library", {}},
 };
 
@@ -104,6 +107,9 @@ TEST(TwLibraryCommandLine, TheFirstFaultIsReported) {
         {{"config", "x"}, "config takes no FILE"},
         {{"spells", "--", "--name"}, "spells takes no FILE"},
         {{"Schools"}, "unknown command 'Schools'"},
+        {{"grant", "--read"}, "grant takes exactly one ROLE"},
+        {{"revoke", "anna", "bob"}, "revoke takes exactly one ROLE"},
+        {{"upgrade", "x"}, "upgrade takes no FILE"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MisuseOf(c.args), c.misuse) << Describe(c.args).toStdString();
@@ -124,7 +130,8 @@ TEST(TwLibraryCommandLine, HelpListsEveryCommandInOneBlock) {
         listed.append(match.captured(1));
     }
     EXPECT_EQ(listed, (QStringList{"show", "check", "create", "import", "schools", "copy", "config",
-                                   "spells", "spellbooks", "export", "export", "cards"}));
+                                   "spells", "spellbooks", "export", "export", "cards", "grant",
+                                   "revoke", "upgrade"}));
     EXPECT_FALSE(commandLine.match(help.sliced(end)).hasMatch()) << help.toStdString();
     // Texts line up: beside a synopsis that leaves room, else on its own lines.
     EXPECT_TRUE(

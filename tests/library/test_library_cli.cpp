@@ -246,6 +246,8 @@ TEST_F(LibraryCli, ImportReportsEachFileAndFailsOnlyForTheBadOnes) {
     EXPECT_EQ(shell("SELECT * FROM Spellbook;"), "Grimoire|Gloom Ward\nGrimoire|Whisper\n");
     EXPECT_EQ(shell("SELECT Spellbook, Lvl, Ninth FROM SpellCasters;"), "Grimoire|7|9\n");
     EXPECT_EQ(shell("PRAGMA integrity_check;"), "ok\n");
+    // The library's version is a header field the shell reads as any other.
+    EXPECT_EQ(shell("PRAGMA user_version;"), "1\n");
     EXPECT_FALSE(transcript.contains(password));
 }
 

@@ -22,6 +22,13 @@ const QString Password = QStringLiteral("failures key");
 #define TW_NO_LIBRARY                                                                     \
     "The spell library \"%/None.mdb\" does not exist. \"tw-library create\" makes a new " \
     "library."
+#define TW_NEWER                                                                              \
+    "The spell library \"%/Newer.mdb\" is of version 2, made by a newer TW Viewer; this one " \
+    "knows library versions up to 1. It was left unchanged: use it with the newer program."
+#define TW_NO_LOGINS(command)                                           \
+    "usage:" command                                                    \
+    " is for a library on a server: a library file has no logins, and " \
+    "whoever has the file and its password reads and imports"
 #define TW_UNREADABLE(name)                                                              \
     "The spell library \"%/" name                                                        \
     "\" cannot be read: either the library password does not fit, or the file is not a " \
@@ -33,6 +40,7 @@ enum class Library {
     Missing,        // no file there
     WrongPassword,  // Stored, opened with another password
     PlainFile,      // a text file
+    Newer,          // a library whose version this program does not know yet
 };
 
 struct FailureCase {
@@ -62,6 +70,9 @@ protected:
         db->Exec(
             "INSERT INTO Spellbook (Caster, SpellName) VALUES ('Ashen Book', 'Gloom Ward'), "
             "('Ashen Book', 'Forgotten Spell')");
+        const LibrarySettings newer{Path("Newer.mdb"), Password};
+        LibraryFile::Create(newer, {"Abjuration"});
+        LibraryFile::Open(newer)->Exec("PRAGMA user_version = 2");
         Write("notes.txt", "not a library\n");
         Write("Bad.spel", "For Tomewright Use Only, not\r\n1\r\n");
         Write("Short.spel", "For Tomewright Use Only\r\n2\r\n");
@@ -96,6 +107,7 @@ TEST_P(Failures, SayExactlyWhatWentWrong) {
     if (c.library == Library::Missing) library = Path("None.mdb");
     if (c.library == Library::PlainFile) library = Path("notes.txt");
     if (c.path) library = QString::fromUtf8(c.path);
+    if (c.library == Library::Newer) library = Path("Newer.mdb");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TW_LIBRARY_PASSWORD", c.library == Library::WrongPassword ? "other" : Password);
     env.remove("TW_LIBRARY");
@@ -256,7 +268,44 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{.title = "ConfigWithFile",
                     .args = {"config", "a.spel"},
                     .status = 2,
-                    .err = "usage:config takes no FILE"}),
+                    .err = "usage:config takes no FILE"},
+        FailureCase{.title = "GrantOnAFile",
+                    .args = {"grant", "anna", "--read"},
+                    .status = 2,
+                    .err = TW_NO_LOGINS("grant")},
+        FailureCase{.title = "RevokeOnAFile",
+                    .args = {"revoke", "anna"},
+                    .status = 2,
+                    .err = TW_NO_LOGINS("revoke")},
+        FailureCase{.title = "GrantWithoutARight",
+                    .args = {"grant", "anna"},
+                    .status = 2,
+                    .err = "usage:grant takes one of --read and --write"},
+        FailureCase{.title = "GrantBothRights",
+                    .args = {"grant", "anna", "--write", "--read"},
+                    .status = 2,
+                    .err = "usage:grant takes one of --read and --write"},
+        FailureCase{.title = "GrantWithoutRole",
+                    .args = {"grant", "--read"},
+                    .status = 2,
+                    .err = "usage:grant takes exactly one ROLE"},
+        FailureCase{.title = "GrantAnEmptyRole",
+                    .args = {"grant", "", "--read"},
+                    .status = 2,
+                    .err = "usage:a ROLE has a name"},
+        // Refused before the library is looked at, whatever its engine.
+        FailureCase{.title = "GrantPublicImporting",
+                    .args = {"grant", "Public", "--write"},
+                    .status = 2,
+                    .err = "usage:PUBLIC may only read: grant --write to a login or a group role"},
+        FailureCase{.title = "ReadOnRevoke",
+                    .args = {"revoke", "anna", "--read"},
+                    .status = 2,
+                    .err = "usage:--read belongs to grant"},
+        FailureCase{.title = "UpgradeWithFile",
+                    .args = {"upgrade", "a.spel"},
+                    .status = 2,
+                    .err = "usage:upgrade takes no FILE"}),
     [](const auto& param) { return std::string(param.param.title); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -415,7 +464,22 @@ INSTANTIATE_TEST_SUITE_P(
                     .args = {"spells"},
                     .status = 1,
                     .err = "tw-library: " TW_UNREADABLE("notes.txt") "\n",
-                    .library = Library::PlainFile}),
+                    .library = Library::PlainFile},
+        FailureCase{.title = "SpellsNewer",
+                    .args = {"spells"},
+                    .status = 1,
+                    .err = "tw-library: " TW_NEWER "\n",
+                    .library = Library::Newer},
+        FailureCase{.title = "ImportNewer",
+                    .args = {"import", "Book.sbok"},
+                    .status = 1,
+                    .err = "tw-library: " TW_NEWER "\n",
+                    .library = Library::Newer},
+        FailureCase{.title = "UpgradeNewer",
+                    .args = {"upgrade"},
+                    .status = 1,
+                    .err = "tw-library: " TW_NEWER "\n",
+                    .library = Library::Newer}),
     [](const auto& param) { return std::string(param.param.title); });
 
 // A server scheme in capitals is neither a file nor a server, and an address

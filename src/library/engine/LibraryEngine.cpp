@@ -4,9 +4,11 @@
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
 #include "library/engine/LibraryFile.h"
+#include "library/engine/LibraryVersion.h"
 #include "library/engine/ServerAddress.h"
 #include "library/engine/ServerLibrary.h"
 #include "library/engine/SqlCipherConnection.h"
+#include "model/TW_Error.h"
 
 #include "model/TW_Error.h"
 
@@ -42,8 +44,15 @@ void RequireUsableAddress(const QString& path) {
 
 std::unique_ptr<DbConnection> LibraryEngine::Open(const LibraryAccess& library) {
     RequireUsableAddress(library.path);
-    if (ServerAddress::IsServerUri(library.path)) return ServerLibrary::Open(library.path);
-    return LibraryFile::Open(library);
+    std::unique_ptr<DbConnection> db = ServerAddress::IsServerUri(library.path)
+                                           ? ServerLibrary::Open(library.path)
+                                           : LibraryFile::Open(library);
+    try {
+        LibraryVersion::RequireKnown(*db);
+    } catch (const DbError& e) {
+        throw TW_Error(e.Code(), QStringLiteral("TW_Library"), e.Message());
+    }
+    return db;
 }
 
 void LibraryEngine::Create(const LibraryAccess& library, const QStringList& schools) {

@@ -14,7 +14,8 @@ class DbConnection;
 // file.
 class LibraryEngine {
 public:
-    // Opens the library. Throws TW_Error with a description for the user.
+    // Opens the library, refusing one of a newer version than this program
+    // knows. Throws TW_Error with a description for the user.
     static std::unique_ptr<DbConnection> Open(const LibraryAccess& library);
     // Makes a new library with the given schools. Throws TW_Error.
     static void Create(const LibraryAccess& library, const QStringList& schools);

@@ -5,6 +5,7 @@
 #include "library/engine/DbStatement.h"
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibrarySchema.h"
+#include "library/engine/LibraryVersion.h"
 #include "library/engine/LookupIndex.h"
 #include "library/engine/SqlCipherConnection.h"
 #include "model/TW_Error.h"
@@ -200,6 +201,7 @@ void LibraryFile::Create(const LibraryAccess& library, const QStringList& school
         db.Exec(LibrarySchema::CreateStatements(QStringLiteral("TEXT")));
         LookupIndex::Create(db);
         LibrarySchema::AddSchools(db, schools);
+        LibraryVersion::Store(db);
         transaction.Commit();
     } catch (const DbError& e) {
         QFile::remove(path);

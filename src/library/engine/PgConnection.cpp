@@ -4,12 +4,14 @@
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/PgStatement.h"
 #include "library/engine/ServerAddress.h"
+#include "library/engine/ServerRights.h"
 #include "model/WorkReport.h"
 
 #include <libpq-fe.h>
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -209,6 +211,9 @@ void PgConnection::Raise(const pg_result* result) const {
     const QByteArray state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     QString message = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
     if (message.isEmpty()) message = OneLine(PQresultErrorMessage(result));
+    if (state == "42501")
+        message = ServerRights::Denied(message, m_where, QString::fromUtf8(PQuser(m_conn.get())),
+                                       (m_writing && InTransaction()) || m_beginningWrite);
     if (state == "55P03") message = LockWaitMessage();
     throw DbError(CodeOf(state), message, state == "40001" || state == "40P01");
 }
@@ -548,6 +553,9 @@ std::vector<PgConnection::Holder> PgConnection::Holders(const QStringList& table
 }
 
 void PgConnection::BeginWrite() {
+    // A login refused the writers' lock is told that it may not import.
+    m_beginningWrite = true;
+    const auto begun = qScopeGuard([this] { m_beginningWrite = false; });
     const QByteArray begin = "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '" +
                              QByteArray::number(LockWaitSeconds) + "s'";
     const QByteArray table = m_writerTable.isEmpty() ? QByteArray()

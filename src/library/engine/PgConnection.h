@@ -155,6 +155,8 @@ private:
     QString m_where;
     QString m_writerTable;  // quoted, with its schema; empty: the advisory lock alone
     bool m_closing = false;
+    // A write transaction is being begun: a right refused now is importing's.
+    bool m_beginningWrite = false;
     quint64 m_statements = 0;
     int m_answerSeconds = AnswerSeconds;
     mutable quint64 m_session = 0;

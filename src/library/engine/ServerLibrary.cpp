@@ -4,9 +4,11 @@
 #include "library/engine/DbStatement.h"
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibrarySchema.h"
+#include "library/engine/LibraryVersion.h"
 #include "library/engine/LookupIndex.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerAddress.h"
+#include "library/engine/ServerRights.h"
 #include "model/TW_Error.h"
 
 #include <libpq-fe.h>
@@ -59,6 +61,13 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
     std::unique_ptr<PgConnection> db = Connect(uri);
     try {
         const QStringList tables = PresentTables(*db);
+        // The search path passes by a schema the login may not use.
+        if (const QString schema = tables.isEmpty() ? ServerRights::UnusableSchema(*db) : QString();
+            !schema.isEmpty()) {
+            throw TW_Error(
+                TW_Error::PermissionDenied, Source,
+                ServerRights::SchemaDenied(schema, db->Where(), ServerRights::Login(*db)));
+        }
         if (tables.size() != int(LibrarySchema::Tables().size())) {
             throw TW_Error(
                 TW_Error::FileNotFound, Source,
@@ -120,6 +129,7 @@ void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
             QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY")));
         LookupIndex::Create(*db);
         LibrarySchema::AddSchools(*db, schools);
+        LibraryVersion::Store(*db);
         transaction.Commit();
     } catch (const DbError& e) {
         throw TW_Error(

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/engine/LibraryVersion.h"
+
+#include "library/engine/DbError.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/DbTransaction.h"
+#include "library/engine/LookupIndex.h"
+#include "library/engine/PgConnection.h"
+#include "library/engine/ServerRights.h"
+#include "model/TW_Error.h"
+#include "model/WorkReport.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString Source = QStringLiteral("TW_Library");
+const QString CommentPrefix = QStringLiteral("TW Viewer spell library, version ");
+
+// The engines keep the number in different places; the server is the one that
+// knows logins.
+bool OnServer(const DbConnection& db) { return dynamic_cast<const PgConnection*>(&db) != nullptr; }
+
+int FromComment(const QString& comment) {
+    static const QRegularExpression form(
+        QStringLiteral("^TW Viewer spell library, version (\\d{1,9})$"));
+    const QRegularExpressionMatch match = form.match(comment);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+}  // namespace
+
+QString LibraryVersion::Named(DbConnection& db) {
+    return OnServer(db) ? QStringLiteral("at ") + db.Where() : u'"' + db.Where() + u'"';
+}
+
+LibraryVersion::Found LibraryVersion::Look(DbConnection& db) {
+    Found found;
+    if (!OnServer(db)) {
+        const std::unique_ptr<DbStatement> version =
+            db.Prepare(QStringLiteral("PRAGMA user_version"));
+        version->Step();
+        found.version = int(version->ColumnInt64(0));
+        return found;
+    }
+    // The catalogue answers whatever rights the login has on the tables.
+    const std::unique_ptr<DbStatement> version = db.Prepare(QStringLiteral(
+        "SELECT obj_description(c.oid, 'pg_class'), pg_has_role(c.relowner, 'USAGE') FROM "
+        "pg_class c WHERE c.oid = to_regclass('\"Sphere Names\"')"));
+    if (version->Step()) {
+        found.version = FromComment(version->ColumnText(0));
+        found.mayChange = version->ColumnText(1) == u"t";
+    }
+    return found;
+}
+
+int LibraryVersion::Stored(DbConnection& db) { return Look(db).version; }
+
+void LibraryVersion::RequireKnown(DbConnection& db) {
+    const int stored = Stored(db);
+    if (stored <= Current) return;
+    throw TW_Error(TW_Error::InvalidPropertyValue, Source,
+                   QStringLiteral("The spell library %1 is of version %2, made by a newer TW "
+                                  "Viewer; this one knows library versions up to %3. It was "
+                                  "left unchanged: use it with the newer program.")
+                       .arg(Named(db))
+                       .arg(stored)
+                       .arg(Current));
+}
+
+void LibraryVersion::Store(DbConnection& db) {
+    if (OnServer(db)) {
+        db.Exec(QStringLiteral("COMMENT ON TABLE \"Sphere Names\" IS '%1%2'")
+                    .arg(CommentPrefix)
+                    .arg(Current));
+    } else {
+        db.Exec(QStringLiteral("PRAGMA user_version = %1").arg(Current));
+    }
+}
+
+void LibraryVersion::BringUpToDate(DbConnection& db) {
+    const Found found = Look(db);
+    if (found.version >= Current) return;
+    if (found.mayChange) {
+        Store(db);
+        return;
+    }
+    WorkReport::Notice(QStringLiteral("The spell library %1 has no version stored with it yet, "
+                                      "and the login \"%2\" may not store one; its owner stores "
+                                      "it by running one import or \"tw-library upgrade\".")
+                           .arg(Named(db), ServerRights::Login(db)));
+}
+
+int LibraryVersion::Upgrade(DbConnection& db) {
+    try {
+        DbTransaction transaction(db);
+        const Found found = Look(db);
+        if (!found.mayChange) {
+            throw TW_Error(TW_Error::PermissionDenied, Source,
+                           QStringLiteral("Only the owner of the spell library %1 can upgrade "
+                                          "it; the login \"%2\" is not its owner.")
+                               .arg(Named(db), ServerRights::Login(db)));
+        }
+        LookupIndex::Create(db);
+        if (found.version < Current) Store(db);
+        transaction.Commit();
+        return found.version;
+    } catch (const DbError& e) {
+        throw TW_Error(e.Code(), Source, e.Message());
+    }
+}

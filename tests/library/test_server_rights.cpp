@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A library on the private test server shared as a group shares it: the game
+// master's login owns it and grants each player's login, or a group role, the
+// right to read or to import; a login without a right is told which one and
+// how its owner gives it.
+#include "LibraryFixture.h"
+#include "ProcessRun.h"
+#include "TestServer.h"
+#include "library/engine/DbError.h"
+#include "library/engine/LibraryVersion.h"
+#include "library/engine/PgConnection.h"
+#include "library/engine/ServerAddress.h"
+#include "model/WorkReport.h"
+
+#include <QFile>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString TwLibrary = QStringLiteral(TW_BIN_DIR "/tw-library");
+
+// A role of the test server. Roles belong to the whole server, which every test
+// program shares, so each name is new; the server goes with the test run.
+struct Role {
+    QString name;
+    QString uri;    // the test's library as this role logs in to it, password included
+    QString shown;  // that address as messages show it
+};
+
+class GroupRights : public LibraryFixture {
+protected:
+    Engine engine() const override { return Engine::Server; }
+
+    void SetUp() override {
+        LibraryFixture::SetUp();
+        if (IsSkipped()) return;
+        server = TestServer::Find();
+        ownerShown = ServerAddress::WithoutPassword(settings().path);
+        spellFile = inFolder(QStringLiteral("Players.spel"));
+        QFile file(spellFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "For Tomewright Use Only\r\n1\r\nMirror Hail||2||Common||||1||2||V,S||Touch||1 "
+            "round||One creature||Round(s)||1||None||Ice.||Group||Alteration\r\n");
+    }
+
+    // Runs SQL as the server's superuser, in the test's database.
+    void admin(const QString& sql) { PgConnection(settings().path).Exec(sql); }
+
+    // A new role; a login has a password and may connect.
+    Role makeRole(const QString& base, bool login = true) {
+        Role role;
+        role.name = base + u'_' + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        const QString password = QUuid::createUuid().toString(QUuid::Id128);
+        admin(QStringLiteral("CREATE ROLE %1 %2")
+                  .arg(DbConnection::Quote(role.name),
+                       login ? QStringLiteral("LOGIN PASSWORD '%1'").arg(password)
+                             : QStringLiteral("NOLOGIN")));
+        role.uri = QStringLiteral("postgresql://%1:%2@%3:%4/%5")
+                       .arg(role.name, password, server->Value("TW_TEST_PG_HOST"),
+                            server->Value("TW_TEST_PG_PORT"), ownerShown.section(u'/', -1));
+        role.shown = ServerAddress::WithoutPassword(role.uri);
+        return role;
+    }
+
+    // tw-library on the library as role, or as its owner.
+    ProcessRun as(const Role& role, const QStringList& args) { return run(role.uri, args); }
+    ProcessRun asOwner(const QStringList& args) { return run(settings().path, args); }
+
+    ProcessRun run(const QString& library, const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"PGPASSWORD", "TW_LIBRARY", "PGSERVICE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), folder());  // no ~/.pgpass of the machine's
+        return ProcessRun::Run(TwLibrary, QStringList{QStringLiteral("--library"), library} + args,
+                               env);
+    }
+
+    // Takes the writers' table lock as role would: the lock needs the
+    // rights to change the table.
+    bool mayLock(const Role& role) {
+        PgConnection db(role.uri);
+        db.Exec(QStringLiteral("BEGIN"));
+        try {
+            db.Exec(QStringLiteral("LOCK TABLE \"Sphere Names\" IN SHARE ROW EXCLUSIVE MODE"));
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Code(), DbError::Denied) << e.Message().toStdString();
+            return false;
+        }
+        db.Exec(QStringLiteral("ROLLBACK"));
+        return true;
+    }
+
+    // The message of a right refused, up to the table the server named.
+    static QString RefusedStart(const Role& role, const char* right) {
+        return QStringLiteral(
+                   "The login \"%1\" has no right to %2 the spell library at %3 (the "
+                   "server says: permission denied for ")
+            .arg(role.name, QString::fromLatin1(right), role.shown);
+    }
+    static QString RefusedEnd(const Role& role, const char* option) {
+        return QStringLiteral("). Its owner gives that right with \"tw-library grant %1 --%2\".")
+            .arg(role.name, QString::fromLatin1(option));
+    }
+
+    std::optional<TestServer> server;
+    QString ownerShown;
+    QString spellFile;
+};
+
+// --read lets a login use every list and read-back command, but not import nor
+// take the writers' lock; the import is refused with the grant that allows it,
+// on the command line and in the library object the window uses alike.
+TEST_F(GroupRights, AReadingLoginListsButMayNotImport) {
+    ASSERT_EQ(asOwner({"import", spellFile}).exitCode, 0);
+    const Role anna = makeRole(QStringLiteral("anna"));
+    const ProcessRun granted = asOwner({"grant", anna.name, "--read"});
+    EXPECT_EQ(granted.exitCode, 0) << granted.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(granted.out),
+              QStringLiteral("Granted reading of the spell library at %1 to \"%2\"\n")
+                  .arg(ownerShown, anna.name));
+
+    const QStringList reads[] = {{"schools"},
+                                 {"spells", "--name", "hail"},
+                                 {"spellbooks"},
+                                 {"export", "-o", inFolder("out.spel")}};
+    for (const QStringList& read : reads) {
+        SCOPED_TRACE(read.join(u' ').toStdString());
+        const ProcessRun r = as(anna, read);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+    EXPECT_TRUE(QString::fromUtf8(as(anna, {"spells"}).out).contains(u"Mirror Hail"));
+
+    const ProcessRun import = as(anna, {"import", spellFile});
+    EXPECT_EQ(import.exitCode, 1);
+    const QString err = QString::fromUtf8(import.err);
+    EXPECT_TRUE(err.startsWith(spellFile + QStringLiteral(": ImportSpells: ") +
+                               RefusedStart(anna, "import into")))
+        << err.toStdString();
+    EXPECT_TRUE(err.endsWith(RefusedEnd(anna, "write") +
+                             QStringLiteral(" Kept 0 spells added, 0 overwritten, 0 left alone\n")))
+        << err.toStdString();
+    EXPECT_FALSE(mayLock(anna));
+
+    LibrarySettings own = settings();
+    own.path = anna.uri;
+    TW_Library library(own);
+    ASSERT_FALSE(library.ConnectionFailure());
+    EXPECT_EQ(library.Fetch_Schools_List(), (QStringList{"Abjuration", "Alteration"}));
+    load({{"Frost Lance", {"Alteration"}}});
+    try {
+        library.ImportSpells(checked());
+        ADD_FAILURE() << "a reading login imported";
+    } catch (const TW_Error& e) {
+        EXPECT_TRUE(e.Description().startsWith(RefusedStart(anna, "import into")))
+            << e.Description().toStdString();
+        EXPECT_TRUE(e.Description().contains(RefusedEnd(anna, "write")));
+    }
+    EXPECT_EQ(count(QStringLiteral("Spells")), 1);
+}
+
+// A login without any right is told, for reading and for importing, the right
+// it lacks and the grant that gives it; one that may not use the library's
+// schema is told that, never that the database holds no library.
+TEST_F(GroupRights, ALoginWithoutARightIsToldWhichAndHowToGetIt) {
+    const Role bob = makeRole(QStringLiteral("bob"));
+    const ProcessRun read = as(bob, {"spells"});
+    EXPECT_EQ(read.exitCode, 1);
+    const QString readErr = QString::fromUtf8(read.err);
+    EXPECT_TRUE(readErr.startsWith(QStringLiteral("tw-library: ") + RefusedStart(bob, "read")))
+        << readErr.toStdString();
+    EXPECT_TRUE(readErr.endsWith(RefusedEnd(bob, "read") + u'\n')) << readErr.toStdString();
+    const ProcessRun import = as(bob, {"import", spellFile});
+    EXPECT_EQ(import.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(import.err).contains(RefusedEnd(bob, "write")))
+        << import.err.toStdString();
+
+    // The database's default lets every login use the schema public.
+    admin(QStringLiteral("REVOKE ALL ON SCHEMA public FROM PUBLIC"));
+    const QString noSchema =
+        QStringLiteral(
+            "tw-library: The login \"%1\" has no right to use the schema \"public\" "
+            "that holds the spell library at %2. Its owner gives the right to read "
+            "it with \"tw-library grant %1 --read\".\n")
+            .arg(bob.name, bob.shown);
+    for (const QStringList& args : {QStringList{"schools"}, QStringList{"import", spellFile}}) {
+        const ProcessRun r = as(bob, args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(QString::fromUtf8(r.err), noSchema);
+    }
+    ASSERT_EQ(asOwner({"grant", bob.name, "--read"}).exitCode, 0);
+    EXPECT_EQ(as(bob, {"schools"}).exitCode, 0);
+    // The schema public stays usable after revoke: others rely on it.
+    ASSERT_EQ(asOwner({"revoke", bob.name}).exitCode, 0);
+    const ProcessRun revoked = as(bob, {"schools"});
+    EXPECT_EQ(revoked.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(revoked.err).endsWith(RefusedEnd(bob, "read") + u'\n'))
+        << revoked.err.toStdString();
+}
+
+// Each refusal of grant and revoke: one line, nothing changed.
+TEST_F(GroupRights, GrantAndRevokeRefuseWhatTheyMustNotDo) {
+    const Role anna = makeRole(QStringLiteral("anna"));
+    ASSERT_EQ(asOwner({"grant", anna.name, "--write"}).exitCode, 0);
+    const Role bob = makeRole(QStringLiteral("bob"));
+    const QString owner = server->Value("TW_TEST_PG_USER");
+    struct Case {
+        const char* title;
+        const Role* login;  // the owner when null
+        QStringList args;
+        int status;
+        QString err;
+    };
+    const Case cases[] = {
+        {"a role that does not exist",
+         nullptr,
+         {"grant", "nobody_there", "--read"},
+         1,
+         QStringLiteral("tw-library: The server of the spell library at %1 has no role "
+                        "\"nobody_there\". Make it first (CREATE ROLE in psql).\n")
+             .arg(ownerShown)},
+        {"revoking the owner",
+         nullptr,
+         {"revoke", owner},
+         1,
+         QStringLiteral("tw-library: The role \"%1\" owns the spell library at %2; its owner's "
+                        "rights are never taken away.\n")
+             .arg(owner, ownerShown)},
+        {"importing for every login",
+         nullptr,
+         {"grant", "PUBLIC", "--write"},
+         2,
+         QStringLiteral("tw-library: PUBLIC may only read: grant --write to a login or a group "
+                        "role\nTry 'tw-library --help' for more information.\n")},
+        {"a login that is no owner grants",
+         &anna,
+         {"grant", bob.name, "--read"},
+         1,
+         QStringLiteral("tw-library: Only the owner of the spell library at %1 (the role \"%2\") "
+                        "gives rights to it and takes them away; the login \"%3\" is not its "
+                        "owner.\n")
+             .arg(anna.shown, owner, anna.name)},
+        {"a login that is no owner revokes",
+         &anna,
+         {"revoke", anna.name},
+         1,
+         QStringLiteral("tw-library: Only the owner of the spell library at %1 (the role \"%2\") "
+                        "gives rights to it and takes them away; the login \"%3\" is not its "
+                        "owner.\n")
+             .arg(anna.shown, owner, anna.name)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const ProcessRun r = c.login ? as(*c.login, c.args) : asOwner(c.args);
+        EXPECT_EQ(r.exitCode, c.status);
+        EXPECT_EQ(QString::fromUtf8(r.err), c.err);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+    EXPECT_EQ(as(bob, {"schools"}).exitCode, 1) << "a refused grant gave a right";
+    EXPECT_EQ(as(anna, {"import", spellFile}).exitCode, 0) << "a refused revoke took a right";
+}
+
+// PUBLIC may be given reading: every login of the database then reads, none
+// imports, until revoke takes it back.
+TEST_F(GroupRights, PublicReadsUntilRevoked) {
+    const Role bob = makeRole(QStringLiteral("bob"));
+    const ProcessRun granted = asOwner({"grant", "public", "--read"});
+    EXPECT_EQ(QString::fromUtf8(granted.out),
+              QStringLiteral("Granted reading of the spell library at %1 to every login (PUBLIC)\n")
+                  .arg(ownerShown));
+    EXPECT_EQ(as(bob, {"schools"}).exitCode, 0);
+    EXPECT_EQ(as(bob, {"import", spellFile}).exitCode, 1);
+    EXPECT_FALSE(mayLock(bob));
+    const ProcessRun revoked = asOwner({"revoke", "PUBLIC"});
+    EXPECT_EQ(QString::fromUtf8(revoked.out),
+              QStringLiteral("Revoked reading and importing of the spell library at %1 from "
+                             "every login (PUBLIC)\n")
+                  .arg(ownerShown));
+    EXPECT_EQ(as(bob, {"schools"}).exitCode, 1);
+}
+
+// The PostgreSQL way to give every player the same rights: a group role, named
+// here as only quoting keeps whole. Its members import (the rowid columns need
+// no right of their own) and take the writers' lock; revoking a member's own
+// rights says that the group's remain.
+TEST_F(GroupRights, AGroupRoleGivesItsMembersItsRights) {
+    const Role players = makeRole(QStringLiteral("Sky \"Watch\"; players"), false);
+    const Role anna = makeRole(QStringLiteral("anna"));
+    const ProcessRun granted = asOwner({"grant", players.name, "--write"});
+    ASSERT_EQ(granted.exitCode, 0) << granted.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(granted.out),
+              QStringLiteral("Granted reading and importing of the spell library at %1 to \"%2\"\n")
+                  .arg(ownerShown, players.name));
+    EXPECT_FALSE(mayLock(anna));
+    admin(QStringLiteral("GRANT %1 TO %2")
+              .arg(DbConnection::Quote(players.name), DbConnection::Quote(anna.name)));
+
+    const ProcessRun import = as(anna, {"import", spellFile});
+    EXPECT_EQ(import.exitCode, 0) << import.err.toStdString();
+    EXPECT_EQ(spells(), (Rows{{"Mirror Hail", "2"}}));
+    EXPECT_TRUE(mayLock(anna));
+
+    const ProcessRun own = asOwner({"revoke", anna.name});
+    EXPECT_EQ(QString::fromUtf8(own.out),
+              QStringLiteral("Revoked reading and importing of the spell library at %1 from "
+                             "\"%2\"; \"%2\" still has reading and importing as a member of "
+                             "another role, or through PUBLIC\n")
+                  .arg(ownerShown, anna.name));
+    ASSERT_EQ(asOwner({"grant", players.name, "--read"}).exitCode, 0);
+    EXPECT_FALSE(mayLock(anna)) << "--read left the group importing";
+    ASSERT_EQ(asOwner({"revoke", players.name}).exitCode, 0);
+    EXPECT_EQ(as(anna, {"schools"}).exitCode, 1);
+}
+
+// A library without a version is brought up to date only by its owner: an
+// importing player goes on and is told once per import what the owner runs,
+// and may not upgrade it.
+TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
+    exec(QStringLiteral("COMMENT ON TABLE \"Sphere Names\" IS NULL"));
+    const Role anna = makeRole(QStringLiteral("anna"));
+    ASSERT_EQ(asOwner({"grant", anna.name, "--write"}).exitCode, 0);
+    QStringList notices;
+    WorkReport::SetListener([&notices](WorkReport::Kind kind, const QString& text) {
+        if (kind == WorkReport::Kind::Notice) notices.append(text);
+    });
+    LibrarySettings own = settings();
+    own.path = anna.uri;
+    load({{"Frost Lance", {"Alteration"}}});
+    EXPECT_EQ(TW_Library(own).ImportSpells(checked()).added, 1);
+    WorkReport::SetListener({});
+    EXPECT_EQ(notices,
+              QStringList{QStringLiteral(
+                              "The spell library at %1 has no version stored with it yet, and the "
+                              "login \"%2\" may not store one; its owner stores it by running one "
+                              "import or \"tw-library upgrade\".")
+                              .arg(anna.shown, anna.name)});
+    EXPECT_EQ(LibraryVersion::Stored(db()), 0);
+
+    const ProcessRun upgrade = as(anna, {"upgrade"});
+    EXPECT_EQ(upgrade.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(upgrade.err),
+              QStringLiteral("tw-library: Only the owner of the spell library at %1 can upgrade "
+                             "it; the login \"%2\" is not its owner.\n")
+                  .arg(anna.shown, anna.name));
+    EXPECT_EQ(LibraryVersion::Stored(db()), 0);
+}
+
+}  // namespace
