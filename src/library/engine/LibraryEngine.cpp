@@ -10,7 +10,6 @@
 #include "library/engine/SqlCipherConnection.h"
 #include "model/TW_Error.h"
 
-#include "model/TW_Error.h"
 
 #include <QDir>
 
