@@ -83,14 +83,16 @@ int PgPipeline::QueueCandidates(const QString& table, const QString& keyColumn,
     }
     const QByteArray what = "t.rowid, t.*";
     const QByteArray quotedTable = Quoted(table);
-    // A semi-join: a row that agrees with several ranges comes once.
+    // For each range the index's own scan (OFFSET 0 keeps the planner from
+    // turning it into a join that compares every row with every key); a row
+    // that agrees with several ranges comes once.
     Query query;
     query.sql = "SELECT " + what + " FROM " + quotedTable +
-                " t WHERE t.rowid IN (SELECT u.rowid FROM unnest($1::text[], $2::text[]) AS "
-                "k(low, high) JOIN " +
-                quotedTable + " u ON lower(u." + Quoted(keyColumn) +
+                " t WHERE t.rowid IN (SELECT c.rowid FROM unnest($1::text[], $2::text[]) AS "
+                "k(low, high) CROSS JOIN LATERAL (SELECT u.rowid FROM " +
+                quotedTable + " u WHERE lower(u." + Quoted(keyColumn) +
                 " Collate \"C\") Between lower(k.low Collate \"C\") And lower(k.high Collate "
-                "\"C\")) ORDER BY t.rowid";
+                "\"C\") OFFSET 0) AS c) ORDER BY t.rowid";
     query.values = {TextArray(low), TextArray(high)};
     if (m_sent) {  // the rows of an earlier Send were read
         m_candidates.clear();
