@@ -236,6 +236,9 @@ void Database::DeleteRow(const QString& table, qint64 rowid) {
 // Lookups served from memory.
 
 void Database::ExpectLookups(const LookupIndex::Column& column, const QStringList& keys) {
+    // Without a network a lookup in the stored index costs less than keeping
+    // the rows current in memory: each lookup asks the engine, as it comes.
+    if (!m_pipeline) return;
     KnownTable known;
     known.column = column;
     for (const QString& key : keys) {
@@ -289,57 +292,31 @@ void Database::FetchKnownRows() {
         known.byKey.clear();
         known.rows.clear();
     }
-    if (m_pipeline) {
-        // The writes not yet sent go first, so that the rows read include them.
-        QueueWrites();
-        std::vector<int> handles;
-        for (KnownTable& known : m_known) {
-            // A key the server cannot hold matches nothing it holds.
-            QStringList keys = known.keys;
-            keys.removeIf([](const QString& key) { return key.contains(QChar(0)); });
-            handles.push_back(
-                m_pipeline->QueueCandidates(known.column.table, known.column.column, keys));
-        }
-        m_sendFailed = false;
-        try {
-            m_pipeline->Send(m_defer, false);
-        } catch (...) {
-            m_sendFailed = true;
-            throw;
-        }
-        for (std::size_t t = 0; t < m_known.size(); ++t) {
-            KnownTable& known = m_known[t];
-            // The statement told the table's columns: no need to ask again.
-            if (!m_tableColumns.contains(known.column.table))
-                m_tableColumns.insert(known.column.table, m_pipeline->CandidateColumns(handles[t]));
-            known.keyIndex = KeyIndex(known);
-            for (const DbPipeline::Row& row : m_pipeline->Candidates(handles[t]))
-                Remember(known, row.rowid, row.values);
-            known.fetched = true;
-        }
-        return;
-    }
-    // Without a network each key costs a lookup in the stored index, as it
-    // would one at a time.
+    // The writes not yet sent go first, so that the rows read include them.
+    QueueWrites();
+    std::vector<int> handles;
     for (KnownTable& known : m_known) {
+        // A key the server cannot hold matches nothing it holds.
+        QStringList keys = known.keys;
+        keys.removeIf([](const QString& key) { return key.contains(QChar(0)); });
+        handles.push_back(
+            m_pipeline->QueueCandidates(known.column.table, known.column.column, keys));
+    }
+    m_sendFailed = false;
+    try {
+        m_pipeline->Send(m_defer, false);
+    } catch (...) {
+        m_sendFailed = true;
+        throw;
+    }
+    for (std::size_t t = 0; t < m_known.size(); ++t) {
+        KnownTable& known = m_known[t];
+        // The statement told the table's columns: no need to ask again.
+        if (!m_tableColumns.contains(known.column.table))
+            m_tableColumns.insert(known.column.table, m_pipeline->CandidateColumns(handles[t]));
         known.keyIndex = KeyIndex(known);
-        const QStringList& columns = TableColumns(known.column.table);
-        QString what = QStringLiteral("rowid");
-        for (const QString& column : columns)
-            what += QStringLiteral(", ") + DbConnection::Quote(column);
-        StatementUse statement(
-            m_connection->Prepared(LookupIndex::Select(*m_connection, known.column, what)));
-        for (const QString& key : known.keys) {
-            const QStringList values = LookupIndex::Values(key);
-            for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
-            while (statement->Step()) {
-                QStringList row;
-                row.reserve(columns.size());
-                for (int c = 1; c <= columns.size(); ++c) row.append(statement->ColumnText(c));
-                Remember(known, statement->ColumnInt64(0), std::move(row));
-            }
-            statement->Reset();
-        }
+        for (const DbPipeline::Row& row : m_pipeline->Candidates(handles[t]))
+            Remember(known, row.rowid, row.values);
         known.fetched = true;
     }
 }

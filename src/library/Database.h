@@ -22,12 +22,12 @@ class DbStatement;
 // An open library file: opens cursors on statements and tables, and writes the
 // rows that cursors add, change and delete.
 //
-// An import tells it the keys it is about to look up (ExpectLookups): their
-// rows are then fetched together at the first lookup and kept current with
-// every row written, so that each later lookup asks the engine nothing. On an
-// engine with a pipeline the import's writes may also be deferred: kept in
-// order and sent together (SendWrites), so that an import costs a few round
-// trips to a server however many spells it holds.
+// On an engine with a pipeline (a server across a network) an import tells it
+// the keys it is about to look up (ExpectLookups): their rows are then fetched
+// together at the first lookup and kept current with every row written, so
+// that each later lookup asks the server nothing; and the import's writes may
+// be deferred: kept in order and sent together (SendWrites). An import then
+// costs a few round trips however many spells it holds.
 class Database {
 public:
     explicit Database(std::unique_ptr<DbConnection> connection);
