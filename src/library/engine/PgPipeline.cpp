@@ -6,6 +6,7 @@
 #include "library/engine/LookupIndex.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <optional>
 #include <set>
@@ -214,7 +215,14 @@ void PgPipeline::Send(bool underSavepoint, bool release) {
             break;
         }
     }
-    if (!sent || PQpipelineSync(conn) != 1) {
+    if (sent && PQpipelineSync(conn) != 1) sent = false;
+    // A connection that does not block may still hold some of it.
+    while (sent && PQflush(conn) == 1) {
+        pollfd socket{PQsocket(conn), POLLOUT | POLLIN, 0};
+        if (poll(&socket, 1, -1) < 0 || ((socket.revents & POLLIN) && !PQconsumeInput(conn)))
+            sent = false;
+    }
+    if (!sent) {
         try {
             m_db.Raise(nullptr);
         } catch (const DbError& e) {
