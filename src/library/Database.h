@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/Recordset.h"
+#include "library/engine/LookupIndex.h"
 
 #include <QHash>
 #include <QString>
@@ -9,13 +10,24 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class DbConnection;
+class DbPipeline;
 class DbStatement;
 
 // An open library file: opens cursors on statements and tables, and writes the
 // rows that cursors add, change and delete.
+//
+// On an engine with a pipeline (a server across a network) an import tells it
+// the keys it is about to look up (ExpectLookups): their rows are then fetched
+// together at the first lookup and kept current with every row written, so
+// that each later lookup asks the server nothing; and the import's writes may
+// be deferred: kept in order and sent together (SendWrites). An import then
+// costs a few round trips however many spells it holds.
 class Database {
 public:
     explicit Database(std::unique_ptr<DbConnection> connection);
@@ -28,14 +40,49 @@ public:
                                              const QStringList& values = {});
     // A whole table, to append rows to.
     std::unique_ptr<Recordset> OpenTable(const QString& table);
+    // The rows whose column equals key under the library's comparison, in rowid
+    // order: rowid and every column for a Dynaset. Served from the rows fetched
+    // for ExpectLookups, otherwise by LookupIndex::Select with what and tail.
+    std::unique_ptr<Recordset> OpenLookup(const LookupIndex::Column& column, const QString& what,
+                                          const QString& tail, RecordsetType type,
+                                          const QString& key);
 
-    // Row writes of cursors.
+    // Row writes of cursors. A deferred insert returns a number of its own
+    // (negative) that stands for the row until it is sent.
     qint64 InsertRow(const QString& table, const QStringList& columns, const QStringList& values);
     void UpdateRow(const QString& table, qint64 rowid, const QStringList& columns,
                    const QStringList& values);
     void DeleteRow(const QString& table, qint64 rowid);
 
     DbConnection& Connection() { return *m_connection; }
+
+    // The lookups by column of the import about to run. Call before its
+    // transaction; the rows are fetched inside it, at the first lookup.
+    void ExpectLookups(const LookupIndex::Column& column, const QStringList& keys);
+    // After a rollback: the rows are fetched again at the next lookup.
+    void ForgetKnownRows();
+    // The import is over: no lookup is served from memory, nothing deferred.
+    void EndLookups();
+
+    // Whether writes can be deferred: the engine has a pipeline.
+    bool CanDefer() const { return m_pipeline != nullptr; }
+    void DeferWrites(bool defer) { m_defer = defer && m_pipeline; }
+    bool Deferring() const { return m_defer; }
+    // How many writes were made so far; the writes after a mark can be dropped
+    // while not yet sent (SentSince tells).
+    quint64 WriteMark() const { return m_logBase + m_log.size(); }
+    bool SentSince(quint64 mark) const { return mark < m_logBase; }
+    void DropWritesFrom(quint64 mark);
+    // Sends the deferred writes, after the savepoint of the first Send since
+    // the transaction began; release ends that savepoint. Throws the engine's
+    // failure, and SendFailed() is true until the next Send.
+    void SendWrites(bool release);
+    bool SendFailed() const { return m_sendFailed; }
+    // Rolls back what was sent since that savepoint and drops what was not;
+    // false when nothing was sent under one.
+    bool UndoSent();
+    // The transaction ended: what was not sent is dropped.
+    void DiscardWrites();
 
     // Called before every row write with the table's name and the values written
     // (none for a delete). Tests use it to fail a write, or to stop the process,
@@ -45,10 +92,32 @@ public:
 
 private:
     enum class Write { Insert, Update, Delete };
-    void BeforeWrite(const QString& table, const QStringList& values);
+    void BeforeWrite(const QString& table, const QStringList& columns, const QStringList& values);
     // The prepared statement of a row write, found by table and columns: an
     // import alternates between a few, so a short list beats building a key.
     DbStatement& WriteStatementFor(Write kind, const QString& table, const QStringList& columns);
+    const QStringList& TableColumns(const QString& table);
+
+    // The rows of one lookup column's expected keys, as the import has left them.
+    struct KnownTable {
+        LookupIndex::Column column;
+        QStringList keys;
+        std::unordered_set<std::u32string> expected;
+        int keyIndex = -1;  // of the column in the table's columns
+        bool fetched = false;
+        std::unordered_map<std::u32string, std::vector<qint64>> byKey;  // rowids in order
+        std::unordered_map<qint64, QStringList> rows;                   // every column
+    };
+    KnownTable* Known(const QString& table);
+    void FetchKnownRows();
+    int KeyIndex(const KnownTable& known);
+    void Remember(KnownTable& known, qint64 rowid, QStringList values);
+    void RememberWrite(Write kind, const QString& table, qint64 rowid, const QStringList& columns,
+                       const QStringList& values);
+    // Sends the deferred writes and fetches the known rows again in the same
+    // exchange; for a read that must see them.
+    void Sync();
+    void QueueWrites();
 
     struct WriteStatement {
         Write kind;
@@ -56,8 +125,22 @@ private:
         QStringList columns;
         DbStatement* statement;
     };
+    struct DeferredWrite {
+        Write kind;
+        QString table;
+        qint64 rowid;
+        QStringList columns;
+        QStringList values;
+    };
     std::unique_ptr<DbConnection> m_connection;
+    std::unique_ptr<DbPipeline> m_pipeline;
     QHash<QString, QStringList> m_tableColumns;
     std::vector<WriteStatement> m_writeStatements;
+    std::vector<KnownTable> m_known;
+    bool m_defer = false;
+    bool m_sendFailed = false;
+    std::vector<DeferredWrite> m_log;
+    quint64 m_logBase = 0;      // writes sent or dropped before m_log's first
+    qint64 m_nextStandIn = -1;  // the number of the next deferred insert
     static WriteHook s_writeHook;
 };

@@ -10,16 +10,31 @@
 
 #include <QThread>
 
-ImportTransaction::ImportTransaction(Database& db) : m_db(db.Connection()) { Begin(); }
+#include <exception>
 
-ImportTransaction::~ImportTransaction() { m_group.reset(); }
+ImportTransaction::ImportTransaction(Database& db) : m_database(db), m_db(db.Connection()) {
+    Begin(m_database.CanDefer());
+}
 
-void ImportTransaction::Begin() {
+ImportTransaction::~ImportTransaction() {
+    m_group.reset();
+    m_database.DeferWrites(false);
+    m_database.DiscardWrites();
+}
+
+void ImportTransaction::Begin(bool deferred) {
+    m_database.DiscardWrites();
+    m_deferred = false;
+    m_database.DeferWrites(false);
+    m_failed = false;
     m_transaction.emplace(m_db);
     // Under the write lock no other program can change the schema until the end.
     RequireNoStoredCode(m_db);
     LookupIndex::Create(m_db);
+    // Straight to the engine, before any write is held back for the pipeline.
     LibraryVersion::BringUpToDate(m_db);
+    m_deferred = deferred;
+    m_database.DeferWrites(deferred);
 }
 
 void ImportTransaction::RequireNoStoredCode(DbConnection& db) {
@@ -39,6 +54,7 @@ void ImportTransaction::RequireNoStoredCode(DbConnection& db) {
 int ImportTransaction::Run(Step step) {
     for (;;) {
         try {
+            if (m_deferred) return RunDeferred(step);
             if (!m_group) m_group.emplace(m_db);
             const int value = step();  // on a throw the group stays open for CommitCompleted
             m_groupSteps.push_back({std::move(step), value});
@@ -49,6 +65,40 @@ int ImportTransaction::Run(Step step) {
             Again(e);
         }
     }
+}
+
+int ImportTransaction::RunDeferred(Step& step) {
+    const quint64 mark = m_database.WriteMark();
+    std::exception_ptr failure;
+    try {
+        const int value = step();
+        m_groupSteps.push_back({std::move(step), value});
+        return value;
+    } catch (const DbError& e) {
+        if (e.Retry()) throw;  // Run runs the import again
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // What the server refused may be any step's since the last commit, and what
+    // this step sent is no longer its own to drop: find it one step at a time.
+    if ((m_database.SendFailed() || m_database.SentSince(mark)) && m_db.InTransaction()) {
+        Replay();
+        return Run(std::move(step));
+    }
+    m_failed = true;
+    m_failedMark = mark;
+    std::rethrow_exception(failure);
+}
+
+void ImportTransaction::Replay() {
+    m_database.UndoSent();
+    m_deferred = false;
+    m_database.DeferWrites(false);
+    m_failed = false;
+    std::vector<Done> steps = std::move(m_groupSteps);
+    m_groupSteps.clear();
+    for (Done& done : steps) Run(std::move(done.step));
 }
 
 void ImportTransaction::Again(const DbError& failure) {
@@ -67,9 +117,10 @@ void ImportTransaction::Again(const DbError& failure) {
     m_groupSteps.clear();
     m_group.reset();
     m_transaction.reset();  // rolls the whole transaction back
+    m_database.DiscardWrites();
     // A short, growing pause lets the other writer finish first.
     QThread::msleep(static_cast<unsigned long>(20 * m_attempts * m_attempts));
-    Begin();
+    Begin(m_database.CanDefer());
     for (Step& step : steps) Run(std::move(step));
 }
 
@@ -88,6 +139,21 @@ void ImportTransaction::CloseGroup() {
 void ImportTransaction::Commit() {
     for (;;) {
         try {
+            if (m_deferred) {
+                try {
+                    m_database.SendWrites(true);
+                } catch (const DbError& e) {
+                    if (e.Retry()) throw;
+                    m_failed = true;
+                    if (!m_db.InTransaction()) throw;
+                    Replay();  // throws at the step that fails, if one does
+                    continue;
+                }
+                for (Done& done : m_groupSteps) Keep(std::move(done));
+                m_groupSteps.clear();
+                m_transaction->Commit();
+                return;
+            }
             CloseGroup();
             m_transaction->Commit();
             return;
@@ -99,8 +165,34 @@ void ImportTransaction::Commit() {
 }
 
 void ImportTransaction::CommitCompleted() {
-    const bool inStep = m_group.has_value();
+    bool inStep = m_group.has_value();
+    if (m_deferred) {
+        // From here on every write is sent at once.
+        m_deferred = false;
+        m_database.DeferWrites(false);
+        inStep = m_failed;
+        if (m_failed && m_db.InTransaction()) {
+            // The steps before the failed one, without its writes, as one Send.
+            m_database.DropWritesFrom(m_failedMark);
+            bool sent = false;
+            try {
+                m_database.SendWrites(true);
+                sent = true;
+            } catch (...) {
+                if (m_db.InTransaction()) m_database.UndoSent();
+            }
+            if (sent) {
+                for (Done& done : m_groupSteps) Keep(std::move(done));
+                m_groupSteps.clear();
+                m_transaction->Commit();
+                return;
+            }
+        } else {
+            m_database.DiscardWrites();
+        }
+    }
     m_group.reset();  // rolls the group back, the failed step's rows with it
+    m_database.ForgetKnownRows();
     std::vector<Done> again = std::move(m_groupSteps);
     m_groupSteps.clear();
     if (!m_db.InTransaction()) {
@@ -122,7 +214,7 @@ void ImportTransaction::CommitCompleted() {
         m_kept.clear();
         m_keptSteps.clear();
         m_transaction.reset();
-        Begin();
+        Begin(false);
     }
     for (Done& done : again) {
         try {

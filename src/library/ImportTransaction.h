@@ -4,6 +4,8 @@
 #include "library/engine/DbSavepoint.h"
 #include "library/engine/DbTransaction.h"
 
+#include <QtGlobal>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,6 +32,14 @@ class DbConnection;
 // A server may give up a transaction to keep concurrent writers apart (a
 // serialization failure or a deadlock). The whole import then runs again from
 // its first step, at most MaxAttempts times in all.
+//
+// Where the engine has a pipeline (a server), the steps' writes are deferred
+// and sent together at the commit, under one savepoint: an import then costs
+// a few round trips however many spells it holds. A step that fails by itself
+// is dropped with its writes and the steps before it are sent. When the server
+// refuses what was sent, that is rolled back to the savepoint and the steps run
+// again one at a time, each sent at once, so the failure is found at its step
+// and the steps before it are kept as above.
 class ImportTransaction {
 public:
     // A step returns a value that the caller counts once the step is kept.
@@ -67,13 +77,20 @@ private:
         Step step;
         int value;
     };
-    void Begin();
+    // Begins the transaction; deferred, the steps' writes wait for the commit.
+    void Begin(bool deferred);
     void CloseGroup();
+    // Runs a step whose writes wait; see Run.
+    int RunDeferred(Step& step);
+    // After the server refused deferred writes: rolls them back and runs the
+    // steps not yet kept again, each sending its writes at once.
+    void Replay();
     // After a failure the server asks to retry: rolls everything back and runs
     // every step so far again in a new transaction. Throws after the last attempt.
     void Again(const class DbError& failure);
     void Keep(Done&& done);
 
+    Database& m_database;
     DbConnection& m_db;
     std::optional<DbTransaction> m_transaction;
     std::optional<DbSavepoint> m_group;
@@ -82,4 +99,10 @@ private:
     std::vector<Step> m_keptSteps;
     std::vector<int> m_kept;
     int m_attempts = 1;
+    // Deferred: the steps of m_groupSteps are not sent yet (or not released).
+    bool m_deferred = false;
+    // Deferred: a step or a Send failed; the writes of the failed step start at
+    // m_failedMark.
+    bool m_failed = false;
+    quint64 m_failedMark = 0;
 };

@@ -129,6 +129,19 @@ struct TW_Library::Members {
         transaction->Run(std::move(body));
     }
     void Commit(std::optional<ImportTransaction>& transaction);
+    // The names an import looks up, told to the database for the import's
+    // length: their rows are read together rather than one by one.
+    class ExpectedLookups {
+    public:
+        ExpectedLookups(Members& members, const TW_SpellCollection& spells,
+                        const QString* spellbook = nullptr);
+        ~ExpectedLookups();
+        ExpectedLookups(const ExpectedLookups&) = delete;
+        ExpectedLookups& operator=(const ExpectedLookups&) = delete;
+
+    private:
+        Database* m_db;
+    };
     // Keeps what completed before the failure and raises it with what was kept;
     // spellbook names the spellbook being imported, if any.
     [[noreturn]] void Fail(std::optional<ImportTransaction>& transaction, const QString& source,
@@ -149,8 +162,32 @@ void TW_Library::Members::Open(const Lookup& lookup, RecordsetType type, const Q
     const LookupIndex::Column& key = lookup.column();
     Lib_SQL = LookupIndex::Select(db.Connection(), key, lookup.what, lookup.tail);
     Lib_Recordset.reset();  // the cursor held before goes first
-    Lib_Recordset = db.OpenRecordset(Lib_SQL, type, LookupIndex::Values(value));
-    Lib_Recordset->KeepEqual(key.column, value);
+    Lib_Recordset = db.OpenLookup(key, lookup.what, lookup.tail, type, value);
+}
+
+TW_Library::Members::ExpectedLookups::ExpectedLookups(Members& members,
+                                                      const TW_SpellCollection& spells,
+                                                      const QString* spellbook)
+    : m_db(members.Lib_Database.get()) {
+    // An import with nothing to do needs no database, and one without a
+    // database fails at its first step.
+    if (!m_db || (spells.empty() && !spellbook)) {
+        m_db = nullptr;
+        return;
+    }
+    QStringList names;
+    names.reserve(qsizetype(spells.size()));
+    for (const TW_SpellRef& spell : spells) names.append(TrimBlanks(spell->Fetch_Spell_Name()));
+    m_db->ExpectLookups(LookupIndex::SpellName(), names);
+    m_db->ExpectLookups(LookupIndex::SchoolSpell(), names);
+    if (spellbook) {
+        m_db->ExpectLookups(LookupIndex::BookHeader(), {*spellbook});
+        m_db->ExpectLookups(LookupIndex::BookList(), {*spellbook});
+    }
+}
+
+TW_Library::Members::ExpectedLookups::~ExpectedLookups() {
+    if (m_db) m_db->EndLookups();
 }
 
 void TW_Library::Members::OpenTable(const QString& table) {
@@ -312,6 +349,7 @@ ImportCounts TW_Library::ImportSpells(const TW_SpellCollection& Spells) {
 ImportCounts TW_Library::ImportSpells(const TW_SpellCollection& Spells, const bool& Overwrite) {
     m->counts = {};
     const bool overwrite = Overwrite;
+    const Members::ExpectedLookups lookups(*m, Spells);
     std::optional<ImportTransaction> transaction;
     WorkProgress progress(QStringLiteral("Importing"), qint64(Spells.size()),
                           QStringLiteral("spells"));
@@ -348,6 +386,7 @@ ImportCounts TW_Library::ImportSpellbook(const SpellbookHeader& Header,
     const bool replaceList = ReplaceSpellList;
     const bool replaceDetails = ReplaceDetails;
     const bool overwrite = Overwrite;
+    const Members::ExpectedLookups lookups(*m, Spells, &book.Name());
     std::optional<ImportTransaction> transaction;
     // Outside the try: the first step sets it again if the steps run again.
     bool existed = false;

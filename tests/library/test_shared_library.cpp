@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A library on the private test server, used as a gaming group uses it:
 // several importers at once, and the server failing under them.
+#include "LatencyLink.h"
 #include "LibraryFixture.h"
 #include "ProcessRun.h"
 #include "TestServer.h"
@@ -15,6 +16,7 @@
 #include "model/TW_Error.h"
 #include "model/WorkReport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -225,20 +227,116 @@ TEST_F(SharedLibrary, ARefusedTransactionRunsAgainAndGivesUpAfterTheLastAttempt)
 }
 
 // The server cannot hold a NUL in text: the spell that has one is refused by
-// name, never stored cut short, and the spells before it are kept whole.
+// its name and the field that holds it, never stored cut short, and the spells
+// before it are kept whole.
 TEST_F(SharedLibrary, ASpellTheServerCannotHoldIsRefusedNotCut) {
-    load(
-        {{"Before", {"Alteration"}}, {QStringLiteral("Te") + QChar(0) + QStringLiteral("xt"), {}}});
+    const QString nul(QChar(0));
+    struct Case {
+        const char* title;
+        LoadedSpell spell;
+        QString description;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"in the name",
+         {"Te" + nul + "xt", {}},
+         {},
+         "The spell \"Te\u2400xt\" cannot be stored: its name"},
+        {"in the description",
+         {"Gloom Ward", {"Abjuration"}},
+         "Line one" + nul,
+         "The spell \"Gloom Ward\" cannot be stored: its Description"},
+        {"in a school",
+         {"Ember", {"Abjuration", "Alter" + nul}},
+         {},
+         "The spell \"Ember\" cannot be stored: its school"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        exec(QStringLiteral("DELETE FROM \"Spells\""));
+        exec(QStringLiteral("DELETE FROM \"SpellandSphere\""));
+        load({{"Before", {"Alteration"}}, c.spell, {"After", {}}});
+        if (!c.description.isEmpty()) loadedSpell(1).Set_Spell_Description(c.description);
+        auto lib = library();
+        try {
+            lib->ImportSpells(checked());
+            ADD_FAILURE() << "the import did not fail";
+        } catch (const TW_Error& e) {
+            EXPECT_EQ(e.Number(), TW_Error::ObjectError);
+            EXPECT_EQ(e.Description(),
+                      QString::fromUtf8(c.says) +
+                          QStringLiteral(" holds the character U+0000 (NUL), which a library on a "
+                                         "server cannot store."));
+        }
+        EXPECT_EQ(spells(), (Rows{{"Before", "1"}}));
+        EXPECT_EQ(schools(), (Rows{{"Before", "Alteration"}}));
+    }
+}
+
+// A failure the server finds only when the deferred writes reach it is still
+// the failing spell's: the spells before it are kept whole (an added one and
+// an overwritten one), nothing of it or after it is written, and the message
+// is the server's.
+TEST_F(SharedLibrary, AFailureTheServerFindsLateIsPinnedToItsSpell) {
+    storeSpell(QStringLiteral("Gloom Ward"), QStringLiteral("2"), {QStringLiteral("Abjuration")});
+    exec(QStringLiteral(
+        "CREATE UNIQUE INDEX \"Other schools\" ON \"SpellandSphere\" (\"Name\", \"Sphere\")"));
+    load({{"Ember", {"Alteration"}, "3"},
+          {"GLOOM WARD", {"Abjuration", "Divination"}, "4"},
+          {"Broken", {"Abjuration", "Abjuration"}, "5"},
+          {"After", {"Alteration"}, "6"}});
     auto lib = library();
     try {
         lib->ImportSpells(checked());
         ADD_FAILURE() << "the import did not fail";
     } catch (const TW_Error& e) {
-        EXPECT_TRUE(e.Description().contains(QLatin1String("U+0000")))
+        EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
+        EXPECT_TRUE(e.Description().startsWith(QLatin1String("duplicate key value")))
             << e.Description().toStdString();
     }
-    EXPECT_EQ(spells(), (Rows{{"Before", "1"}}));
-    EXPECT_EQ(schools(), (Rows{{"Before", "Alteration"}}));
+    EXPECT_EQ(spells(), (Rows{{"GLOOM WARD", "4"}, {"Ember", "3"}}));
+    EXPECT_EQ(schools(), (Rows{{"Ember", "Alteration"},
+                               {"GLOOM WARD", "Abjuration"},
+                               {"GLOOM WARD", "Divination"}}));
+    EXPECT_EQ(lib->LastImportCounts().added, 1);
+    EXPECT_EQ(lib->LastImportCounts().overwritten, 1);
+}
+
+// Across a network an import's lookups and writes go to the server together:
+// twenty times the spells cost the same round trips, whether they are new or
+// overwrite the stored ones.
+TEST_F(SharedLibrary, AnImportsRoundTripsDoNotGrowWithItsSpells) {
+    // The proxy is found beside the test program, which Qt tells once it runs.
+    int argc = 1;
+    char name[] = "test_shared_library";
+    char* argv[] = {name, nullptr};
+    std::optional<QCoreApplication> application;
+    if (!QCoreApplication::instance()) application.emplace(argc, argv);
+    LatencyLink link(server->Value("TW_TEST_PG_PORT").toInt(), 0);
+    settings().path = link.Uri(settings().path);
+    long long connections = 0;
+    long long total = 0;
+    const auto tripsOf = [&](int spellCount) {
+        std::vector<LoadedSpell> loaded;
+        for (int i = 0; i < spellCount; ++i)
+            loaded.push_back({QStringLiteral("Spell %1").arg(i), {"Abjuration", "Alteration"}});
+        load(loaded);
+        library()->ImportSpells(checked());  // its connection closes with it
+        ++connections;
+        for (int tries = 0; tries < 500 && link.Read().connections < connections; ++tries)
+            QThread::msleep(10);
+        const long long trips = link.Read().roundTrips - total;
+        total += trips;
+        return trips;
+    };
+    const long long few = tripsOf(20);
+    const long long many = tripsOf(400);   // 20 overwritten, 380 added
+    const long long again = tripsOf(400);  // every one overwritten
+    EXPECT_LE(many, few + 2);
+    EXPECT_LE(again, few + 2);
+    EXPECT_GT(few, 0);
+    EXPECT_EQ(count(QStringLiteral("Spells")), 400);
+    EXPECT_EQ(count(QStringLiteral("SpellandSphere")), 800);
 }
 
 // A trigger or rule on the server's tables would run on every write: the

@@ -126,3 +126,14 @@ int CaseBlindCollation::CompareUtf8(const char* a, int aSize, const char* b, int
     }
     return Sign((pEnd - p) - static_cast<long long>(qEnd - q));
 }
+
+std::u32string CaseBlindCollation::Key(QStringView text) {
+    // Decoded as CompareUtf8 decodes, so that malformed text keys as it compares.
+    const QByteArray bytes = text.toUtf8();
+    auto p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const unsigned char* const end = p + bytes.size();
+    std::u32string key;
+    key.reserve(static_cast<std::size_t>(bytes.size()));
+    while (p < end) key.push_back(Weight(Next(p, end)));
+    return key;
+}

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // The library's text comparison: letter case is ignored for every letter, not
@@ -30,4 +31,7 @@ public:
     static void StableSort(const std::vector<QString>& keys, std::vector<std::size_t>& order);
     // The same on UTF-8 bytes, as the engine hands them over.
     static int CompareUtf8(const char* a, int aSize, const char* b, int bSize);
+    // A text's place in the order as a value: two texts have the same key
+    // exactly when Compare finds them equal, so keys can index a hash.
+    static std::u32string Key(QStringView text);
 };

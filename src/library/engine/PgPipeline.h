@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "library/engine/DbPipeline.h"
+#include "library/engine/PgConnection.h"
+
+#include <QByteArray>
+#include <QList>
+
+// The server engine's pipeline: each queued batch is one statement whose rows
+// travel as array values (so a thousand rows cost what one does), and every
+// statement of a Send goes out in libpq's pipeline mode, answered after one
+// sync: a Send is one round trip.
+class PgPipeline : public DbPipeline {
+public:
+    explicit PgPipeline(PgConnection& db);
+
+    int QueueCandidates(const QString& table, const QString& keyColumn,
+                        const QStringList& keys) override;
+    const std::vector<Row>& Candidates(int handle) const override;
+    const QStringList& CandidateColumns(int handle) const override;
+    void QueueInsert(const QString& table, const QStringList& columns,
+                     const std::vector<QStringList>& rows) override;
+    void QueueUpdate(const QString& table, const QStringList& columns,
+                     const std::vector<qint64>& rowids,
+                     const std::vector<QStringList>& rows) override;
+    void QueueDelete(const QString& table, const std::vector<qint64>& rowids) override;
+    void Send(bool underSavepoint, bool release) override;
+    bool Undo() override;
+    void Forget() override;
+
+    // A server array of text, each value quoted; a null string is NULL.
+    static QByteArray TextArray(const QStringList& values);
+
+private:
+    struct Query {
+        QByteArray sql;
+        QList<QByteArray> values;
+        int candidates = -1;  // where its rows go, if it reads
+        bool savepoint = false;
+    };
+    // The next result of the pipeline, as PQgetResult gives it: every wait for
+    // the server's answers goes through here.
+    PgConnection::Result AwaitResult();
+
+    PgConnection& m_db;
+    std::vector<Query> m_queued;
+    std::vector<std::vector<Row>> m_candidates;
+    std::vector<QStringList> m_candidateColumns;
+    bool m_savepointOpen = false;
+    bool m_sent = false;  // since candidates were last queued
+};
