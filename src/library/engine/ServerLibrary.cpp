@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/engine/ServerLibrary.h"
 
-#include "library/engine/DbStatement.h"
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/LibraryVersion.h"
@@ -25,34 +24,47 @@ std::unique_ptr<PgConnection> Connect(const QString& uri) {
     }
 }
 
-// The library's tables the database has, in the order of the schema.
-QStringList PresentTables(DbConnection& db) {
-    const std::unique_ptr<DbStatement> present =
-        db.Prepare(QStringLiteral("SELECT to_regclass(quote_ident(Cast(?1 As text))) IS NOT NULL"));
-    QStringList tables;
-    for (const LibrarySchema::Table& table : LibrarySchema::Tables()) {
-        present->Bind(1, table.name);
-        present->Step();
-        if (present->ColumnText(0) == u"t") tables.append(table.name);
-        present->Reset();
+// What the database has of each of the library's tables, in the order of the
+// schema, asked in one request: on a network each request is a round trip.
+struct TableState {
+    QString name;
+    bool present = false;
+    // Has the rowid column this program keeps the stored order by; tables
+    // made by hand rather than by tw-library create lack it.
+    bool numbered = false;
+    // The schema the name resolves to through the search_path.
+    QString schema;
+};
+
+std::vector<TableState> Inspect(PgConnection& db) {
+    QStringList names;
+    for (const LibrarySchema::Table& table : LibrarySchema::Tables())
+        names.append(u'\'' + table.name + u'\'');  // the schema's own names hold no quote
+    const PgConnection::Result found = db.Run(
+        ("SELECT u.t, c.oid IS NOT NULL, EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid "
+         "= c.oid AND a.attname = 'rowid' AND NOT a.attisdropped), coalesce(n.nspname, '') "
+         "FROM unnest(ARRAY[" +
+         names.join(u',') +
+         "]::text[]) WITH ORDINALITY AS u(t, i) LEFT JOIN pg_class c ON c.oid = "
+         "to_regclass(quote_ident(u.t)) LEFT JOIN pg_namespace n ON n.oid = c.relnamespace "
+         "ORDER BY u.i")
+            .toUtf8());
+    std::vector<TableState> tables;
+    for (int row = 0; row < PQntuples(found.get()); ++row) {
+        const auto text = [&](int column) {
+            return QString::fromUtf8(PQgetvalue(found.get(), row, column));
+        };
+        tables.push_back({text(0), text(1) == u"t", text(2) == u"t", text(3)});
     }
     return tables;
 }
 
-// The library's tables that lack the rowid column this program keeps the
-// stored order by: tables made by hand rather than by tw-library create.
-QStringList TablesWithoutRowid(DbConnection& db) {
-    const std::unique_ptr<DbStatement> has = db.Prepare(QStringLiteral(
-        "SELECT count(*) FROM pg_attribute WHERE attrelid = to_regclass(quote_ident(Cast(?1 As "
-        "text))) AND attname = 'rowid' AND NOT attisdropped"));
-    QStringList tables;
-    for (const LibrarySchema::Table& table : LibrarySchema::Tables()) {
-        has->Bind(1, table.name);
-        has->Step();
-        if (has->ColumnInt64(0) == 0) tables.append(table.name);
-        has->Reset();
+QStringList PresentTables(const std::vector<TableState>& tables) {
+    QStringList present;
+    for (const TableState& table : tables) {
+        if (table.present) present.append(table.name);
     }
-    return tables;
+    return present;
 }
 
 }  // namespace
@@ -60,7 +72,8 @@ QStringList TablesWithoutRowid(DbConnection& db) {
 std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
     std::unique_ptr<PgConnection> db = Connect(uri);
     try {
-        const QStringList tables = PresentTables(*db);
+        const std::vector<TableState> states = Inspect(*db);
+        const QStringList tables = PresentTables(states);
         // The search path passes by a schema the login may not use.
         if (const QString schema = tables.isEmpty() ? ServerRights::UnusableSchema(*db) : QString();
             !schema.isEmpty()) {
@@ -80,22 +93,20 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
                           .arg(db->Where())
                           .arg(tables.size()));
         }
-        const QStringList unnumbered = TablesWithoutRowid(*db);
-        if (!unnumbered.isEmpty()) {
+        for (const TableState& table : states) {
+            if (table.numbered) continue;
             throw TW_Error(TW_Error::InvalidPropertyValue, Source,
                            QStringLiteral("The table \"%1\" of the library at %2 has no rowid "
                                           "column, which keeps the order rows were stored in: "
                                           "make the library with \"tw-library create\" and "
                                           "\"tw-library copy\" the spells into it.")
-                               .arg(unnumbered.first(), db->Where()));
+                               .arg(table.name, db->Where()));
         }
         // Writers lock the library in the schema its tables resolve to, which
         // need not be the first of the search_path.
-        const PgConnection::Result schema = db->Run(
-            "SELECT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = "
-            "c.relnamespace WHERE c.oid = to_regclass('\"Sphere Names\"')");
-        if (PQntuples(schema.get()) == 1)
-            db->SetLibrarySchema(QString::fromUtf8(PQgetvalue(schema.get(), 0, 0)));
+        for (const TableState& table : states) {
+            if (table.name == u"Sphere Names") db->SetLibrarySchema(table.schema);
+        }
     } catch (const DbError& e) {
         throw TW_Error(e.Code(), Source, e.Message());
     }
@@ -109,7 +120,7 @@ void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
         // Under the writers' lock (the advisory part: there are no tables to
         // lock yet), so two people creating at once make one library.
         DbTransaction transaction(*db);
-        const QStringList tables = PresentTables(*db);
+        const QStringList tables = PresentTables(Inspect(*db));
         if (!tables.isEmpty()) {
             throw TW_Error(TW_Error::PathFileAccess, Source,
                            QStringLiteral("The database at %1 already has the table \"%2\"; a "
