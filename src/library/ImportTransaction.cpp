@@ -58,7 +58,7 @@ int ImportTransaction::Run(Step step) {
             if (!m_group) m_group.emplace(m_db);
             const int value = step();  // on a throw the group stays open for CommitCompleted
             m_groupSteps.push_back({std::move(step), value});
-            if (m_groupSteps.size() >= GroupSize) CloseGroup();
+            if (m_groupSteps.size() >= GroupSize && m_database.CanDefer()) CloseGroup();
             return value;
         } catch (const DbError& e) {
             if (!e.Retry()) throw;
@@ -216,19 +216,29 @@ void ImportTransaction::CommitCompleted() {
         m_transaction.reset();
         Begin(false);
     }
-    for (Done& done : again) {
+    RunAgain(again);
+    m_transaction->Commit();
+}
+
+void ImportTransaction::RunAgain(std::vector<Done>& steps) {
+    // A step that failed before may fail again (a disk fills up): the steps
+    // before it are then run once more without it. Each pass is shorter.
+    std::size_t count = steps.size();
+    while (count > 0) {
+        std::size_t done = 0;
         try {
             DbSavepoint savepoint(m_db);
-            done.value = done.step();
+            for (; done < count; ++done) steps[done].value = steps[done].step();
             savepoint.Release();
+            break;
         } catch (...) {
             if (!m_db.InTransaction()) {
                 m_kept.clear();
                 throw;
             }
-            break;  // the original failure is the one reported
+            // the original failure is the one reported
         }
-        Keep(std::move(done));
+        count = done;
     }
-    m_transaction->Commit();
+    for (std::size_t i = 0; i < count; ++i) Keep(std::move(steps[i]));
 }

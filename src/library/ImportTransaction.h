@@ -21,8 +21,10 @@ class DbConnection;
 // encrypts the copy, so one savepoint per spell would more than double the cost
 // of an import. Steps therefore run in groups under one savepoint. When a step
 // fails, its group is rolled back and the steps of the group before it run
-// again, each under its own savepoint: the library then holds exactly what a
-// savepoint per step would have left.
+// again: the library then holds exactly what a savepoint per step would have
+// left. On a library file the whole import is one group: a savepoint copies
+// only the pages that were there when it began, so pages the import itself
+// adds are encrypted once, as without a savepoint.
 //
 // Some failures (a full disk or library, an I/O error) make the engine roll the
 // whole transaction back, not just the failing statement. When a step meets one,
@@ -89,6 +91,9 @@ private:
     // every step so far again in a new transaction. Throws after the last attempt.
     void Again(const class DbError& failure);
     void Keep(Done&& done);
+    // Runs steps that completed before again and keeps the leading ones that
+    // complete now; throws when the engine ends the transaction meanwhile.
+    void RunAgain(std::vector<Done>& steps);
 
     Database& m_database;
     DbConnection& m_db;

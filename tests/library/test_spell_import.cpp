@@ -247,6 +247,37 @@ INSTANTIATE_TEST_SUITE_P(Positions, FailurePartWay,
                          ::testing::Values(1, 3, int(ImportTransaction::GroupSize),
                                            int(ImportTransaction::GroupSize) + 1, 300));
 
+// The spells before a failure run again; when one of them fails this time, the
+// spells before that one are kept, and the first failure is the one reported.
+TEST_F(LibraryFixture, AFailureWhileRunningTheKeptSpellsAgainKeepsThoseBeforeIt) {
+    std::vector<LoadedSpell> loaded;
+    for (int i = 1; i <= 6; ++i) {
+        loaded.push_back(
+            {QStringLiteral("Spell %1").arg(i), {i == 5 ? Boom : QStringLiteral("Alteration")}});
+    }
+    load(loaded);
+    int thirdSpellWrites = 0;
+    Database::SetWriteHook([&](const QString& table, const QStringList& values) {
+        if (values.contains(Boom))
+            throw TW_Error(TW_Error::ObjectError, QString(), QStringLiteral("Disk on fire"));
+        if (table == u"Spells" && values.contains(QStringLiteral("Spell 3")) &&
+            ++thirdSpellWrites == 2)
+            throw TW_Error(TW_Error::ObjectError, QString(), QStringLiteral("Disk on fire again"));
+    });
+    auto lib = library();
+    try {
+        lib->ImportSpells(checked());
+        FAIL() << "the import did not fail";
+    } catch (const TW_Error& e) {
+        EXPECT_EQ(e.Description(), QStringLiteral("Disk on fire"));
+    }
+    Database::SetWriteHook(nullptr);
+    EXPECT_EQ(thirdSpellWrites, 2);
+    EXPECT_EQ(spells(), Rows({{"Spell 1", "1"}, {"Spell 2", "1"}}));
+    EXPECT_EQ(schools(), Rows({{"Spell 1", "Alteration"}, {"Spell 2", "Alteration"}}));
+    EXPECT_EQ(lib->LastImportCounts().added, 2);
+}
+
 TEST_F(LibraryFixture, EngineFailureInAnOverwriteRestoresTheSpellsOldSchools) {
     storeSpell(QStringLiteral("Gloom Ward"), QStringLiteral("2"), {QStringLiteral("Abjuration")});
     storeSpell(QStringLiteral("Nine"), QStringLiteral("9"));
