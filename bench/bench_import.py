@@ -3,7 +3,7 @@
 """Import benchmark: `tw-library import` of a 10,000-spell file (three schools
 each) into an empty library, against the sqlcipher shell inserting the same rows
 in one transaction into the same tables. Both are timed as whole processes on
-keyed libraries; the target is a ratio of at most 2.
+keyed libraries; the target is a ratio of at most 1.2, as the median of the runs.
 
     python3 bench/bench_import.py [--build BUILD_DIR] [--count N] [--runs R]
 
@@ -23,7 +23,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate_exchange  # noqa: E402
 
-TARGET_RATIO = 2.0
+TARGET_RATIO = 1.2
 UNITS = {"Segment(s)", "Round(s)", "Turn(s)", "Hours(s)", "Day(s)", "Special"}
 SPELL_COLUMNS = ['"Name"', '"Lvl"', '"Frequency"', '"Book"', '"Page"', '"Components"',
                  '"Range"', '"Duration"', '"Area of Effect"', '"Casting Time"',
