@@ -105,7 +105,8 @@ QStringList QuotedLibraryTables() {
 // "AccessExclusiveLock" as LOCK TABLE names it: ACCESS EXCLUSIVE.
 QString ModeName(const QString& mode) {
     QString name;
-    for (const QChar c : QString(mode).remove(QStringLiteral("Lock"))) {
+    const QString words = QString(mode).remove(QStringLiteral("Lock"));
+    for (const QChar c : words) {
         if (c.isUpper() && !name.isEmpty()) name += u' ';
         name += c.toUpper();
     }
