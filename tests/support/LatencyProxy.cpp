@@ -231,8 +231,9 @@ int main(int argc, char** argv) {
                         if (n <= 0) break;
                         sent += std::size_t(n);
                     }
-                    d->held.pop_front();
-                    if (sent < bytes.size()) d->readClosed = true;
+                    const bool whole = sent == bytes.size();
+                    d->held.pop_front();  // bytes goes with it
+                    if (!whole) d->readClosed = true;
                 }
                 // A closed side is passed on once everything before it arrived.
                 if (d->readClosed && d->held.empty()) c->done = true;
