@@ -39,13 +39,13 @@ int Cards(const LibrarySettings& settings, const Options& options, CardsModule& 
         }
     }
     QString problem;
-    const int count = module.Print(spells, options.output, options.letter, problem);
-    if (count < 0) {
+    CardsPrinted printed;
+    if (!module.Print(spells, options.output, options.cards, printed, problem)) {
         err << "tw-library: " << problem << Qt::endl;
         return 1;
     }
-    const int pages = (count + 8) / 9;
-    out << "Wrote " << count << " cards of " << spells.size() << " spells on " << pages
+    const int pages = printed.pages;
+    out << "Wrote " << printed.cards << " cards of " << spells.size() << " spells on " << pages
         << (pages == 1 ? " page" : " pages") << " to " << QDir::toNativeSeparators(options.output)
         << '\n';
     for (const QString& name : skipped) out << "Left out \"" << name << "\": not in the library\n";

@@ -3,6 +3,7 @@
 
 #include "library/LibraryReader.h"
 #include "library/LibrarySettings.h"
+#include "print/CardOptions.h"
 
 #include <QString>
 
@@ -21,7 +22,7 @@ struct Options {
     SpellFilter filter;                // otherwise: the stored spells it takes
     bool skipMissing = false;
     QString output;
-    bool letter = false;
+    CardOptions cards;
 };
 
 int Cards(const LibrarySettings& settings, const Options& options, CardsModule& module,

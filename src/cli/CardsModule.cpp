@@ -33,9 +33,9 @@ QCoreApplication* CardsModule::Application(int& argc, char** argv) {
     return m_application(argc, argv);
 }
 
-int CardsModule::Print(const TW_SpellCollection& spells, const QString& path, bool letter,
-                       QString& error) {
-    return m_print(spells, path, letter, error);
+bool CardsModule::Print(const TW_SpellCollection& spells, const QString& path,
+                        const CardOptions& options, CardsPrinted& printed, QString& error) {
+    return m_print(spells, path, options, printed, error);
 }
 
 void CardsModule::ReportWorkTo(const WorkReport::Listener& listener) { m_reportWork(listener); }

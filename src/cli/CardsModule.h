@@ -17,8 +17,10 @@ public:
     bool Load(QString& problem);
     // The application object the cards need (a QGuiApplication, offscreen).
     QCoreApplication* Application(int& argc, char** argv);
-    // The number of cards written to the PDF at path, or -1 with the reason.
-    int Print(const TW_SpellCollection& spells, const QString& path, bool letter, QString& error);
+    // Writes the cards to the PDF at path: true with what was printed, or
+    // false with the reason.
+    bool Print(const TW_SpellCollection& spells, const QString& path, const CardOptions& options,
+               CardsPrinted& printed, QString& error);
     // Where the printing reports its progress (see twCardsReportWork).
     void ReportWorkTo(const WorkReport::Listener& listener);
 

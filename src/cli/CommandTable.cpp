@@ -238,7 +238,7 @@ int RunCards(const Invocation& call) {
     options.filter = call.line.Filter();
     options.skipMissing = call.line.IsSet(SkipMissing);
     options.output = call.line.Value(Output);
-    options.letter = page == u"letter";
+    options.cards.paper = page;
     return CardsCommand::Cards(call.settings, options, call.cards, call.out, call.err);
 }
 

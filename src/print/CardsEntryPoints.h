@@ -3,6 +3,7 @@
 
 #include "model/SpellCollection.h"
 #include "model/WorkReport.h"
+#include "print/CardOptions.h"
 
 #include <QString>
 
@@ -16,9 +17,10 @@ extern "C" {
 
 // The application object the cards need (a QGuiApplication, offscreen).
 Q_DECL_EXPORT QCoreApplication* twCardsApplication(int& argc, char** argv);
-// The number of cards written to the PDF at path, or -1 with the reason in error.
-Q_DECL_EXPORT int twCardsPrint(const TW_SpellCollection& spells, const QString& path, bool letter,
-                               QString& error);
+// Writes the cards to the PDF at path: true with what was printed, or false
+// with the reason in error.
+Q_DECL_EXPORT bool twCardsPrint(const TW_SpellCollection& spells, const QString& path,
+                                const CardOptions& options, CardsPrinted& printed, QString& error);
 // The module holds its own copy of the core, and so its own WorkReport: the
 // program hands it the listener that shows the printing's progress.
 Q_DECL_EXPORT void twCardsReportWork(const WorkReport::Listener& listener);

@@ -19,14 +19,14 @@ QCoreApplication* twCardsApplication(int& argc, char** argv) {
 
 void twCardsReportWork(const WorkReport::Listener& listener) { WorkReport::SetListener(listener); }
 
-int twCardsPrint(const TW_SpellCollection& spells, const QString& path, bool letter,
-                 QString& error) {
+bool twCardsPrint(const TW_SpellCollection& spells, const QString& path, const CardOptions& options,
+                  CardsPrinted& printed, QString& error) {
     try {
-        return SpellCards::Print(spells, path,
-                                 letter ? SpellCards::Page::Letter : SpellCards::Page::A4);
+        printed = SpellCards::Print(spells, path, options);
+        return true;
     } catch (const TW_Error& e) {
         error = e.Description();
-        return -1;
+        return false;
     }
 }
 }

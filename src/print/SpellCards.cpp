@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -19,9 +21,10 @@ namespace {
 
 constexpr double CardWidthMm = 63.0;
 constexpr double CardHeightMm = 88.0;
-constexpr int Columns = 3;
-constexpr int Rows = 3;
-constexpr int Resolution = 600;  // dots per inch of the drawing's coordinates
+// The dots per inch of the device being drawn on: every length is worked out
+// in its own units, so the text is laid out for the device that shows it.
+double dotsPerInch = 600;
+constexpr int PdfResolution = 600;
 constexpr double PaddingMm = 3.5;
 constexpr double CutMarkMm = 4.0;
 constexpr double CutMarkGapMm = 1.0;
@@ -32,7 +35,7 @@ constexpr double DescriptionFloorPt = 5.5;
 constexpr double ShrinkStepPt = 0.5;
 const QString FontFamily = QStringLiteral("DejaVu Sans");
 
-double Mm(double millimetres) { return millimetres / 25.4 * Resolution; }
+double Mm(double millimetres) { return millimetres / 25.4 * dotsPerInch; }
 
 QFont Font(double points, bool bold = false, bool italic = false) {
     QFont f(FontFamily);
@@ -288,18 +291,18 @@ private:
     QPainter& p;
 };
 
-void CutMarks(QPainter& p, QPointF grid) {
+void CutMarks(QPainter& p, QPointF grid, int columns, int rows) {
     p.setPen(QPen(Qt::black, Mm(0.15)));
-    const double right = grid.x() + Mm(Columns * CardWidthMm);
-    const double bottom = grid.y() + Mm(Rows * CardHeightMm);
-    for (int c = 0; c <= Columns; ++c) {
+    const double right = grid.x() + Mm(columns * CardWidthMm);
+    const double bottom = grid.y() + Mm(rows * CardHeightMm);
+    for (int c = 0; c <= columns; ++c) {
         const double x = grid.x() + Mm(c * CardWidthMm);
         p.drawLine(QPointF(x, grid.y() - Mm(CutMarkGapMm)),
                    QPointF(x, grid.y() - Mm(CutMarkGapMm + CutMarkMm)));
         p.drawLine(QPointF(x, bottom + Mm(CutMarkGapMm)),
                    QPointF(x, bottom + Mm(CutMarkGapMm + CutMarkMm)));
     }
-    for (int r = 0; r <= Rows; ++r) {
+    for (int r = 0; r <= rows; ++r) {
         const double y = grid.y() + Mm(r * CardHeightMm);
         p.drawLine(QPointF(grid.x() - Mm(CutMarkGapMm), y),
                    QPointF(grid.x() - Mm(CutMarkGapMm + CutMarkMm), y));
@@ -314,55 +317,90 @@ void CutMarks(QPainter& p, QPointF grid) {
 
 }  // namespace
 
-int SpellCards::Print(const TW_SpellCollection& spells, const QString& path, Page page) {
+QPageSize SpellCards::PaperOf(const CardOptions& options) {
+    if (options.paper.isEmpty()) return QPageSize(QPageSize::A4);
+    for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+        const auto size = static_cast<QPageSize::PageSizeId>(id);
+        if (size != QPageSize::Custom &&
+            QPageSize::key(size).compare(options.paper, Qt::CaseInsensitive) == 0)
+            return QPageSize(size);
+    }
+    throw TW_Error(
+        TW_Error::InvalidPropertyValue, QStringLiteral("SpellCards"),
+        QStringLiteral("\"%1\" is no paper size known here (a4, letter, a5, legal, ...).")
+            .arg(options.paper));
+}
+
+CardsPrinted SpellCards::Print(const TW_SpellCollection& spells, const QString& path,
+                               const CardOptions& options) {
     if (spells.empty()) {
         throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("SpellCards"),
                        QStringLiteral("There are no spells to print."));
     }
+    const QPageSize paper = PaperOf(options);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         Fail(QStringLiteral("Cannot write \"%1\": %2")
                  .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
-    std::size_t count = 0;
+    CardsPrinted printed;
     {
         QPdfWriter pdf(&file);
-        pdf.setResolution(Resolution);
+        pdf.setResolution(PdfResolution);
         pdf.setCreator(QStringLiteral("TW Viewer"));
         pdf.setTitle(QStringLiteral("Spell cards"));
-        pdf.setPageSize(QPageSize(page == Page::A4 ? QPageSize::A4 : QPageSize::Letter));
+        pdf.setPageSize(paper);
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter;
-        if (!painter.begin(&pdf))
-            Fail(
-                QStringLiteral("Cannot start the PDF \"%1\".").arg(QDir::toNativeSeparators(path)));
-        CardPainter cards(painter);
-        std::vector<Card> planned;
-        for (const TW_SpellRef& spell : spells) cards.Plan(*spell, planned);
-        count = planned.size();
-
-        const QSizeF paper = QPageSize(page == Page::A4 ? QPageSize::A4 : QPageSize::Letter)
-                                 .size(QPageSize::Millimeter);
-        const QPointF grid(Mm((paper.width() - Columns * CardWidthMm) / 2),
-                           Mm((paper.height() - Rows * CardHeightMm) / 2));
-        const std::size_t perPage = Columns * Rows;
-        WorkProgress progress(QStringLiteral("Printing"), qint64(planned.size()),
-                              QStringLiteral("cards"));
-        for (std::size_t i = 0; i < planned.size(); ++i) {
-            if (i > 0 && i % perPage == 0) pdf.newPage();
-            if (i % perPage == 0) CutMarks(painter, grid);
-            const int slot = static_cast<int>(i % perPage);
-            cards.Draw(planned[i], grid + QPointF(Mm((slot % Columns) * CardWidthMm),
-                                                  Mm((slot / Columns) * CardHeightMm)));
-            progress.Advance(qint64(i) + 1);
-        }
-        if (!painter.end())
-            Fail(QStringLiteral("Cannot finish the PDF \"%1\".")
-                     .arg(QDir::toNativeSeparators(path)));
+        printed = Paint(spells, pdf, options);
     }
     if (!file.commit()) {
         Fail(QStringLiteral("Cannot write \"%1\": %2")
                  .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
-    return static_cast<int>(count);
+    return printed;
+}
+
+CardsPrinted SpellCards::Paint(const TW_SpellCollection& spells, QPagedPaintDevice& device,
+                               const CardOptions& options) {
+    Q_UNUSED(options);
+    if (spells.empty()) {
+        throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("SpellCards"),
+                       QStringLiteral("There are no spells to print."));
+    }
+    dotsPerInch = device.logicalDpiX();
+    QPainter painter;
+    if (!painter.begin(&device)) Fail(QStringLiteral("Cannot start printing the spell cards."));
+    // Positions are worked out on the whole sheet; the painter starts at the
+    // printable area's corner, inside the device's margins.
+    const QPageLayout layout = device.pageLayout();
+    const QRectF sheet = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF printable = layout.paintRect(QPageLayout::Millimeter);
+    painter.translate(-Mm(printable.left() - sheet.left()), -Mm(printable.top() - sheet.top()));
+
+    CardPainter cards(painter);
+    std::vector<Card> planned;
+    for (const TW_SpellRef& spell : spells) cards.Plan(*spell, planned);
+
+    const int columns = std::max(1, int(sheet.width() / CardWidthMm));
+    const int rows = std::max(1, int(sheet.height() / CardHeightMm));
+    const QPointF grid(Mm((sheet.width() - columns * CardWidthMm) / 2),
+                       Mm((sheet.height() - rows * CardHeightMm) / 2));
+    const std::size_t perPage = std::size_t(columns) * rows;
+    WorkProgress progress(QStringLiteral("Printing"), qint64(planned.size()),
+                          QStringLiteral("cards"));
+    CardsPrinted printed;
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        if (i > 0 && i % perPage == 0) device.newPage();
+        if (i % perPage == 0) {
+            CutMarks(painter, grid, columns, rows);
+            ++printed.pages;
+        }
+        const int slot = static_cast<int>(i % perPage);
+        cards.Draw(planned[i], grid + QPointF(Mm((slot % columns) * CardWidthMm),
+                                              Mm((slot / columns) * CardHeightMm)));
+        progress.Advance(qint64(i) + 1);
+    }
+    printed.cards = static_cast<int>(planned.size());
+    if (!painter.end()) Fail(QStringLiteral("Cannot finish printing the spell cards."));
+    return printed;
 }

@@ -2,8 +2,12 @@
 #pragma once
 
 #include "model/SpellCollection.h"
+#include "print/CardOptions.h"
 
 #include <QString>
+
+class QPagedPaintDevice;
+class QPageSize;
 
 // Spell cards of the common card size (63 x 88 mm), nine to an A4 or Letter
 // page with cut marks, drawn into a PDF whose text stays text. A description
@@ -11,9 +15,16 @@
 // continuation cards. Needs a QGuiApplication.
 class SpellCards {
 public:
-    enum class Page { A4, Letter };
-
     // Writes the cards of the spells, in order, to a new PDF at path (whole or
-    // not at all). Returns the number of cards; throws TW_Error.
-    static int Print(const TW_SpellCollection& spells, const QString& path, Page page);
+    // not at all) on the options' paper. Throws TW_Error.
+    static CardsPrinted Print(const TW_SpellCollection& spells, const QString& path,
+                              const CardOptions& options);
+    // Draws the cards on a device whose page layout is already set (a PDF
+    // writer, a printer, a preview), from its first page on; the device's
+    // paper wins over the options'. Throws TW_Error.
+    static CardsPrinted Paint(const TW_SpellCollection& spells, QPagedPaintDevice& device,
+                              const CardOptions& options);
+    // The paper the options name, or the default paper; throws TW_Error for
+    // a name that is no paper size.
+    static QPageSize PaperOf(const CardOptions& options);
 };

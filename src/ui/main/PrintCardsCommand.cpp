@@ -32,10 +32,11 @@ void PrintCardsCommand::Run(QWidget* parent, FileSaveDialog& dialog,
     status.repaint();  // the printing holds the event loop; show the text now
     // Letter where the user's locale measures in inches, A4 elsewhere.
     const bool letter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
-    const int cards =
-        SpellCards::Print(spells, path, letter ? SpellCards::Page::Letter : SpellCards::Page::A4);
+    CardOptions options;
+    options.paper = letter ? QStringLiteral("letter") : QStringLiteral("a4");
+    const CardsPrinted printed = SpellCards::Print(spells, path, options);
     status.SetPanelText(2, QStringLiteral("%1 spell cards of %2 spells printed to %3")
-                               .arg(cards)
+                               .arg(printed.cards)
                                .arg(spells.size())
                                .arg(name));
 }
