@@ -10,6 +10,7 @@
 #include "cli/LibraryCommands.h"
 #include "cli/ReadbackCommands.h"
 #include "cli/RightsCommand.h"
+#include "cli/SpellCommand.h"
 #include "cli/UpgradeCommand.h"
 #include "exchange/FileType.h"
 #include "model/TrimBlanks.h"
@@ -49,7 +50,7 @@ constexpr OptionFacts OptionTable[] = {
     {.option = Spellbook,
      .name = "spellbook",
      .valueName = "name",
-     .description = "export, cards: the stored spellbook NAME."},
+     .description = "spells, export, cards: the stored spellbook NAME, in any letter case."},
     {.option = Output,
      .name = "output",
      .valueName = "file",
@@ -185,7 +186,18 @@ int RunSpells(const Invocation& call) {
     if (!format) {
         return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
     }
-    return ReadbackCommands::Spells(call.settings, call.line.Filter(), *format, call.out, call.err);
+    std::optional<QString> spellbook;
+    if (call.line.IsSet(Spellbook)) spellbook = call.line.Value(Spellbook);
+    if (spellbook && call.line.Filtered()) {
+        return call.Refuse(QStringLiteral("--spellbook lists a whole spellbook; no filters"));
+    }
+    return ReadbackCommands::Spells(call.settings, spellbook, call.line.Filter(), *format, call.out,
+                                    call.err);
+}
+
+int RunSpell(const Invocation& call) {
+    return SpellCommand::Spell(call.settings, call.line.Files().first(),
+                               SpellCommand::OutputColumns(), call.out, call.err);
 }
 
 int RunSpellbooks(const Invocation& call) {
@@ -320,10 +332,17 @@ const std::vector<Command>& CommandList() {
          .handler = RunConfig},
         {.name = "spells",
          .files = FileCount::None,
-         .options = {Name, School, Level, Caster, Format},
-         .usage = {{"[FILTERS] [--format text|json|csv]",
-                    "list the stored spells, ordered by name"}},
+         .options = {Name, School, Level, Caster, Spellbook, Format},
+         .usage = {{"[FILTERS | --spellbook NAME] [--format text|json|csv]",
+                    "list the stored spells, ordered by name, or the\n"
+                    "spells of a stored spellbook in its order"}},
          .handler = RunSpells},
+        {.name = "spell",
+         .files = FileCount::One,
+         .argument = "NAME",
+         .options = {},
+         .usage = {{"NAME", "print the stored spell NAME, every field labelled"}},
+         .handler = RunSpell},
         {.name = "spellbooks",
          .files = FileCount::None,
          .options = {Format},

@@ -4,6 +4,7 @@
 #include "cli/SpellOutput.h"
 #include "cli/TerminalText.h"
 #include "exchange/ExchangeWriter.h"
+#include "library/NearestNames.h"
 #include "model/TW_Error.h"
 
 #include <QDir>
@@ -63,12 +64,14 @@ int Failed(QTextStream& err, const TW_Error& e) {
 
 namespace ReadbackCommands {
 
-int Spells(const LibrarySettings& settings, const SpellFilter& filter, Format format,
-           QTextStream& out, QTextStream& err) {
+int Spells(const LibrarySettings& settings, const std::optional<QString>& spellbook,
+           const SpellFilter& filter, Format format, QTextStream& out, QTextStream& err) {
     TW_SpellCollection found;
+    QStringList skipped;
     try {
         LibraryReader reader(settings);
-        found = reader.Spells(filter);
+        QStringList header;
+        found = SelectSpells(reader, spellbook, filter, true, header, skipped);
     } catch (const TW_Error& e) {
         return Failed(err, e);
     }
@@ -91,6 +94,11 @@ int Spells(const LibrarySettings& settings, const SpellFilter& filter, Format fo
         WriteTable(out, rows);
     }
     out.flush();
+    // Said beside the output, which scripts read as before.
+    for (const QString& name : skipped)
+        err << "Left out \"" << TerminalText::Escape(name) << "\": not in the library\n";
+    if (found.empty() && !filter.IsEmpty()) err << "No spells match.\n";
+    err.flush();
     return 0;
 }
 
@@ -133,8 +141,10 @@ TW_SpellCollection SelectSpells(LibraryReader& reader, const std::optional<QStri
     if (!spellbook) return reader.Spells(filter);
     const std::optional<StoredSpellbook> book = reader.Spellbook(*spellbook);
     if (!book) {
-        throw TW_Error(TW_Error::FileNotFound, QStringLiteral("Export"),
-                       QStringLiteral("The library holds no spellbook \"%1\".").arg(*spellbook));
+        throw TW_Error(
+            TW_Error::FileNotFound, QStringLiteral("Export"),
+            QStringLiteral("The library holds no spellbook \"%1\".%2")
+                .arg(*spellbook, NearestNames::Suggestion(*spellbook, reader.SpellbookNames())));
     }
     header = book->header;
     TW_SpellCollection spells = reader.SpellsNamed(book->spells, skipped);

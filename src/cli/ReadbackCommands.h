@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QTextStream;
 
 // `spells`, `spellbooks` and `export`: the commands that read the library back.
@@ -13,9 +15,11 @@ namespace ReadbackCommands {
 
 enum class Format { Text, Json, Csv };
 
-// The stored spells the filter takes, ordered by name.
-int Spells(const LibrarySettings& settings, const SpellFilter& filter, Format format,
-           QTextStream& out, QTextStream& err);
+// The stored spells the filter takes, ordered by name, or those a stored
+// spellbook lists, in its order (listed spells the library lacks are named
+// on err).
+int Spells(const LibrarySettings& settings, const std::optional<QString>& spellbook,
+           const SpellFilter& filter, Format format, QTextStream& out, QTextStream& err);
 // Every stored spellbook with its header and list (Text or Json).
 int Spellbooks(const LibrarySettings& settings, Format format, QTextStream& out, QTextStream& err);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/LibraryReader.h"
 
+#include "library/NearestNames.h"
 #include "library/engine/CaseBlindCollation.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
@@ -31,6 +32,7 @@ const QString Header_Columns = QStringLiteral(
     "\"Spellbook\", \"Lvl\", \"Race\", \"Class\", \"First\", \"Second\", \"Third\","
     " \"Fourth\", \"Fifth\", \"Sixth\", \"Seventh\", \"Eighth\", \"Ninth\"");
 const QString List_Columns = QStringLiteral("\"Caster\", \"SpellName\"");
+const QString Spellbook_Column = QStringLiteral("\"Spellbook\"");
 
 // The columns of Spell_Columns, in the record's storage order.
 constexpr int SpellColumns = 14;
@@ -286,12 +288,11 @@ std::vector<QStringList> SchoolRowsOf(DbConnection& db, const std::vector<QStrin
                        Names(spellRows));
 }
 
-bool IsEmpty(const SpellFilter& filter) {
-    return filter.name.isEmpty() && filter.schools.isEmpty() && !filter.level &&
-           filter.caster.isEmpty();
-}
-
 }  // namespace
+
+bool SpellFilter::IsEmpty() const {
+    return name.isEmpty() && schools.isEmpty() && !level && caster.isEmpty();
+}
 
 bool SpellFilter::Matches(const TW_Spell& spell) const {
     if (level && spell.Fetch_Spell_Level() != *level) return false;
@@ -369,7 +370,8 @@ TW_SpellCollection LibraryReader::Candidates(const SpellFilter& filter) {
 }
 
 TW_SpellCollection LibraryReader::Spells(const SpellFilter& filter) {
-    if (IsEmpty(filter)) return AllSpells();
+    if (filter.IsEmpty()) return AllSpells();
+    if (!filter.schools.isEmpty()) RequireKnownSchools(filter.schools);
     TW_SpellCollection matching;
     for (const TW_SpellRef& spell : m_all ? *m_all : Candidates(filter)) {
         if (filter.Matches(*spell)) matching.push_back(spell);
@@ -402,6 +404,67 @@ QStringList LibraryReader::Schools() {
         QStringList schools;
         while (rows->Step()) schools.append(rows->ColumnText(0));
         return schools;
+    });
+}
+
+void LibraryReader::RequireKnownSchools(const QStringList& wanted) {
+    // A misspelt school would otherwise match nothing and look like an empty
+    // result. The library's schools are its list and those its spells hold,
+    // which an import takes from the files as they are.
+    const auto known = [](const QStringList& schools, const QString& school) {
+        return std::any_of(schools.begin(), schools.end(), [&school](const QString& held) {
+            return CaseBlindCollation::Compare(held, school) == 0;
+        });
+    };
+    const QStringList listed = Schools();
+    QStringList unknown;
+    for (const QString& school : wanted)
+        if (!known(listed, school)) unknown.append(school);
+    if (unknown.isEmpty()) return;
+    EngineFailuresAsErrors([&] {
+        const ReadTransaction snapshot(*m_db);
+        QStringList held;
+        for (const QStringList& row : RowsForKeys(*m_db, {School_Columns, "SpellandSphere"}, {},
+                                                  QStringLiteral("Sphere"), unknown))
+            held.append(row[1]);
+        for (const QString& school : unknown) {
+            if (known(held, school)) continue;
+            QStringList names = listed;
+            const std::unique_ptr<DbStatement> inUse =
+                m_db->Prepare(QStringLiteral("Select Distinct \"Sphere\" from \"SpellandSphere\""));
+            while (inUse->Step())
+                if (!known(names, inUse->ColumnText(0))) names.append(inUse->ColumnText(0));
+            throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("TW_Library"),
+                           QStringLiteral("The library holds no school \"%1\".%2")
+                               .arg(school, NearestNames::Suggestion(school, names)));
+        }
+    });
+}
+
+QStringList LibraryReader::SpellbookNames() {
+    return EngineFailuresAsErrors([this] {
+        const ReadTransaction snapshot(*m_db);
+        QStringList names;
+        for (const QStringList& row :
+             SortedRows(StoredRows(*m_db, {Spellbook_Column, "SpellCasters"}, {})))
+            names.append(row.first());
+        return names;
+    });
+}
+
+QStringList LibraryReader::SpellbooksListing(const QString& spell) {
+    return EngineFailuresAsErrors([this, &spell] {
+        const ReadTransaction snapshot(*m_db);
+        std::vector<QStringList> books;
+        for (QStringList& row : RowsForKeys(*m_db, {List_Columns, "Spellbook"}, {},
+                                            QStringLiteral("SpellName"), {spell})) {
+            if (CaseBlindCollation::Compare(row[1], spell) == 0) books.push_back(std::move(row));
+        }
+        QStringList names;
+        for (const QStringList& row : SortedRows(std::move(books)))
+            if (names.isEmpty() || CaseBlindCollation::Compare(names.last(), row[0]) != 0)
+                names.append(row[0]);
+        return names;
     });
 }
 

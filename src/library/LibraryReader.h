@@ -21,6 +21,7 @@ struct SpellFilter {
     std::optional<QString> level;  // the level exactly
     QString caster;                // a part of the author, ignoring case
 
+    bool IsEmpty() const;  // takes every spell
     bool Matches(const TW_Spell& spell) const;
 };
 
@@ -41,18 +42,25 @@ public:
     LibraryReader(const LibraryReader&) = delete;
     LibraryReader& operator=(const LibraryReader&) = delete;
 
-    // All calls throw TW_Error when the engine fails.
+    // All calls throw TW_Error when the engine fails. A filter's school that
+    // is none of the library's is refused, naming the nearest schools.
     TW_SpellCollection Spells(const SpellFilter& filter = {});
     std::vector<StoredSpellbook> Spellbooks();
     // The school names as stored, in the order they were stored.
     QStringList Schools();
     // The spellbook of that name, ignoring case.
     std::optional<StoredSpellbook> Spellbook(const QString& name);
+    // The stored spellbooks' names, in the order Spellbooks gives them.
+    QStringList SpellbookNames();
+    // The names of the spellbooks whose list holds the spell (ignoring case),
+    // in the order Spellbooks gives them.
+    QStringList SpellbooksListing(const QString& spell);
     // The stored spell of each name (ignoring case), in the order given; names
     // with no stored spell are left out and appended to missing.
     TW_SpellCollection SpellsNamed(const QStringList& names, QStringList& missing);
 
 private:
+    void RequireKnownSchools(const QStringList& wanted);
     const TW_SpellCollection& AllSpells();
     // The spells the engine takes for a filter: at least those it matches,
     // ordered and with their schools as AllSpells gives them.

@@ -26,10 +26,11 @@ const struct {
     const char* name;
     QStringList files;
 } Commands[] = {
-    {"show", {"a.spel"}}, {"check", {"a.spel"}}, {"create", {}}, {"import", {"a.sbok"}},
-    {"schools", {}},      {"copy", {}},          {"config", {}}, {"spells", {}},
-    {"spellbooks", {}},   {"export", {}},        {"cards", {}},  {"grant", {"anna"}},
-    {"revoke", {"anna"}}, {"upgrade", {}},
+    {"show", {"a.spel"}},   {"check", {"a.spel"}}, {"create", {}},
+    {"import", {"a.sbok"}}, {"schools", {}},       {"copy", {}},
+    {"config", {}},         {"spells", {}},        {"spellbooks", {}},
+    {"export", {}},         {"cards", {}},         {"grant", {"anna"}},
+    {"revoke", {"anna"}},   {"upgrade", {}},       {"spell", {"Gloom Ward"}},
 };
 
 // Each option as given on a command line, and the commands that take it.
@@ -43,7 +44,7 @@ const struct {
     {{"--school", "x"}, "school", {"spells", "export", "cards"}},
     {{"--level", "1"}, "level", {"spells", "export", "cards"}},
     {{"--caster", "x"}, "caster", {"spells", "export", "cards"}},
-    {{"--spellbook", "x"}, "spellbook", {"export", "cards"}},
+    {{"--spellbook", "x"}, "spellbook", {"spells", "export", "cards"}},
     {{"-o", "x.pdf"}, "output", {"export", "cards"}},
     {{"--output", "x.pdf"}, "output", {"export", "cards"}},
     {{"--lossy"}, "lossy", {"export"}},
@@ -130,16 +131,16 @@ TEST(TwLibraryCommandLine, HelpListsEveryCommandInOneBlock) {
         listed.append(match.captured(1));
     }
     EXPECT_EQ(listed, (QStringList{"show", "check", "create", "import", "schools", "copy", "config",
-                                   "spells", "spellbooks", "export", "export", "cards", "grant",
-                                   "revoke", "upgrade"}));
+                                   "spells", "spell", "spellbooks", "export", "export", "cards",
+                                   "grant", "revoke", "upgrade"}));
     EXPECT_FALSE(commandLine.match(help.sliced(end)).hasMatch()) << help.toStdString();
     // Texts line up: beside a synopsis that leaves room, else on its own lines.
     EXPECT_TRUE(
         help.contains(QStringLiteral("\n  spellbooks [--format text|json] list the stored "
                                      "spellbooks\n")));
     EXPECT_TRUE(help.contains(QStringLiteral(
-        "\n  spells [FILTERS] [--format text|json|csv]\n"
-        "                                  list the stored spells, ordered by name\n")));
+        "\n  spells [FILTERS | --spellbook NAME] [--format text|json|csv]\n"
+        "                                  list the stored spells, ordered by name, or the\n")));
 }
 
 // --version gives the version the build was made with.

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <random>
 
 namespace {
@@ -190,7 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{.title = "SchoolWholeNameIgnoringCase",
                    .args = {"--school", "abjuration"},
                    .names = {"Gloom Ward"}},
-        FilterCase{.title = "SchoolPartIsNoMatch", .args = {"--school", "Abj"}, .names = {}},
         FilterCase{.title = "RepeatedSchoolMeansAny",
                    .args = {"--school", "NECROMANCY", "--school", "invocation/evocation"},
                    .names = {"ember lattice", "Éclat de Feu"}},
@@ -201,6 +202,128 @@ INSTANTIATE_TEST_SUITE_P(
                    .args = {"--level", "1", "--caster", "corbin", "--school", "Necromancy"},
                    .names = {"Éclat de Feu"}}),
     [](const auto& param) { return std::string(param.param.title); });
+
+// What a person is told when a filter or a name finds nothing; stdout stays
+// what scripts read.
+struct MissCase {
+    friend void PrintTo(const MissCase& c, std::ostream* os) { *os << c.title; }
+    const char* title;
+    QStringList args;
+    int exitCode;
+    QString err;                                   // stderr, whole (or its start, for a refusal)
+    std::optional<QByteArray> out = std::nullopt;  // stdout, whole, where it matters
+};
+
+class Misses : public Listing, public ::testing::WithParamInterface<MissCase> {};
+
+TEST_P(Misses, SayWhatWasNotFoundAndWhatIsNear) {
+    const Outcome r = run(GetParam().args);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err.toStdString();
+    if (GetParam().exitCode == 0) {
+        EXPECT_EQ(r.err, GetParam().err);
+    } else {
+        // The cards module's toolkit may warn first about the session it runs in.
+        EXPECT_TRUE(r.err.endsWith("tw-library: " + GetParam().err + "\n")) << r.err.toStdString();
+    }
+    if (GetParam().out) {
+        EXPECT_EQ(r.out, *GetParam().out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadbackCli, Misses,
+    ::testing::Values(
+        MissCase{.title = "NothingMatchesText",
+                 .args = {"spells", "--name", "zzz"},
+                 .exitCode = 0,
+                 .err = "No spells match.\n",
+                 .out = "Name  Level  Caster  Schools\n"},
+        MissCase{.title = "NothingMatchesJson",
+                 .args = {"spells", "--level", "9", "--format", "json"},
+                 .exitCode = 0,
+                 .err = "No spells match.\n",
+                 .out = "[\n]\n"},
+        MissCase{.title = "NothingMatchesCsv",
+                 .args = {"spells", "--caster", "nobody", "--format", "csv"},
+                 .exitCode = 0,
+                 .err = "No spells match.\n",
+                 .out = "name,level,frequency,book_number,page_number,components,range,duration,"
+                        "area_of_effect,casting_time,casting_time_type,saving_throw,description,"
+                        "author,schools\r\n"},
+        MissCase{.title = "AWholeLibraryIsNoMiss", .args = {"spells"}, .exitCode = 0, .err = ""},
+        MissCase{.title = "SchoolPartIsNoSchool",
+                 .args = {"spells", "--school", "Abj"},
+                 .exitCode = 1,
+                 .err = "The library holds no school \"Abj\". Did you mean \"Abjuration\"?"},
+        MissCase{.title = "SchoolHeldOnlyBySpellsIsSuggested",
+                 .args = {"export", "--school", "illusion", "-o", "x.spel"},
+                 .exitCode = 1,
+                 .err = "The library holds no school \"illusion\". Did you mean "
+                        "\"Illusion/Phantasm\"?"},
+        MissCase{.title = "SchoolSlipsSuggestTheNearest",
+                 .args = {"cards", "--school", "Necromanse", "-o", "x.pdf"},
+                 .exitCode = 1,
+                 .err = "The library holds no school \"Necromanse\". Did you mean "
+                        "\"Necromancy\"?"},
+        MissCase{.title = "SchoolFarFromAny",
+                 .args = {"spells", "--school", "xyzzy"},
+                 .exitCode = 1,
+                 .err = "The library holds no school \"xyzzy\"."},
+        MissCase{.title = "SpellbookSuggested",
+                 .args = {"export", "--spellbook", "grimoir", "-o", "x.sbok"},
+                 .exitCode = 1,
+                 .err = "The library holds no spellbook \"grimoir\". Did you mean \"Grimoire\"?"},
+        MissCase{.title = "SpellbookInAnyCaseListsItsSpellsInOrder",
+                 .args = {"spells", "--spellbook", "GRIMOIRE"},
+                 .exitCode = 0,
+                 .err = "",
+                 .out = "Name           Level  Caster         Schools\n"
+                        "Stone Lantern  1      MAËLLE CORBIN  \n"
+                        "Gloom Ward     2      Aldric Venn    Abjuration, Illusion/Phantasm\n"},
+        MissCase{.title = "SpellbookListingAMissingSpell",
+                 .args = {"spells", "--spellbook", "ashen book", "--format", "csv"},
+                 .exitCode = 0,
+                 .err = "Left out \"Forgotten Spell\": not in the library\n"},
+        MissCase{.title = "NoSuchSpell",
+                 .args = {"spell", "lantern stone"},
+                 .exitCode = 1,
+                 .err = "The library holds no spell \"lantern stone\"."},
+        MissCase{.title = "SpellPartSuggestsWholeNames",
+                 .args = {"spell", "lantern"},
+                 .exitCode = 1,
+                 .err = "The library holds no spell \"lantern\". Did you mean \"Stone Lantern\"?"}),
+    [](const auto& param) { return std::string(param.param.title); });
+
+TEST_F(Listing, SpellShowsEveryFieldLabelledTheDescriptionWrappedAndItsSpellbooks) {
+    storeSpell(
+        {"Veil of Ash", "3", "Rare", "2", "114", "V,S,M", "30 yards", "1 turn", "", "1", "Round(s)",
+         "Neg.", "Ash falls like snow over the whole field.\r\nIt lasts until dawn.", "Corbin"},
+        {"Necromancy", "Abjuration"});
+    storeSpellbook({"Cinder Codex", "5"}, {"VEIL OF ASH"});
+    storeSpellbook({"Ashen Tome", "5"}, {"Veil of Ash"});
+    qputenv("COLUMNS", "40");
+    const Outcome r = run({"spell", "veil OF ash"});
+    qunsetenv("COLUMNS");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out),
+              "Veil of Ash\n"
+              "Level:          3\n"
+              "Schools:        Necromancy, Abjuration\n"
+              "Caster:         Corbin\n"
+              "Book:           Book 2, p. 114\n"
+              "Frequency:      Rare\n"
+              "Casting time:   1 Round(s)\n"
+              "Range:          30 yards\n"
+              "Duration:       1 turn\n"
+              "Area of effect: \n"
+              "Components:     V,S,M\n"
+              "Saving throw:   Neg.\n"
+              "Spellbooks:     Ashen Tome, Cinder Codex\n"
+              "\n"
+              "Ash falls like snow over the whole\n"
+              "field.\n"
+              "It lasts until dawn.\n");
+}
 
 TEST_F(Listing, SpellsJsonHasTheKeysAndValuesOfShow) {
     const QJsonArray spells = json({"spells", "--format", "json", "--name", "gloom"}).array();
@@ -334,6 +457,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             .title = "UnknownFormat", .args = {"spellbooks", "--format", "csv"}, .exitCode = 2},
         UsageCase{.title = "NoLibrary", .args = {"spells"}, .exitCode = 1},
+        UsageCase{.title = "SpellsOfASpellbookWithFilters",
+                  .args = {"spells", "--spellbook", "B", "--name", "x"},
+                  .exitCode = 2},
+        UsageCase{.title = "SpellNeedsAName", .args = {"spell"}, .exitCode = 2},
         UsageCase{.title = "NoSuchSpellbook",
                   .args = {"export", "--spellbook", "Nobody", "-o", "x.sbok"},
                   .exitCode = 1}),
