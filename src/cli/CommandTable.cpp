@@ -63,6 +63,14 @@ constexpr OptionFacts OptionTable[] = {
     {.option = SkipMissing,
      .name = "skip-missing",
      .description = "export, cards: leave out listed spells the library does not hold."},
+    {.option = Backs,
+     .name = "backs",
+     .description = "cards: a page of backs after each page of fronts, each behind its card."},
+    {.option = Duplex,
+     .name = "duplex",
+     .valueName = "edge",
+     .description = "cards: the edge the sheet turns over for the backs: long (default) "
+                    "or short."},
     {.option = Page,
      .name = "page",
      .valueName = "size",
@@ -239,6 +247,15 @@ int RunCards(const Invocation& call) {
     if (sources > 1) {
         return call.Refuse(QStringLiteral("cards takes one of FILE, --spellbook or filters"));
     }
+    options.cards.backs = call.line.IsSet(Backs);
+    if (call.line.IsSet(Duplex)) {
+        if (!options.cards.backs) return call.Refuse(QStringLiteral("--duplex belongs to --backs"));
+        const QString edge = call.line.Value(Duplex);
+        if (edge != u"long" && edge != u"short")
+            return call.Refuse(QStringLiteral("unknown duplex edge '%1'").arg(edge));
+        options.cards.duplex =
+            edge == u"short" ? CardOptions::Duplex::ShortEdge : CardOptions::Duplex::LongEdge;
+    }
     if (call.line.IsSet(SkipMissing) && !options.spellbook) {
         return call.Refuse(QStringLiteral("--skip-missing belongs to --spellbook"));
     }
@@ -359,9 +376,12 @@ const std::vector<Command>& CommandList() {
          .handler = RunExport},
         {.name = "cards",
          .files = FileCount::AtMostOne,
-         .options = {Name, School, Level, Caster, Spellbook, Output, SkipMissing, Page},
-         .usage = {{"(FILE | --spellbook NAME | [FILTERS]) -o OUT.pdf [--page a4|letter]",
-                    "print spell cards, nine to a page"}},
+         .options = {Name, School, Level, Caster, Spellbook, Output, SkipMissing, Backs, Duplex,
+                     Page},
+         .usage =
+             {{"(FILE | --spellbook NAME | [FILTERS]) -o OUT.pdf [--backs [--duplex long|short]] "
+               "[--page a4|letter]",
+               "print spell cards, nine to a page"}},
          .handler = RunCards,
          .printsCards = true},
         {.name = "grant",

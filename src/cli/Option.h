@@ -13,6 +13,8 @@ enum class Option {
     Output,
     Lossy,
     SkipMissing,
+    Backs,
+    Duplex,
     Page,
     Library,
     Schools,

@@ -10,9 +10,11 @@ class QPagedPaintDevice;
 class QPageSize;
 
 // Spell cards of the common card size (63 x 88 mm), nine to an A4 or Letter
-// page with cut marks, drawn into a PDF whose text stays text. A description
-// too long for its card shrinks to a readable floor, then carries on over
-// continuation cards. Needs a QGuiApplication.
+// page with cut marks around the cards printed, drawn into a PDF whose text
+// stays text. Every description is set at one size; one too long for its card
+// carries on over further cards, numbered "1/2", "2/2". With backs, each page
+// of fronts is followed by a page of backs laid out to land behind them when
+// the sheet is turned over the duplex's edge. Needs a QGuiApplication.
 class SpellCards {
 public:
     // Writes the cards of the spells, in order, to a new PDF at path (whole or

@@ -49,6 +49,8 @@ const struct {
     {{"--output", "x.pdf"}, "output", {"export", "cards"}},
     {{"--lossy"}, "lossy", {"export"}},
     {{"--skip-missing"}, "skip-missing", {"export", "cards"}},
+    {{"--backs"}, "backs", {"cards"}},
+    {{"--duplex", "short"}, "duplex", {"cards"}},
     {{"--page", "a4"}, "page", {"cards"}},
     {{"--schools", "x"}, "schools", {"create"}},
     {{"--no-replace-list"}, "no-replace-list", {"import"}},

@@ -1,19 +1,67 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tw-library cards, checked with the PDF tools a user has: pages, the text on
-// each card, embedded fonts, continuation cards and a page that is not blank.
+// each card and where it lies, text sizes, embedded fonts, continuation
+// cards, backs behind their fronts, and cut marks only where cards are.
 #include "QStringPrinter.h"
 
 #include "exchange/ExchangeWriter.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+// Where the cards lie on A4: three by three, centred.
+constexpr double CardWMm = 63.0;
+constexpr double CardHMm = 88.0;
+constexpr double GridLeftMm = (210.0 - 3 * CardWMm) / 2;
+constexpr double GridTopMm = (297.0 - 3 * CardHMm) / 2;
+// pdftotext boxes a word by its font's ascent and descent, 1.164 em in
+// DejaVu Sans, so a box's height tells the text's size.
+constexpr double EmHeight = 1.164;
+constexpr double PointMm = 25.4 / 72;
+
+// A word as pdftotext finds it: its page (from 1), its box in millimetres.
+struct Word {
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+// The slot a word lies in on its page, from 0, row by row.
+int SlotOf(const Word& word) {
+    const QPointF centre = word.box.center();
+    return int((centre.y() - GridTopMm) / CardHMm) * 3 + int((centre.x() - GridLeftMm) / CardWMm);
+}
+
+// The words of one card in reading order: line by line, each from the left.
+QString TextOf(std::vector<Word> words) {
+    std::sort(words.begin(), words.end(),
+              [](const Word& a, const Word& b) { return a.box.top() < b.box.top(); });
+    QStringList lines;
+    for (std::size_t i = 0; i < words.size();) {
+        std::size_t end = i;
+        while (end < words.size() && words[end].box.top() < words[i].box.top() + 1.0) ++end;
+        std::sort(words.begin() + qsizetype(i), words.begin() + qsizetype(end),
+                  [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+        QStringList line;
+        for (; i < end; ++i) line << words[i].text;
+        lines << line.join(u' ');
+    }
+    return lines.join(u' ');
+}
+
+double PointsOf(const Word& word) { return word.box.height() / PointMm / EmHeight; }
 
 struct ToolRun {
     int exitCode = -1;
@@ -59,11 +107,43 @@ QString shortDescription(int n) {
     return QStringLiteral("Spell %1 wards its caster.\r\nIts second line.").arg(n);
 }
 
-// A description far longer than one card holds, even at the smallest size.
-QString longDescription() {
-    QString text;
-    for (int i = 1; i <= 400; ++i) text += QStringLiteral("word%1 ").arg(i);
-    return text.trimmed();
+// "word1 word2 ...": each word tells where it stood.
+QString numberedWords(int count) {
+    QStringList text;
+    for (int i = 1; i <= count; ++i) text << QStringLiteral("word%1").arg(i);
+    return text.join(u' ');
+}
+
+// A description far longer than one card holds.
+QString longDescription() { return numberedWords(400); }
+
+// A gray page image from pdftoppm, drawn without smoothing so that a thin
+// line is a dark pixel wherever it runs.
+struct GrayPage {
+    int width = 0;
+    int height = 0;
+    QByteArray pixels;  // one byte a pixel, row by row
+    double dotsPerMm = 0;
+    bool Dark(int x, int y) const {
+        return static_cast<unsigned char>(pixels[y * width + x]) < 128;
+    }
+};
+
+GrayPage renderPage(const QString& pdf, int page, const QString& prefix, int dpi) {
+    const QString number = QString::number(page);
+    const ToolRun r = run("pdftoppm", {"-f", number, "-l", number, "-r", QString::number(dpi),
+                                       "-gray", "-aaVector", "no", "-singlefile", pdf, prefix});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile image(prefix + ".pgm");
+    EXPECT_TRUE(image.open(QIODevice::ReadOnly));
+    const QByteArray bytes = image.readAll();
+    // P5, width, height, maximum, then the pixels.
+    const QList<QByteArray> header = bytes.left(64).split('\n');
+    EXPECT_EQ(header.value(0), "P5");
+    const QList<QByteArray> size = header.value(1).split(' ');
+    GrayPage gray{size.value(0).toInt(), size.value(1).toInt(), {}, dpi / 25.4};
+    gray.pixels = bytes.right(qsizetype(gray.width) * gray.height);
+    return gray;
 }
 
 class Cards : public ::testing::Test {
@@ -75,8 +155,8 @@ protected:
         ExchangeWriter::Save(path, ExchangeWriter().SpellFile(spells));
         return path;
     }
-    ToolRun cards(const QString& file, bool letter = false) {
-        QStringList args = {"cards", file, "-o", pdf()};
+    ToolRun cards(const QString& file, bool letter = false, const QStringList& options = {}) {
+        QStringList args = QStringList{"cards", file, "-o", pdf()} + options;
         if (letter)
             args << "--page"
                  << "letter";
@@ -101,6 +181,36 @@ protected:
             run("pdftotext", {"-f", page, "-l", page, "-r", "72", "-x", pt(x), "-y", pt(y), "-W",
                               pt(62), "-H", pt(87), pdf(), "-"})
                 .out);
+    }
+
+    // Every word of the PDF, from pdftotext -bbox.
+    std::vector<Word> wordBoxes() {
+        const ToolRun r = run("pdftotext", {"-bbox", pdf(), "-"});
+        QXmlStreamReader xml(r.out);
+        std::vector<Word> found;
+        int page = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            if (xml.name() == u"page") ++page;
+            if (xml.name() != u"word") continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            const QPointF topLeft(a.value("xMin").toDouble(), a.value("yMin").toDouble());
+            const QPointF bottomRight(a.value("xMax").toDouble(), a.value("yMax").toDouble());
+            found.push_back(
+                {page, QRectF(topLeft * PointMm, bottomRight * PointMm), xml.readElementText()});
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        return found;
+    }
+    // The words of each card of a PDF of fronts only, by the card's place in the deck.
+    std::vector<std::vector<Word>> wordsByCard() {
+        std::vector<std::vector<Word>> byCard;
+        for (const Word& word : wordBoxes()) {
+            const std::size_t card = std::size_t((word.page - 1) * 9 + SlotOf(word));
+            if (byCard.size() <= card) byCard.resize(card + 1);
+            byCard[card].push_back(word);
+        }
+        return byCard;
     }
 
     QTemporaryDir dir;
@@ -178,22 +288,237 @@ TEST_F(Cards, ALongDescriptionContinuesOnTheNextCard) {
 
 TEST_F(Cards, ARenderedPageIsNotBlank) {
     ASSERT_EQ(cards(spellFile({spell(1, shortDescription(1))})).exitCode, 0);
-    const QString prefix = dir.filePath("page");
-    ASSERT_EQ(run("pdftoppm", {"-r", "30", "-gray", "-singlefile", pdf(), prefix}).exitCode, 0);
-    QFile image(prefix + ".pgm");
-    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
-    const QByteArray bytes = image.readAll();
-    // P5, width, height, maximum, then one byte a pixel.
-    const QList<QByteArray> header = bytes.left(64).split('\n');
-    ASSERT_EQ(header.value(0), "P5");
-    const QList<QByteArray> size = header.value(1).split(' ');
-    const qsizetype pixels = size.value(0).toInt() * size.value(1).toInt();
+    const GrayPage gray = renderPage(pdf(), 1, dir.filePath("page"), 30);
+    const qsizetype pixels = qsizetype(gray.width) * gray.height;
     ASSERT_GT(pixels, 0);
-    const QByteArray data = bytes.right(pixels);
     qsizetype dark = 0;
-    for (const char b : data) dark += static_cast<unsigned char>(b) < 128;
+    for (int y = 0; y < gray.height; ++y)
+        for (int x = 0; x < gray.width; ++x) dark += gray.Dark(x, y);
     EXPECT_GT(dark, pixels / 500) << dark << " dark pixels of " << pixels;
 }
+
+// The description's lengths around what a card holds. The card's first
+// lines end where the first card of a very long description ends, so a
+// description of just those words fills the card exactly.
+enum class Length { Short, ExactlyFull, JustOver, VeryLong, HugeWord };
+
+struct LengthCase {
+    friend void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.title; }
+    const char* title;
+    Length length;
+    int cards;  // the spell's cards; 0 for three or more
+};
+
+class DescriptionLengths : public Cards, public ::testing::WithParamInterface<LengthCase> {
+protected:
+    // The spell under test, with a book, a page, a frequency and the unit
+    // that exchange files spell "Hours(s)".
+    static TW_SpellRef labelled(const QString& description) {
+        const TW_SpellRef s = spell(1, description);
+        s->Set_Spell_Book_Number(QStringLiteral("2"));
+        s->Set_Spell_Page_Number(QStringLiteral("114"));
+        s->Set_Spell_Frequency(QStringLiteral("Rare"));
+        s->Set_Spell_Casting_Time_Type(QStringLiteral("Hours(s)"));
+        return s;
+    }
+    // The numbered words the spell's first card holds.
+    int wordsOnAFullCard() {
+        EXPECT_EQ(cards(spellFile({labelled(longDescription())})).exitCode, 0);
+        const std::vector<std::vector<Word>> byCard = wordsByCard();
+        int count = 0;
+        for (const Word& word : byCard.at(0)) count += numbered.match(word.text).hasMatch();
+        return count;
+    }
+    QString descriptionOf(Length length) {
+        switch (length) {
+            case Length::Short:
+                return numberedWords(3);
+            case Length::ExactlyFull:
+                return numberedWords(wordsOnAFullCard());
+            case Length::JustOver:
+                return numberedWords(wordsOnAFullCard() + 1);
+            case Length::VeryLong:
+                return longDescription();
+            case Length::HugeWord:
+                return QString(3000, u'X');
+        }
+        return {};
+    }
+
+    const QRegularExpression numbered{QStringLiteral("^(word\\d+|X+)$")};
+};
+
+TEST_P(DescriptionLengths, OneTextSizeCarriedOverNumberedCards) {
+    const LengthCase& c = GetParam();
+    const QString description = descriptionOf(c.length);
+    // The second spell has no book, page or frequency, so no labels for them.
+    const ToolRun r =
+        cards(spellFile({labelled(description), spell(2, QStringLiteral("Companion text."))}));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    const std::vector<std::vector<Word>> byCard = wordsByCard();
+    const auto secondsCard = std::find_if(byCard.begin(), byCard.end(), [](const auto& words) {
+        return TextOf(words).contains(QStringLiteral("Card Spell 02"));
+    });
+    ASSERT_NE(secondsCard, byCard.end());
+    const int count = int(secondsCard - byCard.begin());
+    if (c.cards > 0) {
+        EXPECT_EQ(count, c.cards);
+    } else {
+        EXPECT_GE(count, 3);
+    }
+    EXPECT_TRUE(
+        r.out.startsWith(QStringLiteral("Wrote %1 cards of 2 spells").arg(count + 1).toUtf8()))
+        << r.out.toStdString();
+
+    QString carried;
+    std::vector<double> descriptionSizes;
+    const QRegularExpression cardNumber(QStringLiteral("^\\d+/\\d+$"));
+    for (int i = 0; i < count; ++i) {
+        QStringList numbers;
+        for (const Word& word : byCard[std::size_t(i)]) {
+            if (cardNumber.match(word.text).hasMatch()) numbers << word.text;
+            if (numbered.match(word.text).hasMatch()) {
+                carried += word.text;
+                descriptionSizes.push_back(PointsOf(word));
+            }
+        }
+        EXPECT_EQ(numbers, count > 1 ? QStringList{QStringLiteral("%1/%2").arg(i + 1).arg(count)}
+                                     : QStringList{})
+            << "card " << i;
+        EXPECT_TRUE(TextOf(byCard[std::size_t(i)]).contains("Book 2, p. 114")) << "card " << i;
+    }
+    EXPECT_EQ(carried, QString(description).remove(u' '));
+
+    const QString front = TextOf(byCard[0]);
+    EXPECT_TRUE(front.contains("Casting time 1 Hour(s)")) << front.toStdString();
+    EXPECT_TRUE(front.contains("Frequency Rare")) << front.toStdString();
+    const QString companion = TextOf(*secondsCard);
+    for (const char* label : {"Book", "p.", "Frequency", "/"})
+        EXPECT_FALSE(companion.contains(label)) << label << " in " << companion.toStdString();
+
+    // Every description at one size, and nothing on a card below 6.5 points.
+    const auto companionWord =
+        std::find_if(secondsCard->begin(), secondsCard->end(),
+                     [](const Word& word) { return word.text == u"Companion"; });
+    ASSERT_NE(companionWord, secondsCard->end());
+    for (const double size : descriptionSizes) ASSERT_NEAR(size, PointsOf(*companionWord), 0.01);
+    double smallest = 100;
+    for (const auto& words : byCard)
+        for (const Word& word : words) smallest = std::min(smallest, PointsOf(word));
+    EXPECT_GE(smallest, 6.5 - 0.1);  // the font's metrics are rounded in the PDF
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, DescriptionLengths,
+                         ::testing::Values(LengthCase{"Short", Length::Short, 1},
+                                           LengthCase{"ExactlyFull", Length::ExactlyFull, 1},
+                                           LengthCase{"JustOver", Length::JustOver, 2},
+                                           LengthCase{"VeryLong", Length::VeryLong, 0},
+                                           LengthCase{"HugeWord", Length::HugeWord, 0}),
+                         [](const auto& param) { return std::string(param.param.title); });
+
+// Each page of fronts is followed by its backs, each behind its front once
+// the sheet is turned: over a side for long-edge printing (left and right
+// swap), over the top for short-edge printing (top and bottom swap).
+struct DuplexCase {
+    friend void PrintTo(const DuplexCase& c, std::ostream* os) { *os << c.title; }
+    const char* title;
+    QStringList options;
+    int cards;
+    bool overASide;
+    int pages;
+};
+
+class Backs : public Cards, public ::testing::WithParamInterface<DuplexCase> {};
+
+TEST_P(Backs, EachBackLiesBehindItsFront) {
+    const DuplexCase& c = GetParam();
+    TW_SpellCollection spells;
+    for (int n = 1; n <= c.cards; ++n) spells.push_back(spell(n, QStringLiteral("A short ward.")));
+    const ToolRun r = cards(spellFile(spells), false, c.options);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Wrote %1 cards of %1 spells on %2 pages")
+                                     .arg(c.cards)
+                                     .arg(c.pages)
+                                     .toUtf8()))
+        << r.out.toStdString();
+    EXPECT_EQ(pages(), c.pages);
+
+    const std::vector<Word> words = wordBoxes();
+    for (int n = 1; n <= c.cards; ++n) {
+        // The name's number is on the card's front and on its back, nowhere else.
+        const QString number = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+        std::vector<Word> found;
+        std::copy_if(words.begin(), words.end(), std::back_inserter(found),
+                     [&](const Word& word) { return word.text == number; });
+        ASSERT_EQ(found.size(), 2u) << number.toStdString();
+        const Word& front = found[0];
+        const Word& back = found[1];
+        EXPECT_EQ(front.page % 2, 1) << number.toStdString();
+        EXPECT_EQ(back.page, front.page + 1) << number.toStdString();
+        const int row = SlotOf(front) / 3;
+        const int column = SlotOf(front) % 3;
+        EXPECT_EQ(SlotOf(back), c.overASide ? row * 3 + (2 - column) : (2 - row) * 3 + column)
+            << number.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, Backs,
+    ::testing::Values(DuplexCase{"LongEdgeByDefault", {"--backs"}, 4, true, 2},
+                      DuplexCase{"ShortEdge", {"--backs", "--duplex", "short"}, 4, false, 2},
+                      DuplexCase{
+                          "LongEdgeOnTwoSheets", {"--backs", "--duplex", "long"}, 10, true, 4}),
+    [](const auto& param) { return std::string(param.param.title); });
+
+// Cut marks stand beside the printed cards only: nothing is drawn further
+// out than a mark reaches (5 mm), and the marks are there.
+struct MarksCase {
+    friend void PrintTo(const MarksCase& c, std::ostream* os) { *os << c.title; }
+    const char* title;
+    QStringList options;
+    int cards;
+    int page;
+    QList<int> filled;  // the slots with cards on that page
+};
+
+class CutMarks : public Cards, public ::testing::WithParamInterface<MarksCase> {};
+
+TEST_P(CutMarks, OnlyBesideThePrintedCards) {
+    const MarksCase& c = GetParam();
+    TW_SpellCollection spells;
+    for (int n = 1; n <= c.cards; ++n) spells.push_back(spell(n, shortDescription(n)));
+    ASSERT_EQ(cards(spellFile(spells), false, c.options).exitCode, 0);
+    const GrayPage gray = renderPage(pdf(), c.page, dir.filePath("marks"), 72);
+    ASSERT_GT(gray.width * gray.height, 0);
+
+    QRectF cardsMm;
+    for (const int slot : c.filled) {
+        cardsMm |= QRectF(GridLeftMm + (slot % 3) * CardWMm, GridTopMm + (slot / 3) * CardHMm,
+                          CardWMm, CardHMm);
+    }
+    const QRectF reach = cardsMm.adjusted(-5.5, -5.5, 5.5, 5.5);
+    const QRectF outlines = cardsMm.adjusted(-0.8, -0.8, 0.8, 0.8);
+    int beyond = 0;
+    int marks = 0;
+    for (int y = 0; y < gray.height; ++y) {
+        for (int x = 0; x < gray.width; ++x) {
+            if (!gray.Dark(x, y)) continue;
+            const QPointF mm((x + 0.5) / gray.dotsPerMm, (y + 0.5) / gray.dotsPerMm);
+            beyond += !reach.contains(mm);
+            marks += reach.contains(mm) && !outlines.contains(mm);
+        }
+    }
+    EXPECT_EQ(beyond, 0);
+    EXPECT_GT(marks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, CutMarks,
+    ::testing::Values(MarksCase{"OneRowOfFronts", {}, 3, 1, {0, 1, 2}},
+                      MarksCase{"ABackLongEdge", {"--backs"}, 1, 2, {2}},
+                      MarksCase{"ABackShortEdge", {"--backs", "--duplex", "short"}, 1, 2, {6}}),
+    [](const auto& param) { return std::string(param.param.title); });
 
 TEST_F(Cards, AnEmptyFileIsRefused) {
     const ToolRun r = cards(spellFile({}));

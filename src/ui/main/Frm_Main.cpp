@@ -2,6 +2,7 @@
 #include "ui/main/Frm_Main.h"
 
 #include "exchange/CViewer.h"
+#include "exchange/CastingTimeUnit.h"
 #include "exchange/FileType.h"
 #include "exchange/LoadedFile.h"
 #include "exchange/RedrawSuspension.h"
@@ -9,7 +10,6 @@
 #include "library/TW_Library.h"
 #include "model/TW_Error.h"
 #include "model/TrimBlanks.h"
-#include "ui/main/CastingTimeUnit.h"
 #include "ui/main/CommandRunner.h"
 #include "ui/main/LibrarySession.h"
 #include "ui/main/PrintCardsCommand.h"

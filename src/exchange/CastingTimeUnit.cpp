@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/main/CastingTimeUnit.h"
+#include "exchange/CastingTimeUnit.h"
 
 #include "exchange/CastingTimeUnits.h"
 

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "print/CardFront.h"
+
+#include <QPointF>
+#include <QRectF>
+
+class QPainter;
+
+// The back of a spell card: a light lattice in a frame around a plate with
+// the spell's name, level and schools, and the card's number when the spell
+// takes several, so a deck can be sorted face down.
+class CardBack {
+public:
+    explicit CardBack(QPainter& painter);
+
+    // Draws the back with its top left corner at origin.
+    void Draw(const CardPart& card, QPointF origin) const;
+
+private:
+    void Lattice(const QRectF& frame) const;
+    double Mm(double millimetres) const;
+
+    QPainter& m_painter;
+    double m_dotsPerInch;
+};

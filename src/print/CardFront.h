@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/TW_Spell.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <vector>
+
+class QFont;
+class QPainter;
+
+// One card of a spell: which of the spell's cards it is, and the lines of the
+// description it carries.
+struct CardPart {
+    const TW_Spell* spell = nullptr;
+    int number = 0;  // from 0
+    int count = 1;   // the spell's cards
+    int firstLine = 0;
+    int endLine = 0;
+};
+
+// The face of a spell card: name, level and schools, the spell's figures,
+// then its description at one size; a description that does not fit carries
+// on over further cards, each numbered of the spell's total. Lengths are in
+// the painter's device's dots, so the text is laid out for the device that
+// shows it.
+class CardFront {
+public:
+    explicit CardFront(QPainter& painter);
+
+    // The cards the spell takes, in order.
+    std::vector<CardPart> Plan(const TW_Spell& spell) const;
+    // Draws a card with its top left corner at origin.
+    void Draw(const CardPart& card, QPointF origin) const;
+
+    // The spell's description as it is laid out: its line breaks as line
+    // separators, without the blank end that would only take room.
+    static QString DescriptionText(const TW_Spell& spell);
+
+private:
+    // Lays out, and draws when draw is set, what stands above the
+    // description; returns where the description starts.
+    double Header(const CardPart& card, QPointF origin, bool draw) const;
+    // Wrapped text in width, clipped to maxHeight; returns the height used.
+    double Block(const QString& text, const QFont& font, QPointF at, double width, double maxHeight,
+                 bool draw) const;
+    double StatRow(const QString& label, const QString& value, QPointF at, bool draw) const;
+    void Rule(double left, double y) const;
+    double FooterHeight() const;
+    void Footer(const CardPart& card, QPointF origin) const;
+    // The room the description has on a card of the spell.
+    double DescriptionRoom(const CardPart& card) const;
+    double Mm(double millimetres) const;
+
+    QPainter& m_painter;
+    double m_dotsPerInch;
+};

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The card's size and type, shared by its front and its back. Every text on a
+// card is at least SmallestPt, so a card stays readable at arm's length.
+namespace CardStyle {
+
+inline constexpr double WidthMm = 63.0;
+inline constexpr double HeightMm = 88.0;
+inline constexpr double PaddingMm = 3.5;
+inline constexpr double CornerMm = 2.5;
+
+inline constexpr double TitlePt = 10.5;
+inline constexpr double SubtitlePt = 7.0;
+// One size for every description, long or short: a description that does not
+// fit carries on over further cards instead of shrinking.
+inline constexpr double DescriptionPt = 7.0;
+inline constexpr double SmallestPt = 6.5;
+
+// A font of the family the cards are set in.
+inline QFont Font(double points, bool bold = false, bool italic = false) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    // Spacing other than none turns ligatures off, so "ff" stays two letters
+    // for whoever searches or copies the text.
+    font.setLetterSpacing(QFont::PercentageSpacing, 100.001);
+    return font;
+}
+
+}  // namespace CardStyle
