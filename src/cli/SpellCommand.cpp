@@ -2,6 +2,7 @@
 #include "cli/SpellCommand.h"
 
 #include "cli/TerminalText.h"
+#include "exchange/CastingTimeUnit.h"
 #include "library/LibraryReader.h"
 #include "library/NearestNames.h"
 #include "model/TW_Error.h"
@@ -51,7 +52,9 @@ void WriteField(QTextStream& out, const QString& label, const QString& value, in
 
 QString CastingTime(const TW_Spell& spell) {
     const QString count = spell.Fetch_Spell_Casting_Time().trimmed();
-    const QString unit = spell.Fetch_Spell_Casting_Time_Type().trimmed();
+    // As the window and the cards show it ("Hour(s)", where files say "Hours(s)").
+    const QString unit =
+        CastingTimeUnit::EntryForUnit(spell.Fetch_Spell_Casting_Time_Type()).trimmed();
     return count.isEmpty() ? unit : unit.isEmpty() ? count : count + u' ' + unit;
 }
 

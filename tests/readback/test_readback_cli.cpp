@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Listing, SpellShowsEveryFieldLabelledTheDescriptionWrappedAndItsSpellbooks) {
     storeSpell(
-        {"Veil of Ash", "3", "Rare", "2", "114", "V,S,M", "30 yards", "1 turn", "", "1", "Round(s)",
+        {"Veil of Ash", "3", "Rare", "2", "114", "V,S,M", "30 yards", "1 turn", "", "1", "Hours(s)",
          "Neg.", "Ash falls like snow over the whole field.\r\nIt lasts until dawn.", "Corbin"},
         {"Necromancy", "Abjuration"});
     storeSpellbook({"Cinder Codex", "5"}, {"VEIL OF ASH"});
@@ -312,7 +312,7 @@ TEST_F(Listing, SpellShowsEveryFieldLabelledTheDescriptionWrappedAndItsSpellbook
               "Caster:         Corbin\n"
               "Book:           Book 2, p. 114\n"
               "Frequency:      Rare\n"
-              "Casting time:   1 Round(s)\n"
+              "Casting time:   1 Hour(s)\n"
               "Range:          30 yards\n"
               "Duration:       1 turn\n"
               "Area of effect: \n"
