@@ -14,6 +14,7 @@ enum class Option {
     Lossy,
     SkipMissing,
     Page,
+    Printer,
     Library,
     Schools,
     NoReplaceList,

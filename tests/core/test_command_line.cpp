@@ -49,6 +49,7 @@ const struct {
     {{"--lossy"}, "lossy", {"export"}},
     {{"--skip-missing"}, "skip-missing", {"export", "cards"}},
     {{"--page", "a4"}, "page", {"cards"}},
+    {{"--printer", "x"}, "printer", {"cards"}},
     {{"--schools", "x"}, "schools", {"create"}},
     {{"--no-replace-list"}, "no-replace-list", {"import"}},
     {{"--no-replace-details"}, "no-replace-details", {"import"}},
