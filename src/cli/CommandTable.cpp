@@ -353,9 +353,10 @@ const std::vector<Command>& CommandList() {
         {.name = "cards",
          .files = FileCount::AtMostOne,
          .options = {Name, School, Level, Caster, Spellbook, Output, SkipMissing, Page, Printer},
-         .usage = {{"(FILE | --spellbook NAME | [FILTERS]) (-o OUT.pdf | --printer NAME) "
-                    "[--page SIZE]",
-                    "print spell cards, nine to a page"}},
+         .usage = {{"(FILE | --spellbook NAME | [FILTERS]) -o OUT.pdf [--page SIZE]",
+                    "print spell cards, nine to a page"},
+                   {"(FILE | --spellbook NAME | [FILTERS]) --printer NAME [--page SIZE]",
+                    "send them to a CUPS printer instead"}},
          .handler = RunCards,
          .printsCards = true},
         {.name = "grant",

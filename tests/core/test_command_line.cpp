@@ -131,8 +131,8 @@ TEST(TwLibraryCommandLine, HelpListsEveryCommandInOneBlock) {
         listed.append(match.captured(1));
     }
     EXPECT_EQ(listed, (QStringList{"show", "check", "create", "import", "schools", "copy", "config",
-                                   "spells", "spellbooks", "export", "export", "cards", "grant",
-                                   "revoke", "upgrade"}));
+                                   "spells", "spellbooks", "export", "export", "cards", "cards",
+                                   "grant", "revoke", "upgrade"}));
     EXPECT_FALSE(commandLine.match(help.sliced(end)).hasMatch()) << help.toStdString();
     // Texts line up: beside a synopsis that leaves room, else on its own lines.
     EXPECT_TRUE(
