@@ -19,7 +19,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
   clang-14 libclang-rt-14-dev python3
   poppler-utils fonts-dejavu-core
   dpkg-dev file lintian at-spi2-core python3-pyatspi x11-utils
-  postgresql libpq-dev postgresql-client"
+  postgresql libpq-dev postgresql-client
+  cups-daemon cups-client"
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else

@@ -2,12 +2,14 @@
 #include "cli/CardsCommand.h"
 
 #include "cli/CardsModule.h"
+#include "cli/CupsQueue.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/ExchangeFile.h"
 #include "cli/ReadbackCommands.h"
 #include "model/TW_Error.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace CardsCommand {
@@ -38,16 +40,47 @@ int Cards(const LibrarySettings& settings, const Options& options, CardsModule& 
             return 1;
         }
     }
+    // A printer is sent a PDF made for it, which goes once CUPS has its copy.
+    QTemporaryDir spool;
+    const QString pdf = options.printer.isEmpty()
+                            ? options.output
+                            : spool.filePath(QStringLiteral("spell-cards.pdf"));
+    if (!options.printer.isEmpty() && !spool.isValid()) {
+        err << "tw-library: cannot make a folder for the cards to print: " << spool.errorString()
+            << Qt::endl;
+        return 1;
+    }
     QString problem;
     CardsPrinted printed;
-    if (!module.Print(spells, options.output, options.cards, printed, problem)) {
+    if (!module.Print(spells, pdf, options.cards, printed, problem)) {
         err << "tw-library: " << problem << Qt::endl;
         return 1;
     }
     const int pages = printed.pages;
-    out << "Wrote " << printed.cards << " cards of " << spells.size() << " spells on " << pages
-        << (pages == 1 ? " page" : " pages") << " to " << QDir::toNativeSeparators(options.output)
-        << '\n';
+    const QString onPages =
+        QStringLiteral(" on %1 %2").arg(pages).arg(pages == 1 ? "page" : "pages");
+    if (options.printer.isEmpty()) {
+        out << "Wrote " << printed.cards << " cards of " << spells.size() << " spells" << onPages
+            << " to " << QDir::toNativeSeparators(options.output) << '\n';
+    } else {
+        QString job;
+        try {
+            // Backs are laid out for the edge asked for; the printer is told
+            // to turn the sheet on that edge, where it can print both sides.
+            QStringList lpOptions;
+            if (options.cards.backs) {
+                lpOptions << (options.cards.duplex == CardOptions::Duplex::ShortEdge
+                                  ? QStringLiteral("sides=two-sided-short-edge")
+                                  : QStringLiteral("sides=two-sided-long-edge"));
+            }
+            job = CupsQueue(options.printer).Submit(pdf, QStringLiteral("Spell cards"), lpOptions);
+        } catch (const TW_Error& e) {
+            err << "tw-library: " << e.Description() << Qt::endl;
+            return 1;
+        }
+        out << "Sent " << printed.cards << " cards of " << spells.size() << " spells" << onPages
+            << " to printer " << options.printer << " as job " << job << '\n';
+    }
     for (const QString& name : skipped) out << "Left out \"" << name << "\": not in the library\n";
     out.flush();
     return 0;

@@ -21,7 +21,8 @@ struct Options {
     std::optional<QString> spellbook;  // a stored spellbook
     SpellFilter filter;                // otherwise: the stored spells it takes
     bool skipMissing = false;
-    QString output;
+    QString output;   // the PDF to write, or
+    QString printer;  // the CUPS queue to send the cards to
     CardOptions cards;
 };
 

@@ -13,6 +13,7 @@
 #include "cli/SpellCommand.h"
 #include "cli/UpgradeCommand.h"
 #include "exchange/FileType.h"
+#include "model/PaperSizes.h"
 #include "model/TrimBlanks.h"
 
 #include <QDir>
@@ -74,7 +75,13 @@ constexpr OptionFacts OptionTable[] = {
     {.option = Page,
      .name = "page",
      .valueName = "size",
-     .description = "cards: a4 (default) or letter."},
+     .description = "cards: the paper, by libpaper's names: a4, a5, letter, legal, ...; "
+                    "by default the system's (PAPERSIZE, /etc/papersize), else a4."},
+    {.option = Printer,
+     .name = "printer",
+     .valueName = "name",
+     .description = "cards: send the cards to the CUPS printer NAME (through lp) instead of "
+                    "writing -o FILE."},
     {.option = Library,
      .name = "library",
      .valueName = "path",
@@ -259,14 +266,19 @@ int RunCards(const Invocation& call) {
     if (call.line.IsSet(SkipMissing) && !options.spellbook) {
         return call.Refuse(QStringLiteral("--skip-missing belongs to --spellbook"));
     }
-    if (!call.line.IsSet(Output)) return call.Refuse(QStringLiteral("cards needs -o FILE"));
-    const QString page = call.line.Value(Page, QStringLiteral("a4"));
-    if (page != u"a4" && page != u"letter") {
-        return call.Refuse(QStringLiteral("unknown page size '%1'").arg(page));
+    if (call.line.IsSet(Output) == call.line.IsSet(Printer)) {
+        return call.Refuse(QStringLiteral("cards needs one of -o FILE and --printer NAME"));
+    }
+    // Without --page the module takes the system's paper.
+    const QString page = call.line.Value(Page);
+    if (call.line.IsSet(Page) && !PaperSizes::Named(page)) {
+        return call.Refuse(
+            QStringLiteral("unknown page size '%1' (%2)").arg(page, PaperSizes::SomeNames()));
     }
     options.filter = call.line.Filter();
     options.skipMissing = call.line.IsSet(SkipMissing);
     options.output = call.line.Value(Output);
+    options.printer = call.line.Value(Printer);
     options.cards.paper = page;
     return CardsCommand::Cards(call.settings, options, call.cards, call.out, call.err);
 }
@@ -377,11 +389,13 @@ const std::vector<Command>& CommandList() {
         {.name = "cards",
          .files = FileCount::AtMostOne,
          .options = {Name, School, Level, Caster, Spellbook, Output, SkipMissing, Backs, Duplex,
-                     Page},
+                     Page, Printer},
          .usage =
-             {{"(FILE | --spellbook NAME | [FILTERS]) -o OUT.pdf [--backs [--duplex long|short]] "
-               "[--page a4|letter]",
-               "print spell cards, nine to a page"}},
+             {{"(FILE | --spellbook NAME | [FILTERS]) -o OUT.pdf [--backs [--duplex long|short]]\n"
+               "[--page SIZE]",
+               "print spell cards, nine to a page"},
+              {"(FILE | --spellbook NAME | [FILTERS]) --printer NAME [--backs ...] [--page SIZE]",
+               "send them to a CUPS printer instead"}},
          .handler = RunCards,
          .printsCards = true},
         {.name = "grant",

@@ -16,6 +16,7 @@ enum class Option {
     Backs,
     Duplex,
     Page,
+    Printer,
     Library,
     Schools,
     NoReplaceList,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/SpellCards.h"
 
+#include "model/PaperSizes.h"
 #include "model/TW_Error.h"
 #include "model/WorkProgress.h"
 #include "print/CardBack.h"
@@ -28,17 +29,20 @@ constexpr int PdfResolution = 600;
 }  // namespace
 
 QPageSize SpellCards::PaperOf(const CardOptions& options) {
-    if (options.paper.isEmpty()) return QPageSize(QPageSize::A4);
-    for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
-        const auto size = static_cast<QPageSize::PageSizeId>(id);
-        if (size != QPageSize::Custom &&
-            QPageSize::key(size).compare(options.paper, Qt::CaseInsensitive) == 0)
-            return QPageSize(size);
+    PaperSizes::Paper paper;
+    if (options.paper.isEmpty()) {
+        paper = PaperSizes::Default();
+    } else if (auto named = PaperSizes::Named(options.paper)) {
+        paper = *named;
+    } else {
+        throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("SpellCards"),
+                       QStringLiteral("\"%1\" is no paper size known here (%2).")
+                           .arg(options.paper, PaperSizes::SomeNames()));
     }
-    throw TW_Error(
-        TW_Error::InvalidPropertyValue, QStringLiteral("SpellCards"),
-        QStringLiteral("\"%1\" is no paper size known here (a4, letter, a5, legal, ...).")
-            .arg(options.paper));
+    // Matched to Qt's own size of those measures, so a printer is asked for
+    // "A4" or "Letter" by the name it knows.
+    return QPageSize(QSizeF(paper.widthPt, paper.heightPt), QPageSize::Point, QString(),
+                     QPageSize::FuzzyMatch);
 }
 
 CardsPrinted SpellCards::Print(const TW_SpellCollection& spells, const QString& path,

@@ -52,6 +52,7 @@ const struct {
     {{"--backs"}, "backs", {"cards"}},
     {{"--duplex", "short"}, "duplex", {"cards"}},
     {{"--page", "a4"}, "page", {"cards"}},
+    {{"--printer", "x"}, "printer", {"cards"}},
     {{"--schools", "x"}, "schools", {"create"}},
     {{"--no-replace-list"}, "no-replace-list", {"import"}},
     {{"--no-replace-details"}, "no-replace-details", {"import"}},
@@ -134,7 +135,7 @@ TEST(TwLibraryCommandLine, HelpListsEveryCommandInOneBlock) {
     }
     EXPECT_EQ(listed, (QStringList{"show", "check", "create", "import", "schools", "copy", "config",
                                    "spells", "spell", "spellbooks", "export", "export", "cards",
-                                   "grant", "revoke", "upgrade"}));
+                                   "cards", "grant", "revoke", "upgrade"}));
     EXPECT_FALSE(commandLine.match(help.sliced(end)).hasMatch()) << help.toStdString();
     // Texts line up: beside a synopsis that leaves room, else on its own lines.
     EXPECT_TRUE(

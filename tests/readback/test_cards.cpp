@@ -77,6 +77,9 @@ ToolRun run(const QString& program, const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");  // the cards never need one
     env.remove("QT_QPA_PLATFORM");
+    // The cards' places are worked out for A4 unless --page says otherwise.
+    env.remove("PAPERSIZE");
+    env.insert("PAPERCONF", "/nonexistent/papersize");
     p.setProcessEnvironment(env);
     p.start(path, args);
     EXPECT_TRUE(p.waitForFinished(60000));

@@ -399,7 +399,7 @@ TEST_F(Listing, CardsOfAStoredSpellbookOrOfTheFilteredSpells) {
     EXPECT_TRUE(filtered.out.startsWith("Wrote 2 cards of 2 spells")) << filtered.out.toStdString();
 
     EXPECT_EQ(run({"cards", "x.spel", "--level", "1", "-o", "l.pdf"}).exitCode, 2);
-    EXPECT_EQ(run({"cards", "--page", "a5", "-o", "l.pdf"}).exitCode, 2);
+    EXPECT_EQ(run({"cards", "--page", "a11", "-o", "l.pdf"}).exitCode, 2);
 }
 
 TEST_F(ReadbackCli, AValueThatWouldNotReadBackIsRefusedOrReplacedWithLossy) {
@@ -466,13 +466,24 @@ INSTANTIATE_TEST_SUITE_P(
                   .exitCode = 1}),
     [](const auto& param) { return std::string(param.param.title); });
 
-TEST(ReadbackProgram, OnlyTheCardsModuleNeedsQtGui) {
+QByteArray Needed(const QString& binary) {
     QProcess p;
-    p.start("readelf", {"--dynamic", QStringLiteral(TW_BIN_DIR "/tw-library")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QByteArray needed = p.readAllStandardOutput();
+    p.start("readelf", {"--dynamic", binary});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << binary.toStdString();
+    return p.readAllStandardOutput();
+}
+
+TEST(ReadbackProgram, OnlyTheCardsModuleNeedsQtGui) {
+    const QByteArray needed = Needed(QStringLiteral(TW_BIN_DIR "/tw-library"));
     EXPECT_TRUE(needed.contains("libQt6Core")) << needed.toStdString();
     EXPECT_FALSE(needed.contains("libQt6Gui")) << needed.toStdString();
+    EXPECT_FALSE(needed.contains("libQt6PrintSupport")) << needed.toStdString();
+    // The module draws with Qt Gui; a printer is reached through lp, not Qt.
+    const QByteArray module = Needed(QStringLiteral(TW_CARDS_MODULE_FILE));
+    EXPECT_TRUE(module.contains("libQt6Gui")) << module.toStdString();
+    EXPECT_FALSE(module.contains("libQt6PrintSupport")) << module.toStdString();
+    EXPECT_FALSE(module.contains("libQt6Widgets")) << module.toStdString();
 }
 
 // --- the property, over generated libraries -----------------------------------

@@ -1,22 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File, Print Spell Cards in the window: the checked spells of the shown file
-// to a PDF chosen in the save dialog, the result in status panel 2.
+// through the print dialog (answered here as a person printing to a PDF file
+// would), on the system's paper unless another is chosen there, the result in
+// status panel 2.
 #include "WindowFixture.h"
 
 #include "ui/toolkit/ModalAnswers.h"
+#include "ui/toolkit/StatusBar.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
 
-QString pdfText(const QString& path) {
+QString Tool(const QString& tool, const QStringList& args) {
     QProcess p;
-    p.start(QStandardPaths::findExecutable("pdftotext"), {path, "-"});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    p.start(QStandardPaths::findExecutable(tool), args);
+    EXPECT_TRUE(p.waitForFinished(30000)) << tool.toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// pdfinfo's "Page size:" as "612 x 792".
+QString PageSize(const QString& pdf) {
+    return QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+ x [\\d.]+) pts"))
+        .match(Tool(QStringLiteral("pdfinfo"), {pdf}))
+        .captured(1);
 }
 
 struct PrintCase {
@@ -24,17 +35,36 @@ struct PrintCase {
     const char* title;
     bool uncheckAll = false;
     const char* answer = "cards.pdf";  // in the test's folder; nullptr: Cancel
-    QString panel;
+    const char* papersize = "";        // the system's paper (PAPERCONF's word)
+    std::optional<QPageSize::PageSizeId> chosenPaper = std::nullopt;
+    bool backs = false;  // the dialog's "Print card backs"
+    // Status panel 2 afterwards; nullptr: as it was before.
+    const char* panel = nullptr;
     QStringList messages = {};
     QStringList printed = {};  // names found in the PDF
+    const char* size = "";     // its page size in points
+    int pages = 1;
     int unansweredDialogs = 0;
 };
 
-class PrintCards : public WindowFixture, public ::testing::WithParamInterface<PrintCase> {};
+class PrintCards : public WindowFixture, public ::testing::WithParamInterface<PrintCase> {
+protected:
+    void TearDown() override {
+        qunsetenv("PAPERCONF");
+        WindowFixture::TearDown();
+    }
+};
 
-TEST_P(PrintCards, CheckedSpellsToTheChosenPdf) {
+TEST_P(PrintCards, CheckedSpellsThroughThePrintDialog) {
     const PrintCase& c = GetParam();
     QTemporaryDir folder;
+    QFile conf(folder.filePath("papersize"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write(c.papersize);
+    conf.close();
+    qputenv("PAPERCONF", conf.fileName().toLocal8Bit());
+    qunsetenv("PAPERSIZE");
+
     StartWindow(Example("Arcane.spel"));
     ASSERT_EQ(RowTexts().size(), 5);
     if (c.uncheckAll) {
@@ -44,41 +74,73 @@ TEST_P(PrintCards, CheckedSpellsToTheChosenPdf) {
     }
     const QString path = c.answer ? folder.filePath(c.answer) : QString();
     if (c.answer) {
-        ModalAnswers::QueueFileName(path);
+        ModalAnswers::QueuePrint({.pdfPath = path, .paper = c.chosenPaper, .choice = c.backs});
     } else {
-        ModalAnswers::QueueCancel();
+        ModalAnswers::QueuePrintCancel();
     }
+    // What an earlier command left there, which a cancel leaves standing.
+    const QString panelBefore = QStringLiteral("Imported 5 spells");
+    Control<StatusBar>("SB")->SetPanelText(2, panelBefore);
     Choose("Menu_File_Print_Cards");
 
     QStringList messages;
     for (const ModalAnswers::Message& m : ModalAnswers::TakeMessages()) messages.append(m.text);
     EXPECT_EQ(messages.size(), c.messages.size()) << messages.join(" / ").toStdString();
     for (qsizetype i = 0; i < std::min(messages.size(), c.messages.size()); ++i)
-        EXPECT_TRUE(messages[i].startsWith(c.messages[i])) << messages[i].toStdString();
-    EXPECT_EQ(Panel(2), c.panel);
+        EXPECT_TRUE(messages[i].contains(c.messages[i])) << messages[i].toStdString();
+    EXPECT_EQ(Panel(2), c.panel ? QString::fromUtf8(c.panel) : panelBefore);
     EXPECT_TRUE(PointersAtDefault(*window));
-    EXPECT_EQ(ModalAnswers::QueuedFileAnswers(), c.unansweredDialogs);
+    EXPECT_EQ(ModalAnswers::QueuedPrintAnswers(), c.unansweredDialogs);
+    EXPECT_EQ(ModalAnswers::UnexpectedDialogs(), 0);
     EXPECT_EQ(QFile::exists(path), !c.printed.isEmpty());
     if (!c.printed.isEmpty()) {
-        const QString text = pdfText(path);
+        const QString text = Tool(QStringLiteral("pdftotext"), {path, "-"}).simplified();
         for (const QString& name : c.printed)
             EXPECT_TRUE(text.contains(name)) << name.toStdString();
         EXPECT_FALSE(text.contains("Whisper of Thorns"));
+        EXPECT_EQ(PageSize(path), c.size);
+        EXPECT_TRUE(
+            Tool(QStringLiteral("pdfinfo"), {path})
+                .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\n").arg(c.pages))));
     }
-    while (ModalAnswers::QueuedFileAnswers() > 0) ModalAnswers::NextFileAnswer();
+    while (ModalAnswers::QueuedPrintAnswers() > 0) ModalAnswers::NextPrintAnswer();
 }
+
+const QStringList Checked = {"Ember Lattice", "Gloom Ward", "Chorus of Bees", "Stone Lantern"};
 
 INSTANTIATE_TEST_SUITE_P(
     Window, PrintCards,
-    ::testing::Values(PrintCase{.title = "Printed",
+    ::testing::Values(PrintCase{.title = "OnTheDefaultPaper",
                                 .panel = "4 spell cards of 4 spells printed to cards.pdf",
-                                .printed = {"Ember Lattice", "Gloom Ward", "Chorus of Bees",
-                                            "Stone Lantern"}},
-                      PrintCase{.title = "Cancelled", .answer = nullptr, .panel = ""},
+                                .printed = Checked,
+                                .size = "595 x 842"},
+                      PrintCase{.title = "OnTheSystemsPaper",
+                                .papersize = "# this machine\nletter\n",
+                                .panel = "4 spell cards of 4 spells printed to cards.pdf",
+                                .printed = Checked,
+                                .size = "612 x 792"},
+                      PrintCase{.title = "OnThePaperChosenInTheDialog",
+                                .papersize = "letter\n",
+                                .chosenPaper = QPageSize::A5,
+                                .panel = "4 spell cards of 4 spells printed to cards.pdf",
+                                .printed = Checked,
+                                .size = "420 x 595"},
+                      PrintCase{.title = "WithTheirBacks",
+                                .backs = true,
+                                .panel = "4 spell cards of 4 spells printed to cards.pdf",
+                                .printed = Checked,
+                                .size = "595 x 842",
+                                .pages = 2},
+                      PrintCase{.title = "CancelledSilently", .answer = nullptr},
                       PrintCase{.title = "UnwritableFolder",
                                 .answer = "no-such-folder/cards.pdf",
                                 .panel = "",
-                                .messages = {"Cannot write"}},
+                                .messages = {"Cannot start printing"}},
+                      PrintCase{.title = "UnknownSystemPaper",
+                                .papersize = "foolscap\n",
+                                .panel = "",
+                                .messages = {"papersize names the paper \"foolscap\""},
+                                .unansweredDialogs = 1},
                       PrintCase{.title = "NothingChecked",
                                 .uncheckAll = true,
                                 .panel = "",

@@ -537,7 +537,7 @@ void Frm_Main::Menu_File_Open_Click() {
 
 void Frm_Main::Menu_File_Print_Cards_Click() {
     m_commands->Run({.clearsStatus = true, .quietCancel = true}, [this] {
-        PrintCardsCommand::Run(this, CD_Save, m_shown.spells, *m_LV_Spells, *SB);
+        PrintCardsCommand::Run(this, m_printDialog, m_shown.spells, *m_LV_Spells, *SB);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "library/SpellEditorView.h"
 #include "ui/toolkit/FileOpenDialog.h"
 #include "ui/toolkit/FileSaveDialog.h"
+#include "ui/toolkit/PrintDialog.h"
 #include "ui/toolkit/ReportListView.h"
 #include "ui/toolkit/ToolbarButton.h"
 
@@ -170,6 +171,8 @@ private:
     StatusBar* SB = nullptr;
     FileOpenDialog CD;
     FileSaveDialog CD_Save;
+    // Remembers whether the card backs were printed last time.
+    PrintDialog m_printDialog;
 
     QMenu* Menu_File = nullptr;
     QAction* Menu_File_Open = nullptr;

@@ -3,16 +3,18 @@
 
 #include "model/SpellCollection.h"
 
-class FileSaveDialog;
 class ListView;
+class PrintDialog;
 class StatusBar;
 class QWidget;
 
 // File, Print Spell Cards: the checked spells of the shown file, in file
-// order, as spell cards in a PDF chosen in a save dialog. Status panel 2 tells
-// what was written. Throws TW_Error (number 32755 when the dialog is cancelled).
+// order, as spell cards on a printer or a PDF chosen in the system's print
+// dialog, which opens on the system's paper and offers the card backs and a
+// preview. Status panel 2 tells what was printed where; a cancel leaves it as
+// it was. Throws TW_Error.
 class PrintCardsCommand {
 public:
-    static void Run(QWidget* parent, FileSaveDialog& dialog, const TW_SpellCollection& loaded,
+    static void Run(QWidget* parent, PrintDialog& dialog, const TW_SpellCollection& loaded,
                     const ListView& list, StatusBar& status);
 };

@@ -14,6 +14,8 @@ struct State {
     bool armed = false;
     std::deque<FileAnswer> fileAnswers;
     std::deque<bool> questionAnswers;
+    // An empty optional for Cancel.
+    std::deque<std::optional<ModalAnswers::PrintAnswer>> printAnswers;
     QList<ModalAnswers::Message> messages;
     int unexpected = 0;
 };
@@ -44,6 +46,25 @@ void ModalAnswers::QueueQuestionAnswer(bool yes) { Current().questionAnswers.pus
 
 int ModalAnswers::QueuedQuestionAnswers() {
     return static_cast<int>(Current().questionAnswers.size());
+}
+
+void ModalAnswers::QueuePrint(const PrintAnswer& answer) {
+    Current().printAnswers.emplace_back(answer);
+}
+
+void ModalAnswers::QueuePrintCancel() { Current().printAnswers.emplace_back(std::nullopt); }
+
+int ModalAnswers::QueuedPrintAnswers() { return static_cast<int>(Current().printAnswers.size()); }
+
+std::optional<ModalAnswers::PrintAnswer> ModalAnswers::NextPrintAnswer() {
+    State& s = Current();
+    if (s.printAnswers.empty()) {
+        ++s.unexpected;
+        return std::nullopt;
+    }
+    const std::optional<PrintAnswer> answer = s.printAnswers.front();
+    s.printAnswers.pop_front();
+    return answer;
 }
 
 int ModalAnswers::QueuedFileAnswers() { return static_cast<int>(Current().fileAnswers.size()); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QPageSize>
 #include <QString>
 
 #include <optional>
@@ -10,9 +11,9 @@
 // windows. While armed, MessageBox and FileOpenDialog show nothing: a message
 // box is recorded and answered OK at once; a question is recorded like a
 // message and takes the oldest queued Yes or No; a file-open dialog takes the
-// oldest queued file answer. A question or dialog with no answer queued is
-// answered No or Cancel and counted as unexpected. So nothing ever waits for a
-// person.
+// oldest queued file answer; a print dialog the oldest queued print answer. A question or dialog
+// with no answer queued is answered No or Cancel and counted as unexpected. So nothing ever waits
+// for a person.
 class ModalAnswers {
 public:
     struct Message {
@@ -20,6 +21,16 @@ public:
         QString text;
         // The application-wide or the parent window's pointer was the hourglass.
         bool underBusyPointer = false;
+    };
+
+    // How a print dialog is answered: print to a PDF file, as a person would
+    // choose "Print to File (PDF)" there.
+    struct PrintAnswer {
+        QString pdfPath;
+        // The paper chosen in the dialog; none keeps the one it opened with.
+        std::optional<QPageSize::PageSizeId> paper;
+        bool choice = false;  // the dialog's own check box
+        bool duplexShortSide = false;
     };
 
     // Arming (and disarming) forgets every queued answer and recorded message.
@@ -32,13 +43,18 @@ public:
     static void QueueCancel();
     static int QueuedFileAnswers();
 
+    // Next answers of the print dialog, oldest first.
+    static void QueuePrint(const PrintAnswer& answer);
+    static void QueuePrintCancel();
+    static int QueuedPrintAnswers();
+
     // Next answers of questions, oldest first: true for Yes.
     static void QueueQuestionAnswer(bool yes);
     static int QueuedQuestionAnswers();
 
     // Message boxes and questions shown since the last call, oldest first.
     static QList<Message> TakeMessages();
-    // File-open dialogs and questions that found no queued answer.
+    // File and print dialogs and questions that found no queued answer.
     static int UnexpectedDialogs();
 
     // For the toolkit: record a message box; take the next file answer
@@ -46,4 +62,6 @@ public:
     static void RecordMessage(const Message& message);
     static std::optional<QString> NextFileAnswer();
     static bool NextQuestionAnswer();
+    // The next print answer (an empty optional means Cancel).
+    static std::optional<PrintAnswer> NextPrintAnswer();
 };
