@@ -19,6 +19,7 @@
 #include "ui/toolkit/Twips.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -329,6 +330,12 @@ TEST_F(ListFixture, KeysMoveFromRowToRowAsInAList) {
         // Typing a name's first letter finds it only while the name column is current.
         EXPECT_EQ(list.currentIndex().column(), 0) << QKeySequence(c.key).toString().toStdString();
     }
+    // Typing finds a name also after a click on another column.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(1, 2));
+    ASSERT_EQ(list.SelectedIndex(), 1);
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);  // a new search, not "ww"
+    QTest::keyClick(&list, Qt::Key_W);
+    EXPECT_EQ(list.SelectedIndex(), 3);
 }
 
 TEST_F(UiTest, ChooseOnlyListSelectsOnlyItsOwnEntries) {

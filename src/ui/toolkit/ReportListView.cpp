@@ -34,7 +34,7 @@ ReportListView::ReportListView(QWidget* parent)
     setTabKeyNavigation(false);  // Tab leaves the list for the next control
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
-    // Fixed heights let the view find a row by arithmetic, never measuring one.
+    // No row is ever measured; a list's row is lower than a header's least section.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
     FitRowHeight();
@@ -312,6 +312,15 @@ QModelIndex ReportListView::moveCursor(CursorAction cursorAction, Qt::KeyboardMo
             return moved.isValid() ? m_model->index(moved.row(), 0) : moved;
         }
     }
+}
+
+void ReportListView::keyboardSearch(const QString& search) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.column() != 0) {
+        selectionModel()->setCurrentIndex(m_model->index(current.row(), 0),
+                                          QItemSelectionModel::NoUpdate);
+    }
+    QTableView::keyboardSearch(search);
 }
 
 void ReportListView::FitRowHeight() {

@@ -61,6 +61,9 @@ public:
     // Setting true sorts the rows now by SortKey and SortOrder.
     void SetSorted(bool sorted);
 
+    // Typing finds a row by its spell's name, whichever column was clicked last.
+    void keyboardSearch(const QString& search) override;
+
 signals:
     // Column header position from 1.
     void ColumnClick(int column);
