@@ -76,7 +76,7 @@ double readerSeconds(const QString& path, bool spellbook) {
 }
 
 void clickHeader(Frm_Main& window, int column) {
-    QHeaderView* header = window.LV_Spells().header();
+    QHeaderView* header = window.LV_Spells().horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
 }

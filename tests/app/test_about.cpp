@@ -13,11 +13,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <optional>
 
@@ -346,14 +348,18 @@ TEST(GetKeyValueOfSizeZero, RaisesAndStillClosesTheKey) {
 
 // --- The desktop's stand-ins ---------------------------------------------------------
 
-// A PATH of the test's own holding executables of the given names.
+// A PATH of the test's own holding executables of the given names. Each, when
+// run, writes its arguments one to a line into its path + ".args"; it finds
+// nothing through PATH, which holds only its folder.
 class ToolPath {
 public:
     explicit ToolPath(const QStringList& names) : m_oldPath(qgetenv("PATH")) {
         for (const QString& name : names) {
             QFile tool(m_dir.filePath(name));
             tool.open(QIODevice::WriteOnly);
-            tool.write("#!/bin/sh\nexit 0\n");
+            tool.write(
+                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\n"
+                "/bin/mv \"$0.part\" \"$0.args\"\n");
             tool.close();
             tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
@@ -408,6 +414,111 @@ INSTANTIATE_TEST_SUITE_P(
                       DesktopCase{"One", {"hardinfo"}, "hardinfo"},
                       DesktopCase{"FirstOfTheListWins", {"cpu-x", "kinfocenter"}, "kinfocenter"}),
     [](const ::testing::TestParamInfo<DesktopCase>& p) { return std::string(p.param.name); });
+
+// Sets XDG_CURRENT_DESKTOP, or unsets it for nullptr, for the test's life.
+class CurrentDesktop {
+public:
+    explicit CurrentDesktop(const char* value)
+        : m_had(qEnvironmentVariableIsSet(Name)), m_before(qgetenv(Name)) {
+        if (value != nullptr) {
+            qputenv(Name, value);
+        } else {
+            qunsetenv(Name);
+        }
+    }
+    ~CurrentDesktop() {
+        if (m_had) {
+            qputenv(Name, m_before);
+        } else {
+            qunsetenv(Name);
+        }
+    }
+    CurrentDesktop(const CurrentDesktop&) = delete;
+    CurrentDesktop& operator=(const CurrentDesktop&) = delete;
+
+private:
+    static constexpr const char* Name = "XDG_CURRENT_DESKTOP";
+    bool m_had;
+    QByteArray m_before;
+};
+
+// The lines a started stand-in wrote, once it has; nothing if it never ran.
+std::optional<QStringList> ArgumentsWritten(const QString& tool) {
+    QFile written(tool + QStringLiteral(".args"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!written.exists() && clock.elapsed() < 20000) QThread::msleep(20);
+    if (!written.open(QIODevice::ReadOnly)) return std::nullopt;
+    return QString::fromUtf8(written.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+const QStringList EveryTool = {
+    "kinfocenter", "hardinfo2",   "hardinfo",          "cpu-x",
+    "lshw-gtk",    "xfce4-about", "cinnamon-settings", "gnome-control-center"};
+
+struct RunningDesktopCase {
+    const char* name;
+    const char* currentDesktop;  // nullptr: not set
+    QStringList onPath;
+    QString started;
+    QStringList arguments;
+    friend void PrintTo(const RunningDesktopCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RunningDesktop : public AboutBox, public ::testing::WithParamInterface<RunningDesktopCase> {};
+
+TEST_P(RunningDesktop, StartsItsOwnSystemInformationProgram) {
+    const RunningDesktopCase& c = GetParam();
+    const CurrentDesktop desktop(c.currentDesktop);
+    const ToolPath tools(c.onPath);
+    DesktopRegistry registry;
+    DesktopProgramStarter starter;
+    SystemInfo systemInfo(registry, starter);
+    Frm_About::UseSystemInfo(&systemInfo);
+
+    Frm_About& about = Frm_About::Open();
+    QTest::mouseClick(Control<QPushButton>(about, "cmdSysInfo"), Qt::LeftButton);
+
+    EXPECT_EQ(TakeMessages(), QStringList());
+    EXPECT_EQ(ArgumentsWritten(tools.Path(c.started)), c.arguments);
+    for (const QString& other : c.onPath) {
+        if (other != c.started) {
+            EXPECT_FALSE(QFile::exists(tools.Path(other) + QStringLiteral(".args")))
+                << other.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XdgCurrentDesktop, RunningDesktop,
+    ::testing::Values(
+        RunningDesktopCase{"Gnome", "GNOME", EveryTool, "gnome-control-center", {"info-overview"}},
+        RunningDesktopCase{
+            "UbuntusGnome", "ubuntu:GNOME", EveryTool, "gnome-control-center", {"info-overview"}},
+        RunningDesktopCase{"Kde", "KDE", EveryTool, "kinfocenter", {}},
+        RunningDesktopCase{"Xfce", "XFCE", EveryTool, "xfce4-about", {}},
+        RunningDesktopCase{"Cinnamon", "X-Cinnamon", EveryTool, "cinnamon-settings", {"info"}},
+        RunningDesktopCase{"NamedInOtherCase", "xfce", EveryTool, "xfce4-about", {}},
+        RunningDesktopCase{"Unknown", "LXQt", EveryTool, "kinfocenter", {}},
+        RunningDesktopCase{"NotSet", nullptr, EveryTool, "kinfocenter", {}},
+        RunningDesktopCase{"GnomeWithoutItsPanel",
+                           "GNOME",
+                           {"xfce4-about", "hardinfo", "cinnamon-settings"},
+                           "hardinfo",
+                           {}},
+        RunningDesktopCase{"UnknownWithOnlyOtherDesktopsTools",
+                           "MATE",
+                           {"gnome-control-center", "cinnamon-settings", "xfce4-about"},
+                           "xfce4-about",
+                           {}},
+        RunningDesktopCase{"OtherDesktopsPanelTakesItsArguments",
+                           "KDE",
+                           {"gnome-control-center"},
+                           "gnome-control-center",
+                           {"info-overview"}}),
+    [](const ::testing::TestParamInfo<RunningDesktopCase>& p) {
+        return std::string(p.param.name);
+    });
 
 struct RefusedCase {
     const char* name;

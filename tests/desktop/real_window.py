@@ -301,7 +301,7 @@ def drive(session, bin_dir, examples, desktop_entry, scratch):
     wait_for("the dialog to close", lambda: not find(app, lambda n: role(n) in ("dialog", "file chooser") and n.name == "Open" and showing(n)))
 
     import_button = wait_for("the Import button", lambda: find(frame, lambda n: role(n) == "push button" and n.name == "Import Checked Spells" and showing(n)))
-    wait_for("the spells in the list", lambda: find(frame, lambda n: role(n) == "tree" and n.childCount > 3))
+    wait_for("the spells in the list", lambda: find(frame, lambda n: role(n) == "table" and n.name == "Spells" and n.childCount > 3))
     problems += unnamed_controls(frame)
     press(import_button)
     wait_for("'Spellbook Imported' in status panel 2", lambda: status.name == "Spellbook Imported")
@@ -325,10 +325,10 @@ def drive(session, bin_dir, examples, desktop_entry, scratch):
     shown = subprocess.run([os.path.join(bin_dir, "tw-library"), "show", os.path.join(files, "Arcane.spel")],
                            env=env, capture_output=True, text=True, timeout=60)
     expected = [spell["name"] for spell in json.loads(shown.stdout)["spells"]]
-    tree = find(frame, lambda n: role(n) == "tree")
+    table = find(frame, lambda n: role(n) == "table" and n.name == "Spells")
 
     def listed():
-        cells = [tree.getChildAtIndex(i) for i in range(tree.childCount)]
+        cells = [table.getChildAtIndex(i) for i in range(table.childCount)]
         return [c.name for c in cells if role(c) == "table cell"][0::3]
     wait_for("the spell file's spells %s in the list" % expected, lambda: listed() == expected)
     before = int(library_rows(bin_dir, library, password, "SELECT count(*) FROM Spells;").strip())

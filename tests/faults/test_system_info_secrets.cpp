@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program System Info starts learns none of this program's settings, the
-// library password above all, and is never one found through a relative PATH
-// entry.
+// The program System Info starts learns none of this program's settings nor
+// the database client's, the library password above all, and is never one
+// found through a relative PATH entry.
 #include "ui/about/DesktopProgramStarter.h"
 #include "ui/about/SystemInfoTools.h"
 
@@ -60,13 +60,20 @@ TEST(SystemInfoSecrets, TheChildEnvironmentLacksTheProgramsOwnVariables) {
     from.insert("TW_LIBRARY", "/home/me/Spells.mdb");
     from.insert("TW_CONFIG", "/home/me/tw-viewer.conf");
     from.insert("TW_ANYTHING_ELSE", "x");
+    // libpq's: secrets, where they are kept, and where a connection goes.
+    for (const char* name : {"PGPASSWORD", "PGPASSFILE", "PGSERVICE", "PGSERVICEFILE", "PGSSLKEY",
+                             "PGSSLCERT", "PGHOST", "PGUSER", "PGSYSCONFDIR", "PGSOMEDAYNEW"}) {
+        from.insert(name, "secret");
+    }
     from.insert("HOME", "/home/me");
     from.insert("NOT_TW_MINE", "kept");
+    from.insert("PAGER", "less");
+    from.insert("XDG_CURRENT_DESKTOP", "GNOME");
     from.insert("PATH", "/usr/bin:.:tools");
     const QProcessEnvironment child = SystemInfoTools::ChildEnvironment(from);
     QStringList names = child.keys();
     names.sort();
-    EXPECT_EQ(names, QStringList({"HOME", "NOT_TW_MINE", "PATH"}));
+    EXPECT_EQ(names, QStringList({"HOME", "NOT_TW_MINE", "PAGER", "PATH", "XDG_CURRENT_DESKTOP"}));
     EXPECT_EQ(child.value("PATH"), "/usr/bin");
     EXPECT_EQ(child.value("NOT_TW_MINE"), "kept");
 }
@@ -92,6 +99,9 @@ TEST_F(StartedTool, GetsNoSettingOfTheProgram) {
     Variable path("PATH", QFile::encodeName(dir.path()) + ":/usr/bin:/bin");
     Variable password("TW_LIBRARY_PASSWORD", "never-leaves-1234");
     Variable library("TW_LIBRARY", "/somewhere/Spells.mdb");
+    Variable pgPassword("PGPASSWORD", "pg-never-leaves-5678");
+    Variable pgService("PGSERVICEFILE", "/home/me/.pg_service.conf");
+    Variable desktop("XDG_CURRENT_DESKTOP", "KDE");
     ASSERT_EQ(SystemInfoTools::Find(), tool);
     DesktopProgramStarter starter;
     ASSERT_TRUE(starter.Start(tool));
@@ -105,6 +115,9 @@ TEST_F(StartedTool, GetsNoSettingOfTheProgram) {
     EXPECT_TRUE(environment.contains("PATH=")) << environment.constData();
     EXPECT_FALSE(environment.contains("TW_")) << environment.constData();
     EXPECT_FALSE(environment.contains("never-leaves-1234"));
+    EXPECT_FALSE(environment.startsWith("PG") || environment.contains("\nPG"))
+        << environment.constData();
+    EXPECT_FALSE(environment.contains("pg-never-leaves-5678"));
 }
 
 TEST_F(StartedTool, IsNeverFoundThroughARelativePathEntry) {

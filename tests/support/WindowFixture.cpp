@@ -73,7 +73,7 @@ void WindowFixture::ClickRow(int index) {
 }
 
 void WindowFixture::ClickHeader(int column) {
-    QHeaderView* header = List().header();
+    QHeaderView* header = List().horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column - 1) + 5, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }

@@ -167,7 +167,7 @@ TEST_F(LayoutTest, CaptionsOfLabelsMenusColumnsAndButtons) {
     EXPECT_EQ(items("Menu_PopUp"), QStringList({"PopUp_Check=&Check All Spells", "PopUp_Divide_1=-",
                                                 "PopUp_UnCheck=&Uncheck All Spells"}));
 
-    QHeaderView* header = List().header();
+    QHeaderView* header = List().horizontalHeader();
     const QStringList headers = {"Spell Name", "Level", "Caster"};
     const QList<int> widths = {3800, 700, 2750};
     for (int c = 0; c < 3; ++c) {

@@ -19,10 +19,12 @@
 #include "ui/toolkit/Twips.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -241,12 +243,12 @@ TEST_F(ListFixture, SortsByColumnTextIgnoringCaseKeepingChecksAndSelection) {
         EXPECT_EQ(list.SelectedItemText(), QStringLiteral("Whisper"));
         EXPECT_TRUE(list.selectionModel()->isRowSelected(list.SelectedIndex() - 1, {}));
         for (int i = 1; i <= 3; ++i) EXPECT_EQ(list.Checked(i), list.Text(i) != "ember Lattice");
-        EXPECT_TRUE(list.header()->isSortIndicatorShown());
-        EXPECT_EQ(list.header()->sortIndicatorSection(), c.key);
+        EXPECT_TRUE(list.horizontalHeader()->isSortIndicatorShown());
+        EXPECT_EQ(list.horizontalHeader()->sortIndicatorSection(), c.key);
     }
     list.Clear();
     EXPECT_FALSE(list.Sorted()) << "a new fill comes in file order";
-    EXPECT_FALSE(list.header()->isSortIndicatorShown());
+    EXPECT_FALSE(list.horizontalHeader()->isSortIndicatorShown());
 }
 
 TEST_F(ListFixture, ClicksOnRowsCheckBoxesAndHeaders) {
@@ -288,8 +290,8 @@ TEST_F(ListFixture, ClicksOnRowsCheckBoxesAndHeaders) {
     EXPECT_EQ(list.SelectedIndex(), 2);
 
     // Headers report their position from 1.
-    const QPoint level(list.header()->sectionViewportPosition(1) + 5, 5);
-    QTest::mouseClick(list.header()->viewport(), Qt::LeftButton, {}, level);
+    const QPoint level(list.horizontalHeader()->sectionViewportPosition(1) + 5, 5);
+    QTest::mouseClick(list.horizontalHeader()->viewport(), Qt::LeftButton, {}, level);
     ASSERT_EQ(columnClick.count(), 1);
     EXPECT_EQ(columnClick.first().at(0).toInt(), 2);
 }
@@ -305,6 +307,35 @@ TEST_F(ListFixture, KeyboardMovesTheSelectionAndTicksWithSpace) {
     QTest::keyClick(&list, Qt::Key_Space);
     EXPECT_FALSE(list.Checked(2));
     EXPECT_EQ(list.SelectedIndex(), 2);
+}
+
+TEST_F(ListFixture, KeysMoveFromRowToRowAsInAList) {
+    struct KeyCase {
+        Qt::Key key;
+        int from;
+        int to;
+    };
+    const KeyCase cases[] = {
+        {.key = Qt::Key_End, .from = 1, .to = 3},    {.key = Qt::Key_Home, .from = 3, .to = 1},
+        {.key = Qt::Key_Up, .from = 2, .to = 1},     {.key = Qt::Key_Right, .from = 2, .to = 2},
+        {.key = Qt::Key_Left, .from = 2, .to = 2},   {.key = Qt::Key_PageDown, .from = 1, .to = 3},
+        {.key = Qt::Key_PageUp, .from = 3, .to = 1}, {.key = Qt::Key_W, .from = 1, .to = 3},
+    };
+    fill(ThreeSpells);
+    list.setFocus();
+    for (const KeyCase& c : cases) {
+        list.SetSelectedIndex(c.from);
+        QTest::keyClick(&list, c.key);
+        EXPECT_EQ(list.SelectedIndex(), c.to) << QKeySequence(c.key).toString().toStdString();
+        // Typing a name's first letter finds it only while the name column is current.
+        EXPECT_EQ(list.currentIndex().column(), 0) << QKeySequence(c.key).toString().toStdString();
+    }
+    // Typing finds a name also after a click on another column.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(1, 2));
+    ASSERT_EQ(list.SelectedIndex(), 1);
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);  // a new search, not "ww"
+    QTest::keyClick(&list, Qt::Key_W);
+    EXPECT_EQ(list.SelectedIndex(), 3);
 }
 
 TEST_F(UiTest, ChooseOnlyListSelectsOnlyItsOwnEntries) {

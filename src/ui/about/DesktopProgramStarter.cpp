@@ -11,10 +11,11 @@ bool DesktopProgramStarter::FileExists(const QString& path) const {
 }
 
 bool DesktopProgramStarter::Start(const QString& path) {
-    if (!SystemInfoTools::IsFound(path)) return false;
+    const std::optional<QStringList> arguments = SystemInfoTools::ArgumentsFor(path);
+    if (!arguments) return false;
     QProcess process;
     process.setProgram(path);
-    process.setArguments({});
+    process.setArguments(*arguments);
     process.setProcessEnvironment(
         SystemInfoTools::ChildEnvironment(QProcessEnvironment::systemEnvironment()));
     return process.startDetached();

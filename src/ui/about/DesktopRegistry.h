@@ -5,7 +5,8 @@
 
 // The registry on a desktop that has none: the one value the About box looks
 // for first, the system-information program's path, is the first of
-// SystemInfoTools found on PATH. Every other key is absent.
+// SystemInfoTools found on PATH, the running desktop's own before the others.
+// Every other key is absent.
 class DesktopRegistry : public Registry {
 public:
     long RegOpenKeyEx(Key Root, const QByteArray& SubKey, std::uint32_t Options,

@@ -16,15 +16,50 @@ QString FindIn(const QString& name, const QStringList& folders) {
     return QStandardPaths::findExecutable(name, folders);
 }
 
+bool BelongsTo(const SystemInfoTools::Tool& tool, const QStringList& desktops) {
+    for (const QString& desktop : desktops) {
+        if (tool.desktops.contains(desktop, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+// Besides the password, libpq reads from PG variables where to connect, as
+// whom and with which key or service file; a program of the desktop needs none
+// of them, and a new one in a later libpq is stripped without a change here.
+bool IsSecret(const QString& name) {
+    return name.startsWith(QStringLiteral("TW_")) || name.startsWith(QStringLiteral("PG"));
+}
+
 }  // namespace
 
-const QStringList& SystemInfoTools::Names() {
-    static const QStringList names = {
-        QStringLiteral("kinfocenter"),  // KDE
-        QStringLiteral("hardinfo2"),   QStringLiteral("hardinfo"),
-        QStringLiteral("cpu-x"),       QStringLiteral("lshw-gtk"),
+const QList<SystemInfoTools::Tool>& SystemInfoTools::Tools() {
+    // The settings programs come last: out of their own desktop they start a
+    // whole settings window, where a dedicated tool shows just the system.
+    static const QList<Tool> tools = {
+        {.name = QStringLiteral("kinfocenter"), .arguments = {}, .desktops = {"KDE"}},
+        {.name = QStringLiteral("hardinfo2"), .arguments = {}, .desktops = {}},
+        {.name = QStringLiteral("hardinfo"), .arguments = {}, .desktops = {}},
+        {.name = QStringLiteral("cpu-x"), .arguments = {}, .desktops = {}},
+        {.name = QStringLiteral("lshw-gtk"), .arguments = {}, .desktops = {}},
+        // Its first page is the system's: CPU, memory, graphics, disk.
+        {.name = QStringLiteral("xfce4-about"), .arguments = {}, .desktops = {"XFCE"}},
+        {.name = QStringLiteral("cinnamon-settings"),
+         .arguments = {QStringLiteral("info")},
+         .desktops = {"X-Cinnamon"}},
+        // The About panel; GNOME 43 names it info-overview.
+        {.name = QStringLiteral("gnome-control-center"),
+         .arguments = {QStringLiteral("info-overview")},
+         .desktops = {"GNOME", "Unity"}},
     };
-    return names;
+    return tools;
+}
+
+QList<SystemInfoTools::Tool> SystemInfoTools::PreferenceOrder(const QString& currentDesktop) {
+    const QStringList desktops = currentDesktop.split(u':', Qt::SkipEmptyParts);
+    QList<Tool> own;
+    QList<Tool> rest;
+    for (const Tool& tool : Tools()) (BelongsTo(tool, desktops) ? own : rest).append(tool);
+    return own + rest;
 }
 
 QStringList SystemInfoTools::SearchFolders(const QByteArray& path) {
@@ -39,7 +74,7 @@ QStringList SystemInfoTools::SearchFolders(const QByteArray& path) {
 QProcessEnvironment SystemInfoTools::ChildEnvironment(const QProcessEnvironment& from) {
     QProcessEnvironment child;
     for (const QString& name : from.keys()) {
-        if (name.startsWith(QStringLiteral("TW_"))) continue;
+        if (IsSecret(name)) continue;
         child.insert(name, from.value(name));
     }
     if (child.contains(QStringLiteral("PATH"))) {
@@ -52,21 +87,21 @@ QProcessEnvironment SystemInfoTools::ChildEnvironment(const QProcessEnvironment&
 
 QString SystemInfoTools::Find() {
     const QStringList folders = SearchFolders(qgetenv("PATH"));
-    for (const QString& name : Names()) {
-        const QString path = FindIn(name, folders);
+    for (const Tool& tool : PreferenceOrder(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))) {
+        const QString path = FindIn(tool.name, folders);
         if (!path.isEmpty()) return path;
     }
     return QString();
 }
 
-bool SystemInfoTools::IsFound(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return false;
+std::optional<QStringList> SystemInfoTools::ArgumentsFor(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return std::nullopt;
     const QString wanted = Canonical(path);
-    if (wanted.isEmpty()) return false;
+    if (wanted.isEmpty()) return std::nullopt;
     const QStringList folders = SearchFolders(qgetenv("PATH"));
-    for (const QString& name : Names()) {
-        const QString found = FindIn(name, folders);
-        if (!found.isEmpty() && Canonical(found) == wanted) return true;
+    for (const Tool& tool : Tools()) {
+        const QString found = FindIn(tool.name, folders);
+        if (!found.isEmpty() && Canonical(found) == wanted) return tool.arguments;
     }
-    return false;
+    return std::nullopt;
 }

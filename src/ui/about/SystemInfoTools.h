@@ -2,27 +2,46 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The system-information programs of common Linux desktops that the System
-// Info button may start, in order of preference. Only these, found in an
-// absolute folder of PATH, are ever started: no path from a setting or a file
-// reaches the launcher.
+// Info button may start, and the fixed arguments each is started with. Only
+// these, found in an absolute folder of PATH, are ever started: no path or
+// argument from a setting or a file reaches the launcher.
 class SystemInfoTools {
 public:
-    static const QStringList& Names();
-    // The first of them found, as an absolute path; empty when none is.
+    struct Tool {
+        QString name;
+        QStringList arguments;
+        // The XDG_CURRENT_DESKTOP names of the desktop the tool belongs to;
+        // empty for a tool of no desktop.
+        QStringList desktops;
+    };
+
+    // Every tool, in the order tried when the running desktop has none of its own.
+    static const QList<Tool>& Tools();
+    // The tools of currentDesktop (a colon-separated XDG_CURRENT_DESKTOP value,
+    // matched without regard to case) first, then the rest in their order.
+    static QList<Tool> PreferenceOrder(const QString& currentDesktop);
+
+    // The first tool found for the running desktop, as an absolute path; empty
+    // when none is.
     static QString Find();
-    // Whether path is where one of them is found now.
-    static bool IsFound(const QString& path);
+    // The arguments to start path with, when path is where one of the tools is
+    // found now; nothing otherwise.
+    static std::optional<QStringList> ArgumentsFor(const QString& path);
+    static bool IsFound(const QString& path) { return ArgumentsFor(path).has_value(); }
 
     // The absolute folders of a PATH value, in order. A relative entry (".",
     // "bin", or an empty one) names whatever folder the program was started in.
     static QStringList SearchFolders(const QByteArray& path);
     // What a started program inherits: this environment without the program's
-    // own TW_ variables (the library password among them), PATH holding only
-    // its absolute folders.
+    // own TW_ variables (the library password among them) and without libpq's
+    // PG variables, PATH holding only its absolute folders.
     static QProcessEnvironment ChildEnvironment(const QProcessEnvironment& from);
 };

@@ -3,11 +3,14 @@
 
 #include "model/TW_Error.h"
 #include "ui/toolkit/ReportListModel.h"
+#include "ui/toolkit/ReportRowDelegate.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 
 #include <utility>
@@ -22,21 +25,29 @@ namespace {
 }  // namespace
 
 ReportListView::ReportListView(QWidget* parent)
-    : QTreeView(parent), m_model(new ReportListModel(this)) {
+    : QTableView(parent), m_model(new ReportListModel(this)) {
     setModel(m_model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);  // lets the view lay out 100,000 rows without measuring each
-    setAllColumnsShowFocus(true);
+    setItemDelegate(new ReportRowDelegate(this));
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);  // Tab leaves the list for the next control
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    // No row is ever measured; a list's row is lower than a header's least section.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    FitRowHeight();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);  // a row's text is its spell's name
     setSortingEnabled(false);  // sorting is the ColumnClick handler's to decide
-    header()->setSectionsClickable(true);
-    header()->setSectionsMovable(false);
-    header()->setStretchLastSection(false);
-    header()->setHighlightSections(false);
-    connect(header(), &QHeaderView::sectionClicked, this,
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int logicalIndex) { emit ColumnClick(logicalIndex + 1); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) emit ItemClick(index.row() + 1);
@@ -47,7 +58,7 @@ ReportListView::~ReportListView() = default;
 
 void ReportListView::SetColumns(const QStringList& headers, const QList<int>& widths) {
     m_model->SetHeaders(headers);
-    for (int i = 0; i < widths.size(); ++i) header()->resizeSection(i, widths[i]);
+    for (int i = 0; i < widths.size(); ++i) horizontalHeader()->resizeSection(i, widths[i]);
 }
 
 void ReportListView::Clear() {
@@ -171,8 +182,8 @@ void ReportListView::SetSorted(bool sorted) {
 }
 
 void ReportListView::ShowSortIndicator() {
-    header()->setSortIndicatorShown(m_sorted);
-    if (m_sorted) header()->setSortIndicator(m_sortKey, m_sortOrder);
+    horizontalHeader()->setSortIndicatorShown(m_sorted);
+    if (m_sorted) horizontalHeader()->setSortIndicator(m_sortKey, m_sortOrder);
 }
 
 void ReportListView::SelectRow(int row) {
@@ -215,7 +226,7 @@ void ReportListView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
 }
 
 void ReportListView::mouseReleaseEvent(QMouseEvent* event) {
@@ -224,7 +235,7 @@ void ReportListView::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
 }
 
 void ReportListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -242,7 +253,7 @@ void ReportListView::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void ReportListView::keyPressEvent(QKeyEvent* event) {
@@ -253,7 +264,7 @@ void ReportListView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
     const QModelIndex moved = currentIndex();
     if (moved.isValid() && moved.row() != current.row()) {
         if (!selectionModel()->isRowSelected(moved.row(), QModelIndex())) SelectRow(moved.row());
@@ -273,9 +284,78 @@ void ReportListView::contextMenuEvent(QContextMenuEvent* event) {
 QItemSelectionModel::SelectionFlags ReportListView::selectionCommand(const QModelIndex& index,
                                                                      const QEvent* event) const {
     if (!index.isValid()) return QItemSelectionModel::NoUpdate;
-    const QItemSelectionModel::SelectionFlags flags = QTreeView::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
     if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {
         return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     }
     return flags;
+}
+
+QModelIndex ReportListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    const int last = m_model->rowCount() - 1;
+    switch (cursorAction) {
+        case MoveLeft:
+        case MoveRight: {
+            QScrollBar* bar = horizontalScrollBar();
+            bar->setValue(bar->value() +
+                          (cursorAction == MoveLeft ? -bar->singleStep() : bar->singleStep()));
+            return current;
+        }
+        case MoveHome:
+            return last < 0 ? QModelIndex() : m_model->index(0, 0);
+        case MoveEnd:
+            return last < 0 ? QModelIndex() : m_model->index(last, 0);
+        default: {
+            // The row moves; the current cell stays in the name column.
+            const QModelIndex moved = QTableView::moveCursor(cursorAction, modifiers);
+            return moved.isValid() ? m_model->index(moved.row(), 0) : moved;
+        }
+    }
+}
+
+void ReportListView::keyboardSearch(const QString& search) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.column() != 0) {
+        selectionModel()->setCurrentIndex(m_model->index(current.row(), 0),
+                                          QItemSelectionModel::NoUpdate);
+    }
+    QTableView::keyboardSearch(search);
+}
+
+void ReportListView::FitRowHeight() {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasCheckIndicator;
+    option.text = QStringLiteral("Xg");
+    const QSize cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    verticalHeader()->setDefaultSectionSize(cell.height());
+}
+
+void ReportListView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        FitRowHeight();
+    }
+}
+
+void ReportListView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    // One focus frame round the current row, as a list draws it, where the
+    // cells draw none of their own.
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !(hasFocus() || viewport()->hasFocus())) return;
+    const QRect row =
+        visualRect(m_model->index(current.row(), 0))
+            .united(visualRect(m_model->index(current.row(), ReportListModel::Columns - 1)));
+    if (!row.intersects(event->rect())) return;
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = row;
+    frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+    frame.backgroundColor = palette().color(
+        selectionModel()->isRowSelected(current.row(), QModelIndex()) ? QPalette::Highlight
+                                                                      : QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
 }

@@ -3,7 +3,7 @@
 
 #include "exchange/ListView.h"
 
-#include <QTreeView>
+#include <QTableView>
 
 class ReportListModel;
 
@@ -18,7 +18,12 @@ class ReportListModel;
 //   is set. Clear turns it off: the rows that follow come in file order.
 // - A click on a check box ticks or clears it without selecting the row; a
 //   right-button press reports MouseDown and leaves the selection alone.
-class ReportListView : public QTreeView, public ListView {
+// - It is a table without grid lines or row numbers whose rows all have one
+//   height, because a table keeps no record of its own per row: a list of a
+//   million short spells costs the model's memory and little more. The keys
+//   move from row to row as in a list: Home and End go to the first and last
+//   row, Left and Right scroll.
+class ReportListView : public QTableView, public ListView {
     Q_OBJECT
 public:
     explicit ReportListView(QWidget* parent = nullptr);
@@ -56,6 +61,9 @@ public:
     // Setting true sorts the rows now by SortKey and SortOrder.
     void SetSorted(bool sorted);
 
+    // Typing finds a row by its spell's name, whichever column was clicked last.
+    void keyboardSearch(const QString& search) override;
+
 signals:
     // Column header position from 1.
     void ColumnClick(int column);
@@ -72,6 +80,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
@@ -80,6 +91,8 @@ private:
     bool OnCheckIndicator(const QModelIndex& index, const QPoint& position) const;
     void SelectRow(int row);  // from 0; -1 for none
     void ShowSortIndicator();
+    // Every row as high as a row of a list in this font and style.
+    void FitRowHeight();
 
     ReportListModel* m_model;
     int m_lockDepth = 0;
