@@ -17,6 +17,7 @@
 #include "ui/main/SpellbookPanel.h"
 #include "ui/main/WorkStatusPanel.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
+#include "ui/toolkit/FixedLook.h"
 #include "ui/toolkit/ImageToolbar.h"
 #include "ui/toolkit/MultiSelectListBox.h"
 #include "ui/toolkit/PointerScope.h"
@@ -28,6 +29,7 @@
 #include "ui/toolkit/Twips.h"
 #include "ui/toolkit/WindowUpdateLock.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -111,9 +113,6 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
     setAutoFillBackground(true);
     // The stored layout was drawn for 8.25-point type of a narrow face; a
     // semi-condensed face keeps the captions within their labels.
@@ -131,6 +130,9 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
     BuildDetails();
     BuildStatusBar();
     SetClientHeight(ClientHeightAtCreation);
+    // Drawn for a light grey face: the whole palette is fixed, menus included,
+    // so that a dark desktop cannot put light text on it.
+    FixedLook::Apply(*this);
 
     m_commands = std::make_unique<CommandRunner>(*this, SB);
     m_workStatus = std::make_unique<WorkStatusPanel>(*this, *SB);
@@ -646,6 +648,12 @@ void Frm_Main::closeEvent(QCloseEvent* event) {
 
 bool Frm_Main::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::ChildPolished:
+            // Menus made when asked for (a text box's edit menu) look like the window.
+            if (auto* menu = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child())) {
+                FixedLook::Follow(*menu, this);
+            }
+            break;
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
