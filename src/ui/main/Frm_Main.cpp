@@ -38,7 +38,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -123,12 +130,20 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
 
     PointerScope::InstallScreenHook();
     BuildMenus();
-    m_client = new QWidget(this);
+    // The client area keeps its stored size; on a screen too small for it the
+    // window shrinks to the screen and the client area scrolls.
+    m_scroller = new QScrollArea(this);
+    m_scroller->setObjectName(QStringLiteral("ClientScroller"));
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setFocusPolicy(Qt::NoFocus);
+    m_scroller->setWidgetResizable(false);
+    m_client = new QWidget(m_scroller);
     m_client->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(m_client);
+    setCentralWidget(m_scroller);
     BuildToolbarAndList();
     BuildDetails();
     BuildStatusBar();
+    m_scroller->setWidget(m_client);
     SetClientHeight(ClientHeightAtCreation);
     // Drawn for a light grey face: the whole palette is fixed, menus included,
     // so that a dark desktop cannot put light text on it.
@@ -348,13 +363,45 @@ void Frm_Main::SetHeight(int twips) { SetClientHeight(twips - FrameHeight); }
 void Frm_Main::SetClientHeight(int twips) {
     const int client = TwipsToPixels(twips);
     const int width = TwipsToPixels(ClientWidth);
-    // A desktop that shows menus in its own bar gives the window none to hold.
-    const int menus = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
-    setFixedSize(width, menus + client);
     m_client->setFixedSize(width, client);
     // The status bar stays on the bottom edge, the toolbar on the top.
     const int bar = TwipsToPixels(StatusBarHeight);
     SB->setGeometry(0, client - bar, width, bar);
+    FitToScreen();
+}
+
+void Frm_Main::FitToScreen() {
+    // A desktop that shows menus in its own bar gives the window none to hold.
+    const int menus = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+    const QSize whole(m_client->width(), menus + m_client->height());
+    const QScreen* shownOn = screen();
+    const QRect available = shownOn != nullptr ? shownOn->availableGeometry() : QRect();
+    // The window system's frame is known once the window is shown; it must fit too.
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QSize room = available.size().shrunkBy(frame);
+    if (room.isEmpty()) {
+        setFixedSize(whole);
+        return;
+    }
+    // A scroll bar along one edge takes room from the other: settle both.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroller);
+    bool tall = false;
+    bool wide = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        tall = whole.height() + (wide ? bar : 0) > room.height();
+        wide = whole.width() + (tall ? bar : 0) > room.width();
+    }
+    setFixedSize(
+        QSize(whole.width() + (tall ? bar : 0), whole.height() + (wide ? bar : 0)).boundedTo(room));
+    if (!isVisible()) return;
+    // Keep the frame on the screen, so that no part of the window lies off it.
+    const QRect outer = frameGeometry();
+    const QPoint inside(
+        std::clamp(outer.left(), available.left(),
+                   std::max(available.left(), available.right() + 1 - outer.width())),
+        std::clamp(outer.top(), available.top(),
+                   std::max(available.top(), available.bottom() + 1 - outer.height())));
+    if (inside != outer.topLeft()) move(inside);
 }
 
 ReportListView& Frm_Main::LV_Spells() { return *m_LV_Spells; }
@@ -640,6 +687,28 @@ void Frm_Main::ImportShownFile() {
 }
 
 // ---------------------------------------------------------------- Window events
+
+void Frm_Main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_followsScreen && windowHandle() != nullptr) {
+        // Wayland tells the screen, and every window system the frame, only
+        // once the window is up; a move to another screen fits again.
+        m_followsScreen = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* now) {
+            if (now != nullptr) {
+                connect(now, &QScreen::availableGeometryChanged, this, &Frm_Main::FitToScreen,
+                        Qt::UniqueConnection);
+            }
+            FitToScreen();
+        });
+        if (QScreen* now = windowHandle()->screen()) {
+            connect(now, &QScreen::availableGeometryChanged, this, &Frm_Main::FitToScreen,
+                    Qt::UniqueConnection);
+        }
+    }
+    FitToScreen();
+    QTimer::singleShot(0, this, &Frm_Main::FitToScreen);
+}
 
 void Frm_Main::closeEvent(QCloseEvent* event) {
     event->accept();
