@@ -371,6 +371,22 @@ void Frm_Main::SetClientHeight(int twips) {
 }
 
 void Frm_Main::FitToScreen() {
+    FitSize();
+    if (!isVisible()) return;
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr) return;
+    // Keep the frame on the screen, so that no part of the window lies off it.
+    const QRect available = shownOn->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QPoint inside(
+        std::clamp(outer.left(), available.left(),
+                   std::max(available.left(), available.right() + 1 - outer.width())),
+        std::clamp(outer.top(), available.top(),
+                   std::max(available.top(), available.bottom() + 1 - outer.height())));
+    if (inside != outer.topLeft()) move(inside);
+}
+
+void Frm_Main::FitSize() {
     // A desktop that shows menus in its own bar gives the window none to hold.
     const int menus = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
     const QSize whole(m_client->width(), menus + m_client->height());
@@ -393,15 +409,6 @@ void Frm_Main::FitToScreen() {
     }
     setFixedSize(
         QSize(whole.width() + (tall ? bar : 0), whole.height() + (wide ? bar : 0)).boundedTo(room));
-    if (!isVisible()) return;
-    // Keep the frame on the screen, so that no part of the window lies off it.
-    const QRect outer = frameGeometry();
-    const QPoint inside(
-        std::clamp(outer.left(), available.left(),
-                   std::max(available.left(), available.right() + 1 - outer.width())),
-        std::clamp(outer.top(), available.top(),
-                   std::max(available.top(), available.bottom() + 1 - outer.height())));
-    if (inside != outer.topLeft()) move(inside);
 }
 
 ReportListView& Frm_Main::LV_Spells() { return *m_LV_Spells; }
@@ -708,6 +715,13 @@ void Frm_Main::showEvent(QShowEvent* event) {
     }
     FitToScreen();
     QTimer::singleShot(0, this, &Frm_Main::FitToScreen);
+}
+
+void Frm_Main::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // An X11 window manager tells the frame's size when it has framed the
+    // window, which moves it; where the person then moves it is theirs.
+    if (isVisible()) FitSize();
 }
 
 void Frm_Main::closeEvent(QCloseEvent* event) {

@@ -108,6 +108,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -144,8 +145,11 @@ private:
     void BuildStatusBar();
     void SetClientHeight(int twips);
     // Gives the window its stored size, or as much of it as the screen's free
-    // area holds with the frame; the client area scrolls for the rest.
+    // area holds with the frame (the client area scrolls for the rest), and
+    // moves a frame that lies off the screen back onto it.
     void FitToScreen();
+    // The size alone: the window stays where it stands.
+    void FitSize();
     bool HandleFileDrop(QEvent* event);
 
     // Window-wide state.
