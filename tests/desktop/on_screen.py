@@ -71,6 +71,14 @@ def start_wayland(size, env, runtime):
         time.sleep(0.05)
     env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
     env.pop("DISPLAY", None)
+    # In a sanitizer build: what Qt's Wayland client and the graphics drivers
+    # keep until the process ends is theirs, not the program's.
+    suppressions = os.path.join(runtime, "wayland.lsan")
+    with open(suppressions, "w") as out:
+        out.write("leak:libQt6WaylandClient\nleak:libqwayland\nleak:libwayland-\n"
+                  "leak:libEGL\nleak:libmesa\nleak:libgallium\n")
+    options = env.get("LSAN_OPTIONS", "")
+    env["LSAN_OPTIONS"] = (options + ":" if options else "") + "suppressions=" + suppressions
     return server
 
 
