@@ -17,7 +17,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
   dbus dbus-bin dbus-daemon xauth xvfb
   desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin man-db groff-base
   clang-14 libclang-rt-14-dev python3
-  poppler-utils fonts-dejavu-core
+  poppler-utils fonts-dejavu-core weston qt6-wayland
   dpkg-dev file lintian at-spi2-core python3-pyatspi x11-utils
   postgresql libpq-dev postgresql-client
   cups-daemon cups-client"

@@ -17,6 +17,7 @@
 #include "ui/main/SpellbookPanel.h"
 #include "ui/main/WorkStatusPanel.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
+#include "ui/toolkit/FixedLook.h"
 #include "ui/toolkit/ImageToolbar.h"
 #include "ui/toolkit/MultiSelectListBox.h"
 #include "ui/toolkit/PointerScope.h"
@@ -28,6 +29,7 @@
 #include "ui/toolkit/Twips.h"
 #include "ui/toolkit/WindowUpdateLock.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -36,7 +38,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -111,9 +120,6 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
     setAutoFillBackground(true);
     // The stored layout was drawn for 8.25-point type of a narrow face; a
     // semi-condensed face keeps the captions within their labels.
@@ -124,13 +130,24 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
 
     PointerScope::InstallScreenHook();
     BuildMenus();
-    m_client = new QWidget(this);
+    // The client area keeps its stored size; on a screen too small for it the
+    // window shrinks to the screen and the client area scrolls.
+    m_scroller = new QScrollArea(this);
+    m_scroller->setObjectName(QStringLiteral("ClientScroller"));
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setFocusPolicy(Qt::NoFocus);
+    m_scroller->setWidgetResizable(false);
+    m_client = new QWidget(m_scroller);
     m_client->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(m_client);
+    setCentralWidget(m_scroller);
     BuildToolbarAndList();
     BuildDetails();
     BuildStatusBar();
+    m_scroller->setWidget(m_client);
     SetClientHeight(ClientHeightAtCreation);
+    // Drawn for a light grey face: the whole palette is fixed, menus included,
+    // so that a dark desktop cannot put light text on it.
+    FixedLook::Apply(*this);
 
     m_commands = std::make_unique<CommandRunner>(*this, SB);
     m_workStatus = std::make_unique<WorkStatusPanel>(*this, *SB);
@@ -346,13 +363,52 @@ void Frm_Main::SetHeight(int twips) { SetClientHeight(twips - FrameHeight); }
 void Frm_Main::SetClientHeight(int twips) {
     const int client = TwipsToPixels(twips);
     const int width = TwipsToPixels(ClientWidth);
-    // A desktop that shows menus in its own bar gives the window none to hold.
-    const int menus = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
-    setFixedSize(width, menus + client);
     m_client->setFixedSize(width, client);
     // The status bar stays on the bottom edge, the toolbar on the top.
     const int bar = TwipsToPixels(StatusBarHeight);
     SB->setGeometry(0, client - bar, width, bar);
+    FitToScreen();
+}
+
+void Frm_Main::FitToScreen() {
+    FitSize();
+    if (!isVisible()) return;
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr) return;
+    // Keep the frame on the screen, so that no part of the window lies off it.
+    const QRect available = shownOn->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QPoint inside(
+        std::clamp(outer.left(), available.left(),
+                   std::max(available.left(), available.right() + 1 - outer.width())),
+        std::clamp(outer.top(), available.top(),
+                   std::max(available.top(), available.bottom() + 1 - outer.height())));
+    if (inside != outer.topLeft()) move(inside);
+}
+
+void Frm_Main::FitSize() {
+    // A desktop that shows menus in its own bar gives the window none to hold.
+    const int menus = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+    const QSize whole(m_client->width(), menus + m_client->height());
+    const QScreen* shownOn = screen();
+    const QRect available = shownOn != nullptr ? shownOn->availableGeometry() : QRect();
+    // The window system's frame is known once the window is shown; it must fit too.
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QSize room = available.size().shrunkBy(frame);
+    if (room.isEmpty()) {
+        setFixedSize(whole);
+        return;
+    }
+    // A scroll bar along one edge takes room from the other: settle both.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroller);
+    bool tall = false;
+    bool wide = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        tall = whole.height() + (wide ? bar : 0) > room.height();
+        wide = whole.width() + (tall ? bar : 0) > room.width();
+    }
+    setFixedSize(
+        QSize(whole.width() + (tall ? bar : 0), whole.height() + (wide ? bar : 0)).boundedTo(room));
 }
 
 ReportListView& Frm_Main::LV_Spells() { return *m_LV_Spells; }
@@ -639,6 +695,35 @@ void Frm_Main::ImportShownFile() {
 
 // ---------------------------------------------------------------- Window events
 
+void Frm_Main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_followsScreen && windowHandle() != nullptr) {
+        // Wayland tells the screen, and every window system the frame, only
+        // once the window is up; a move to another screen fits again.
+        m_followsScreen = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* now) {
+            if (now != nullptr) {
+                connect(now, &QScreen::availableGeometryChanged, this, &Frm_Main::FitToScreen,
+                        Qt::UniqueConnection);
+            }
+            FitToScreen();
+        });
+        if (QScreen* now = windowHandle()->screen()) {
+            connect(now, &QScreen::availableGeometryChanged, this, &Frm_Main::FitToScreen,
+                    Qt::UniqueConnection);
+        }
+    }
+    FitToScreen();
+    QTimer::singleShot(0, this, &Frm_Main::FitToScreen);
+}
+
+void Frm_Main::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // An X11 window manager tells the frame's size when it has framed the
+    // window, which moves it; where the person then moves it is theirs.
+    if (isVisible()) FitSize();
+}
+
 void Frm_Main::closeEvent(QCloseEvent* event) {
     event->accept();
     emit unloaded();
@@ -646,6 +731,12 @@ void Frm_Main::closeEvent(QCloseEvent* event) {
 
 bool Frm_Main::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::ChildPolished:
+            // Menus made when asked for (a text box's edit menu) look like the window.
+            if (auto* menu = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child())) {
+                FixedLook::Follow(*menu, this);
+            }
+            break;
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:

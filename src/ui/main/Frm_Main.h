@@ -21,6 +21,7 @@ class MultiSelectListBox;
 class QAction;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class RichTextBox;
 class LibrarySession;
 class ShownFilePipeline;
@@ -107,6 +108,8 @@ signals:
     void unloaded();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -142,6 +145,12 @@ private:
     void BuildDetails();
     void BuildStatusBar();
     void SetClientHeight(int twips);
+    // Gives the window its stored size, or as much of it as the screen's free
+    // area holds with the frame (the client area scrolls for the rest), and
+    // moves a frame that lies off the screen back onto it.
+    void FitToScreen();
+    // The size alone: the window stays where it stands.
+    void FitSize();
     bool HandleFileDrop(QEvent* event);
 
     // Window-wide state.
@@ -153,8 +162,10 @@ private:
     std::unique_ptr<WorkStatusPanel> m_workStatus;
     bool Sort_Descending = false;
     bool m_loaded = false;
+    bool m_followsScreen = false;
 
     // Controls.
+    QScrollArea* m_scroller = nullptr;
     QWidget* m_client = nullptr;
     ImageToolbar* Toolbar1 = nullptr;
     ReportListView* m_LV_Spells = nullptr;

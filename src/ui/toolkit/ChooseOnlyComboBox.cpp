@@ -2,6 +2,9 @@
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 
 #include "model/TW_Error.h"
+#include "ui/toolkit/FixedLook.h"
+
+#include <QAbstractItemView>
 
 ChooseOnlyComboBox::ChooseOnlyComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
@@ -27,4 +30,11 @@ void ChooseOnlyComboBox::SetListIndex(int index) {
                        QStringLiteral("Invalid property value"));
     }
     setCurrentIndex(index);
+}
+
+void ChooseOnlyComboBox::showPopup() {
+    // The entries are drawn from the list's own roles over the menu palette.
+    FixedLook::Follow(*view()->window(), this);
+    FixedLook::Follow(*view(), this);
+    QComboBox::showPopup();
 }

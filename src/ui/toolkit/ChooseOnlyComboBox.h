@@ -22,4 +22,8 @@ public:
     // -1 when no entry is selected; setting -1 selects none.
     int ListIndex() const { return currentIndex(); }
     void SetListIndex(int index);
+
+    // The list drops down in the look of the combo box's window; styles that
+    // draw it as a menu would give it the desktop's menu palette.
+    void showPopup() override;
 };

@@ -2,6 +2,7 @@
 #include "ui/toolkit/FileOpenDialog.h"
 
 #include "model/TW_Error.h"
+#include "ui/toolkit/FixedLook.h"
 #include "ui/toolkit/ModalAnswers.h"
 
 #include <QFileDialog>
@@ -33,6 +34,7 @@ void FileOpenDialog::ShowOpen(QWidget* parent) {
         chosen = ModalAnswers::NextFileAnswer();
     } else {
         QFileDialog dialog(parent, QStringLiteral("Open"), m_folder, QtFilter(m_filter));
+        FixedLook::Follow(dialog, parent);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

@@ -2,6 +2,7 @@
 #include "ui/toolkit/FileSaveDialog.h"
 
 #include "ui/toolkit/FileOpenDialog.h"
+#include "ui/toolkit/FixedLook.h"
 #include "ui/toolkit/ModalAnswers.h"
 
 #include <QFileDialog>
@@ -12,6 +13,7 @@ void FileSaveDialog::ShowSave(QWidget* parent, const QString& caption) {
         chosen = ModalAnswers::NextFileAnswer();
     } else {
         QFileDialog dialog(parent, caption, m_folder, FileOpenDialog::QtFilter(m_filter));
+        FixedLook::Follow(dialog, parent);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(m_defaultExt);

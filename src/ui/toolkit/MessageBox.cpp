@@ -2,6 +2,7 @@
 #include "ui/toolkit/MessageBox.h"
 
 #include "ui/toolkit/ApplicationInfo.h"
+#include "ui/toolkit/FixedLook.h"
 #include "ui/toolkit/ModalAnswers.h"
 
 #include <QGuiApplication>
@@ -24,6 +25,7 @@ std::unique_ptr<QMessageBox> MessageBox::Create(QWidget* parent, const QString& 
     box->setTextFormat(Qt::PlainText);  // descriptions come from files and the engine
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
+    FixedLook::Follow(*box, parent);
     return box;
 }
 
@@ -45,5 +47,6 @@ bool MessageBox::Ask(QWidget* parent, const QString& Prompt) {
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    FixedLook::Follow(box, parent);
     return box.exec() == QMessageBox::Yes;
 }
