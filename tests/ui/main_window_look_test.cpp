@@ -164,7 +164,7 @@ TEST_P(LookTest, LabelsBoxesListsAndPanelsAreDarkOnLight) {
             ExpectReadable(name, a.area);
         }
     }
-    QHeaderView* header = List().header();
+    QHeaderView* header = List().horizontalHeader();
     ExpectReadable(QStringLiteral("LV_Spells header"), Read(Drawn(*header), header->rect()));
 }
 

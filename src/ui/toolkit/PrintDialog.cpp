@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/toolkit/PrintDialog.h"
 
+#include "ui/toolkit/FixedLook.h"
 #include "ui/toolkit/ModalAnswers.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -28,6 +31,7 @@ bool PrintDialog::Show(QWidget* parent, QPrinter& printer, const QString& captio
     }
 
     QPrintDialog dialog(&printer, parent);
+    FixedLook::Follow(dialog, parent);
     dialog.setWindowTitle(caption);
     // The dialog's tab widget takes the tab and deletes it with the dialog.
     auto* tab = new QWidget;
@@ -49,6 +53,7 @@ bool PrintDialog::Show(QWidget* parent, QPrinter& printer, const QString& captio
 
 bool PrintDialog::ShowPreview(QWidget* parent, QPrinter& printer, const QString& caption) {
     QDialog box(parent);
+    FixedLook::Follow(box, parent);
     box.setWindowTitle(QObject::tr("%1 - Preview").arg(caption));
     auto* view = new QPrintPreviewWidget(&printer, &box);
     view->setZoomMode(QPrintPreviewWidget::FitInView);
@@ -68,7 +73,10 @@ bool PrintDialog::ShowPreview(QWidget* parent, QPrinter& printer, const QString&
     auto* layout = new QVBoxLayout(&box);
     layout->addWidget(view, 1);
     layout->addWidget(buttons);
-    box.resize(720, 820);
+    // A page's height where the screen has it, never more than the screen.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    box.resize(screen ? QSize(720, 820).boundedTo(screen->availableSize() * 9 / 10)
+                      : QSize(720, 820));
     const bool accepted = box.exec() == QDialog::Accepted;
     if (failure) std::rethrow_exception(failure);
     return accepted;
