@@ -71,14 +71,6 @@ def start_wayland(size, env, runtime):
         time.sleep(0.05)
     env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland")
     env.pop("DISPLAY", None)
-    # In a sanitizer build: what Qt's Wayland client and the graphics drivers
-    # keep until the process ends is theirs, not the program's.
-    suppressions = os.path.join(runtime, "wayland.lsan")
-    with open(suppressions, "w") as out:
-        out.write("leak:libQt6WaylandClient\nleak:libqwayland\nleak:libwayland-\n"
-                  "leak:libEGL\nleak:libmesa\nleak:libgallium\n")
-    options = env.get("LSAN_OPTIONS", "")
-    env["LSAN_OPTIONS"] = (options + ":" if options else "") + "suppressions=" + suppressions
     return server
 
 
@@ -95,6 +87,15 @@ def main():
     env = {k: v for k, v in os.environ.items()
            if not k.startswith(("QT_", "WAYLAND", "XDG_", "DISPLAY"))}
     env.update(XDG_RUNTIME_DIR=runtime, QT_SCALE_FACTOR=scale)
+    # In a sanitizer build: what D-Bus (which Qt asks for the desktop's
+    # settings and accessibility bus), Qt's Wayland client and the graphics
+    # drivers keep until the process ends is theirs, not the program's.
+    suppressions = os.path.join(runtime, "screen.lsan")
+    with open(suppressions, "w") as out:
+        out.write("leak:libdbus-1\nleak:libQt6WaylandClient\nleak:libqwayland\n"
+                  "leak:libwayland-\nleak:libEGL\nleak:libmesa\nleak:libgallium\n")
+    options = env.get("LSAN_OPTIONS", "")
+    env["LSAN_OPTIONS"] = (options + ":" if options else "") + "suppressions=" + suppressions
     server = None
     try:
         server = start_x11(size, env) if kind == "x11" else start_wayland(size, env, runtime)
