@@ -11,6 +11,7 @@
 #include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -275,6 +276,31 @@ TW_SpellCollection Assembled(std::vector<QStringList> spellRows,
     return spells;
 }
 
+// Every school row as KeyedRows gives them, read one row at a time, each
+// school's name held once however many rows name it.
+std::vector<KeyedText> SharedSchoolRows(DbConnection& db) {
+    const std::unique_ptr<DbStatement> statement = db.Prepare(
+        QStringLiteral("Select %1 from \"SpellandSphere\" Order by rowid").arg(School_Columns));
+    std::vector<KeyedText> rows;
+    QHash<QString, QString> names;
+    while (statement->Step()) {
+        const QString school = statement->ColumnText(1);
+        auto held = names.constFind(school);
+        if (held == names.cend()) held = names.insert(school, school);
+        rows.push_back({statement->ColumnText(0), held.value()});
+    }
+    std::vector<QString> keys;
+    keys.reserve(rows.size());
+    for (const KeyedText& row : rows) keys.push_back(row.key);  // shared, not copied
+    std::vector<std::size_t> order;
+    CaseBlindCollation::StableSort(keys, order);
+    keys = {};
+    std::vector<KeyedText> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(rows[i]));
+    return sorted;
+}
+
 QStringList Names(const std::vector<QStringList>& rows) {
     QStringList names;
     names.reserve(qsizetype(rows.size()));
@@ -326,6 +352,72 @@ const TW_SpellCollection& LibraryReader::AllSpells() {
         return Assembled(StoredRows(*m_db, {Spell_Columns, "Spells"}, {}), std::move(schools));
     });
     return *m_all;
+}
+
+void LibraryReader::SpellsInParts(qsizetype partSize,
+                                  const std::function<void(TW_SpellCollection)>& take) {
+    partSize = std::clamp<qsizetype>(partSize, 1, KeysPerStatement * 5);
+    EngineFailuresAsErrors([this, partSize, &take] {
+        const ReadTransaction snapshot(*m_db);
+        // The names alone set the order; each part's rows are then taken by rowid.
+        std::vector<QStringList> named =
+            StoredRows(*m_db, {QStringLiteral("\"Name\""), "Spells"}, {}, true);
+        std::vector<std::size_t> order;
+        {
+            std::vector<QString> keys;
+            keys.reserve(named.size());
+            for (const QStringList& row : named) keys.push_back(row[0]);
+            CaseBlindCollation::StableSort(keys, order);
+        }
+        // Each spell's schools, in that order, made before the spells are read:
+        // spells of the same schools share one list, and the school rows are
+        // let go before the spells' texts arrive.
+        std::vector<TW_List> schoolsOf(order.size());
+        {
+            const std::vector<KeyedText> schools = SharedSchoolRows(*m_db);
+            std::map<QStringList, TW_List> shared;
+            std::size_t walk = 0;
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                const QStringList group = TakeGroup(schools, walk, named[order[i]][0]);
+                TW_List& list = shared[group];
+                if (!list) list = std::make_shared<QStringList>(group);
+                schoolsOf[i] = list;
+            }
+        }
+        // From here on only the rowids, in order: the names are let go.
+        std::vector<qint64> rowids(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) rowids[i] = named[order[i]][1].toLongLong();
+        named = {};
+        order = {};
+        for (std::size_t from = 0; from < rowids.size(); from += std::size_t(partSize)) {
+            const std::size_t to = std::min(rowids.size(), from + std::size_t(partSize));
+            QStringList marks;
+            for (std::size_t i = from; i < to; ++i)
+                marks.append(u'?' + QString::number(i - from + 1));
+            const std::unique_ptr<DbStatement> statement =
+                m_db->Prepare(QStringLiteral("Select %1, rowid from \"Spells\" where rowid in (%2)")
+                                  .arg(Spell_Columns, marks.join(u',')));
+            for (std::size_t i = from; i < to; ++i)
+                statement->BindInt64(int(i - from + 1), rowids[i]);
+            std::map<qint64, TW_SpellRef> byRowid;
+            while (statement->Step()) {
+                auto spell = std::make_shared<TW_Spell>();
+                for (int column = 0; column < SpellColumns; ++column)
+                    SetField(*spell, column, statement->ColumnText(column));
+                byRowid.emplace(statement->ColumnInt64(SpellColumns), std::move(spell));
+            }
+            TW_SpellCollection part;
+            part.reserve(to - from);
+            for (std::size_t i = from; i < to; ++i) {
+                const auto found = byRowid.find(rowids[i]);
+                if (found == byRowid.end()) continue;
+                found->second->Set_Spell_Schools_Collection(schoolsOf[i]);
+                part.push_back(std::move(found->second));
+            }
+            take(std::move(part));
+        }
+        return 0;
+    });
 }
 
 TW_SpellCollection LibraryReader::Candidates(const SpellFilter& filter) {
