@@ -44,9 +44,39 @@ QString LibrarySpellModel::Text(const TW_Spell& spell, int column) {
 void LibrarySpellModel::SetSpells(TW_SpellCollection spells) {
     beginResetModel();
     m_spells = std::move(spells);
+    m_names.clear();
+    m_names.reserve(m_spells.size());
+    for (const TW_SpellRef& spell : m_spells) m_names.push_back(spell->Fetch_Spell_Name());
+    m_rowsWhole = false;
     Order();
     Filter();
     endResetModel();
+}
+
+void LibrarySpellModel::AppendSpells(const TW_SpellCollection& more) {
+    if (more.empty()) return;
+    const SpellFilter rest = [this] {
+        SpellFilter r = m_filter;
+        r.name.clear();
+        return r;
+    }();
+    std::vector<int> taken;
+    for (const TW_SpellRef& spell : more) {
+        const std::size_t at = m_spells.size();
+        m_spells.push_back(spell);
+        m_names.push_back(spell->Fetch_Spell_Name());
+        m_order.push_back(static_cast<int>(at));
+        if (Takes(at, rest)) taken.push_back(static_cast<int>(at));
+    }
+    if (taken.empty()) return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(taken.size()) - 1);
+    m_rows.insert(m_rows.end(), taken.begin(), taken.end());
+    endInsertRows();
+}
+
+void LibrarySpellModel::Resort() {
+    if (m_sortColumn >= 0) sort(m_sortColumn, m_sortOrder);
 }
 
 void LibrarySpellModel::SetFilter(const SpellFilter& filter) {
@@ -68,6 +98,7 @@ void LibrarySpellModel::sort(int column, Qt::SortOrder order) {
     m_sortColumn = column;
     m_sortOrder = order;
     Order();
+    m_rowsWhole = false;  // the rows must follow the new order
     Filter();
     std::vector<int> rowOf(m_spells.size(), -1);
     for (std::size_t row = 0; row < m_rows.size(); ++row)
@@ -115,15 +146,33 @@ void LibrarySpellModel::Order() {
     if (m_sortOrder == Qt::DescendingOrder) std::reverse(m_order.begin(), m_order.end());
 }
 
+bool LibrarySpellModel::Takes(std::size_t spell, const SpellFilter& rest) const {
+    if (!m_filter.name.isEmpty() && !CaseBlindCollation::Contains(m_names[spell], m_filter.name))
+        return false;
+    return rest.IsEmpty() || rest.Matches(*m_spells[spell]);
+}
+
 void LibrarySpellModel::Filter() {
-    m_rows.clear();
+    // A filter that takes no more than the last one (the same level and
+    // schools, parts that hold the last parts) looks only at the rows shown.
+    const SpellFilter& last = m_rowsFilter;
+    const bool narrower = m_rowsWhole && m_filter.level == last.level &&
+                          m_filter.schools == last.schools &&
+                          CaseBlindCollation::Contains(m_filter.name, last.name) &&
+                          CaseBlindCollation::Contains(m_filter.caster, last.caster);
+    m_rowsFilter = m_filter;
+    m_rowsWhole = true;
     if (m_filter.IsEmpty()) {
         m_rows = m_order;
         return;
     }
-    for (const int i : m_order) {
-        if (m_filter.Matches(*m_spells[static_cast<std::size_t>(i)])) m_rows.push_back(i);
+    SpellFilter rest = m_filter;
+    rest.name.clear();
+    std::vector<int> rows;
+    for (const int i : narrower ? m_rows : m_order) {
+        if (Takes(static_cast<std::size_t>(i), rest)) rows.push_back(i);
     }
+    m_rows = std::move(rows);
 }
 
 const TW_SpellRef& LibrarySpellModel::SpellAt(int row) const {

@@ -23,6 +23,11 @@ public:
     // The spells in their given order (the library's name order, or a
     // spellbook's list order), which a sort by no column keeps.
     void SetSpells(TW_SpellCollection spells);
+    // More spells after those held, as a read hands them over: rows the filter
+    // takes are added below, in the given order; a sort waits for Resort.
+    void AppendSpells(const TW_SpellCollection& more);
+    // Sorts again by the current column, if any, as after the last of AppendSpells.
+    void Resort();
     // Shows the spells the filter takes, in the order of the current sort.
     void SetFilter(const SpellFilter& filter);
     const TW_SpellCollection& Spells() const { return m_spells; }
@@ -45,6 +50,8 @@ private:
     static QString Text(const TW_Spell& spell, int column);
     void Order();
     void Filter();
+    // Whether the filter takes the spell; names are compared from m_names.
+    bool Takes(std::size_t spell, const SpellFilter& rest) const;
 
     TW_SpellCollection m_spells;
     SpellFilter m_filter;
@@ -52,4 +59,10 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<int> m_order;  // every spell, in the sort's order
     std::vector<int> m_rows;   // the spells the filter takes, in that order
+    // The names, made once: a keystroke compares a hundred thousand of them.
+    std::vector<QString> m_names;
+    // The filter m_rows were made with, and whether they hold every spell it
+    // takes: a narrower filter then looks only at them.
+    SpellFilter m_rowsFilter;
+    bool m_rowsWhole = false;
 };

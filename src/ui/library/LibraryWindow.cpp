@@ -45,6 +45,8 @@ const QString Caption = QStringLiteral("Spell Library - ");
 const QString AllSpells = QStringLiteral("All Spells");
 // Typing into a server's filter is sent once the typing pauses this long.
 constexpr int TypingPauseMs = 250;
+// A library file is shown as it is read, in parts of this many spells.
+constexpr qsizetype PartSize = 500;
 
 // Levels as numbers first, in numeric order, then any other text.
 void SortLevels(QStringList& levels) {
@@ -332,32 +334,51 @@ std::function<void(const TW_Error&)> LibraryWindow::FailureHandler() {
 void LibraryWindow::Load() {
     const quint64 asked = ++m_asked;
     ++m_waiting;
+    m_reading = true;
     m_notice->setText(QStringLiteral("Reading the library..."));
     m_notice->show();
+    const bool inParts = !OnServer();
     m_loader->Run(
         LibraryLoader::Reader::Loading,
-        [this, asked](LibraryReader& reader) -> std::function<void()> {
+        [this, asked, inParts](LibraryReader& reader) -> std::function<void()> {
             auto loaded = std::make_shared<Loaded>();
             loaded->asked = asked;
-            loaded->spells = reader.Spells();
-            loaded->books = reader.Spellbooks();
-            loaded->schools = reader.Schools();
             // Schools a spell holds that the library does not list can be
             // filtered by too; the lists are made here, away from the window.
+            loaded->schools = reader.Schools();
             std::unordered_set<std::u32string> seenSchools;
             for (const QString& school : loaded->schools)
                 seenSchools.insert(CaseBlindCollation::Key(school));
             std::set<QString> levels;
-            for (const TW_SpellRef& spell : loaded->spells) {
-                levels.insert(spell->Fetch_Spell_Level());
-                // Also makes the list now: the window only reads the spells.
-                const TW_List held = spell->Fetch_Spell_Schools_Collection();
-                if (!held) continue;
-                for (const QString& school : *held) {
-                    if (seenSchools.insert(CaseBlindCollation::Key(school)).second)
-                        loaded->schools.append(school);
+            const auto gather = [&](const TW_SpellCollection& spells) {
+                for (const TW_SpellRef& spell : spells) {
+                    levels.insert(spell->Fetch_Spell_Level());
+                    // Also makes the list now: the window only reads the spells.
+                    const TW_List held = spell->Fetch_Spell_Schools_Collection();
+                    if (!held) continue;
+                    for (const QString& school : *held) {
+                        if (seenSchools.insert(CaseBlindCollation::Key(school)).second)
+                            loaded->schools.append(school);
+                    }
                 }
+            };
+            if (inParts) {
+                // A file is shown as it is read; the first rows come at once.
+                bool first = true;
+                reader.SpellsInParts(PartSize, [&](TW_SpellCollection part) {
+                    gather(part);
+                    loaded->spells.insert(loaded->spells.end(), part.begin(), part.end());
+                    auto shown = std::make_shared<TW_SpellCollection>(std::move(part));
+                    QMetaObject::invokeMethod(
+                        this, [this, asked, shown, first] { ShowPart(asked, *shown, first); },
+                        Qt::QueuedConnection);
+                    first = false;
+                });
+            } else {
+                loaded->spells = reader.Spells();
+                gather(loaded->spells);
             }
+            loaded->books = reader.Spellbooks();
             loaded->levels = QStringList(levels.begin(), levels.end());
             SortLevels(loaded->levels);
             return [this, loaded] {
@@ -368,6 +389,19 @@ void LibraryWindow::Load() {
         FailureHandler());
 }
 
+void LibraryWindow::ShowPart(quint64 asked, const TW_SpellCollection& part, bool first) {
+    // A spellbook shown keeps its rows; All Spells gets the library's at its end.
+    if (asked != m_asked || !m_chosen.isEmpty()) return;
+    if (first) {
+        m_model->SetFilter(CurrentFilter());
+        m_model->SetSpells(part);
+        m_showsAll = true;
+    } else if (m_showsAll) {
+        m_model->AppendSpells(part);
+    }
+    ShowCounts();
+}
+
 void LibraryWindow::Refresh() {
     m_loader->Reopen();
     Load();
@@ -376,7 +410,11 @@ void LibraryWindow::Refresh() {
 void LibraryWindow::ShowLoaded(const Loaded& loaded) {
     if (loaded.asked != m_asked) return;
     m_loaded = true;
+    m_reading = false;
     m_all = loaded.spells;
+    // The parts shown are the library's spells unless a part was left out.
+    m_showsAll = m_showsAll && m_chosen.isEmpty() && m_model->Total() == int(m_all.size());
+    if (m_showsAll) m_model->Resort();
 
     // The lists are filled anew without each step filtering again.
     const QSignalBlocker levelQuiet(m_level);
@@ -409,6 +447,7 @@ void LibraryWindow::ShowLoaded(const Loaded& loaded) {
 }
 
 void LibraryWindow::ShowFailure(const TW_Error& error) {
+    m_reading = false;
     m_notice->setText(QStringLiteral("The library cannot be read: ") + error.Description());
     m_notice->show();
     statusBar()->showMessage(QStringLiteral("The library cannot be read"));
@@ -441,7 +480,10 @@ void LibraryWindow::ShowChoice() {
         m_exportSpellbook->setEnabled(false);
         m_bookHeader->hide();
         // A spellbook's order means nothing here; the library's name order does.
-        m_model->SetSpells(m_all);
+        if (!m_showsAll) {
+            m_model->SetSpells(m_all);
+            m_showsAll = true;
+        }
         ApplyFilter();
         return;
     }
@@ -468,6 +510,7 @@ void LibraryWindow::ShowBook(const SpellSelection& book) {
     m_bookHeader->show();
     m_model->SetFilter(CurrentFilter());
     m_model->SetSpells(book.spells);
+    m_showsAll = false;
     ShowCounts();
     emit rowsShown();
 }
@@ -484,7 +527,8 @@ SpellFilter LibraryWindow::CurrentFilter() const {
 }
 
 void LibraryWindow::FilterChanged() {
-    if (!m_loaded) return;
+    // The rows of a file come in while it is read and are filtered as they come.
+    if (!m_loaded && (OnServer() || !m_showsAll)) return;
     // A server is asked once the typing pauses; the spells at hand are filtered at once.
     if (OnServer() && !m_book) {
         m_typing.start();
@@ -497,10 +541,10 @@ void LibraryWindow::ApplyFilter() {
     const SpellFilter filter = CurrentFilter();
     if (!OnServer() || m_book || filter.IsEmpty()) {
         m_model->SetFilter(filter);
-        if (m_book || OnServer()) {
-            // On a server the spells of a query stand in for the library's.
-            if (!m_book && m_model->Total() != static_cast<int>(m_all.size()))
-                m_model->SetSpells(m_all);
+        // On a server the spells of a query stood in for the library's.
+        if (!m_book && !m_showsAll && m_loaded) {
+            m_model->SetSpells(m_all);
+            m_showsAll = true;
         }
         ShowCounts();
         emit rowsShown();
@@ -518,6 +562,7 @@ void LibraryWindow::ApplyFilter() {
                 if (asked != m_asked) return;
                 m_model->SetFilter({});
                 m_model->SetSpells(*found);
+                m_showsAll = false;
                 ShowCounts();
                 emit rowsShown();
             };
@@ -527,10 +572,12 @@ void LibraryWindow::ApplyFilter() {
 
 void LibraryWindow::ShowCounts() {
     const int shown = m_model->rowCount();
-    const int total = m_book ? m_model->Total() : static_cast<int>(m_all.size());
+    const int total = m_book || m_showsAll ? m_model->Total() : static_cast<int>(m_all.size());
     m_count->setText(QStringLiteral("%1 of %2 spells").arg(shown).arg(total));
     QString notice;
-    if (shown == 0) {
+    if (m_reading) {
+        notice = QStringLiteral("Reading the library...");
+    } else if (shown == 0) {
         if (total > 0) {
             notice = QStringLiteral("No spells match the filter.");
         } else if (m_book) {

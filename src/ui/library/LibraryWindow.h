@@ -74,6 +74,7 @@ private:
     void BuildActions();
     void BuildPanes();
     void Load();
+    void ShowPart(quint64 asked, const TW_SpellCollection& part, bool first);
     void ShowLoaded(const Loaded& loaded);
     void ShowFailure(const TW_Error& error);
     void ShowChoice();
@@ -104,7 +105,9 @@ private:
     quint64 m_asked = 0;  // the newest read or query asked of the loader
     int m_waiting = 0;    // reads and queries not yet answered
     bool m_loaded = false;
-    QTimer m_typing;  // the pause in typing a server query waits for
+    bool m_reading = false;   // a read of the whole library is under way
+    bool m_showsAll = false;  // the table's spells are the library's, not a book's or a query's
+    QTimer m_typing;          // the pause in typing a server query waits for
 
     QSplitter* m_panes = nullptr;
     QTreeWidget* m_books = nullptr;
