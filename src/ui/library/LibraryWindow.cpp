@@ -127,7 +127,7 @@ LibraryWindow::LibraryWindow(const LibrarySettings& settings, QWidget* owner)
     m_model = new LibrarySpellModel(this);
     BuildPanes();
     BuildActions();
-    resize(1000, 640);
+    resize(1200, 700);
     LibraryWindowState::Restore(*this, *m_panes, *m_table->horizontalHeader());
 
     m_typing.setSingleShot(true);
@@ -202,6 +202,10 @@ void LibraryWindow::BuildPanes() {
     labelled("&Level:", m_level, "Level");
     m_school = new QComboBox;
     labelled("&School:", m_school, "School");
+    // The choices are read with the library; the boxes grow to show them whole.
+    for (QComboBox* box : {m_level, m_school})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_filter->setMinimumWidth(m_filter->fontMetrics().horizontalAdvance(u'M') * 10);
     m_caster = new QLineEdit;
     m_caster->setPlaceholderText(QStringLiteral("Part of the caster"));
     m_caster->setClearButtonEnabled(true);
@@ -270,7 +274,7 @@ void LibraryWindow::BuildPanes() {
     m_panes->addWidget(centre);
     m_panes->addWidget(m_details);
     m_panes->setStretchFactor(1, 1);
-    m_panes->setSizes({220, 560, 260});
+    m_panes->setSizes({240, 660, 300});
     setCentralWidget(m_panes);
 
     m_count = new QLabel;
