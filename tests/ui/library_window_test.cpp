@@ -176,6 +176,38 @@ TEST_F(LibraryWindowTest, FiltersAgreeWithTheLibrary) { FiltersAgreeWithTheLibra
 
 TEST_F(ServerLibraryWindowTest, FiltersAgreeWithTheLibrary) { FiltersAgreeWithTheLibrary(); }
 
+// A file is shown as it is read, in parts: the parts must give the spells in
+// the library's own order, names equal but for case in the order stored, each
+// with the schools stored under its name in any case.
+TEST_F(LibraryWindowTest, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
+    const char* const names[] = {"éclair", "Alpha", "ÉCLAIR", "beta", "alpha", "Zed", "Éclair"};
+    for (const char* name : names) {
+        library->Exec("Insert into \"Spells\" (\"Name\", \"Lvl\") values (?1, '1')",
+                      {QString::fromUtf8(name)});
+    }
+    library->Exec(
+        "Insert into \"SpellandSphere\" values ('ALPHA', 'Abjuration'), "
+        "('Éclair', 'Divination'), ('zed', 'Necromancy'), ('Zed', 'Alteration')");
+    StartWindow();
+    Browse();
+    LibraryReader reader(library->Settings());
+    const TW_SpellCollection stored = reader.Spells();
+    ASSERT_EQ(browser->Model().rowCount(), static_cast<int>(stored.size()));
+    for (int row = 0; row < browser->Model().rowCount(); ++row) {
+        const TW_Spell& inTable = *browser->Model().SpellAt(row);
+        EXPECT_EQ(inTable.Fetch_Spell_Name(), stored[std::size_t(row)]->Fetch_Spell_Name()) << row;
+        EXPECT_EQ(*inTable.Fetch_Spell_Schools_Collection(),
+                  *stored[std::size_t(row)]->Fetch_Spell_Schools_Collection())
+            << row;
+    }
+    QStringList zed;
+    for (int row = 0; row < browser->Model().rowCount(); ++row) {
+        if (browser->Model().SpellAt(row)->Fetch_Spell_Name() == u"Zed")
+            zed = *browser->Model().SpellAt(row)->Fetch_Spell_Schools_Collection();
+    }
+    EXPECT_EQ(zed, (QStringList{"Necromancy", "Alteration"}));
+}
+
 TEST_F(LibraryWindowTest, OpensFromTheFileMenuFollowingTheDesktopAndNamingTheLibrary) {
     FillLibrary();
     Browse();
