@@ -200,6 +200,21 @@ TEST_F(LibraryWindowTest, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
                   *stored[std::size_t(row)]->Fetch_Spell_Schools_Collection())
             << row;
     }
+    // Parts after the first take their schools from the whole school table.
+    TW_SpellCollection inParts;
+    int parts = 0;
+    reader.SpellsInParts(2, [&](TW_SpellCollection part) {
+        ++parts;
+        inParts.insert(inParts.end(), part.begin(), part.end());
+    });
+    EXPECT_EQ(parts, 4);
+    ASSERT_EQ(inParts.size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(inParts[i]->Fetch_Spell_Name(), stored[i]->Fetch_Spell_Name()) << i;
+        EXPECT_EQ(*inParts[i]->Fetch_Spell_Schools_Collection(),
+                  *stored[i]->Fetch_Spell_Schools_Collection())
+            << i;
+    }
     QStringList zed;
     for (int row = 0; row < browser->Model().rowCount(); ++row) {
         if (browser->Model().SpellAt(row)->Fetch_Spell_Name() == u"Zed")
