@@ -4,7 +4,7 @@
 #include "cli/SpellOutput.h"
 #include "cli/TerminalText.h"
 #include "exchange/ExchangeWriter.h"
-#include "library/NearestNames.h"
+#include "library/SpellSelection.h"
 #include "model/TW_Error.h"
 
 #include <QDir>
@@ -138,25 +138,18 @@ int Spellbooks(const LibrarySettings& settings, Format format, QTextStream& out,
 TW_SpellCollection SelectSpells(LibraryReader& reader, const std::optional<QString>& spellbook,
                                 const SpellFilter& filter, bool skipMissing, QStringList& header,
                                 QStringList& skipped) {
-    if (!spellbook) return reader.Spells(filter);
-    const std::optional<StoredSpellbook> book = reader.Spellbook(*spellbook);
-    if (!book) {
-        throw TW_Error(
-            TW_Error::FileNotFound, QStringLiteral("Export"),
-            QStringLiteral("The library holds no spellbook \"%1\".%2")
-                .arg(*spellbook, NearestNames::Suggestion(*spellbook, reader.SpellbookNames())));
-    }
-    header = book->header;
-    TW_SpellCollection spells = reader.SpellsNamed(book->spells, skipped);
+    SpellSelection selection = SpellSelection::Read(reader, spellbook, filter);
+    header = selection.header;
+    skipped = selection.missing;
     if (!skipped.isEmpty() && !skipMissing) {
         QStringList quoted;
         for (const QString& name : skipped) quoted.append(u'"' + name + u'"');
         throw TW_Error(TW_Error::FileNotFound, QStringLiteral("Export"),
                        QStringLiteral("Spellbook \"%1\" lists spells the library does not hold: "
                                       "%2. Nothing was written; --skip-missing leaves them out.")
-                           .arg(book->header.first(), quoted.join(QStringLiteral(", "))));
+                           .arg(header.first(), quoted.join(QStringLiteral(", "))));
     }
-    return spells;
+    return std::move(selection.spells);
 }
 
 int ExportFile(const LibrarySettings& settings, const ExportOptions& options, QTextStream& out,

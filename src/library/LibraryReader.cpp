@@ -11,6 +11,7 @@
 #include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -275,6 +276,31 @@ TW_SpellCollection Assembled(std::vector<QStringList> spellRows,
     return spells;
 }
 
+// Every school row as KeyedRows gives them, read one row at a time, each
+// school's name held once however many rows name it.
+std::vector<KeyedText> SharedSchoolRows(DbConnection& db) {
+    const std::unique_ptr<DbStatement> statement = db.Prepare(
+        QStringLiteral("Select %1 from \"SpellandSphere\" Order by rowid").arg(School_Columns));
+    std::vector<KeyedText> rows;
+    QHash<QString, QString> names;
+    while (statement->Step()) {
+        const QString school = statement->ColumnText(1);
+        auto held = names.constFind(school);
+        if (held == names.cend()) held = names.insert(school, school);
+        rows.push_back({statement->ColumnText(0), held.value()});
+    }
+    std::vector<QString> keys;
+    keys.reserve(rows.size());
+    for (const KeyedText& row : rows) keys.push_back(row.key);  // shared, not copied
+    std::vector<std::size_t> order;
+    CaseBlindCollation::StableSort(keys, order);
+    keys = {};
+    std::vector<KeyedText> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(rows[i]));
+    return sorted;
+}
+
 QStringList Names(const std::vector<QStringList>& rows) {
     QStringList names;
     names.reserve(qsizetype(rows.size()));
@@ -326,6 +352,107 @@ const TW_SpellCollection& LibraryReader::AllSpells() {
         return Assembled(StoredRows(*m_db, {Spell_Columns, "Spells"}, {}), std::move(schools));
     });
     return *m_all;
+}
+
+void LibraryReader::SpellsInParts(qsizetype partSize,
+                                  const std::function<void(TW_SpellCollection)>& take) {
+    partSize = std::clamp<qsizetype>(partSize, 1, KeysPerStatement * 5);
+    EngineFailuresAsErrors([this, partSize, &take] {
+        const ReadTransaction snapshot(*m_db);
+        // The names alone set the order; each part's rows are then taken by
+        // rowid. Asked in no order, the engine may read them from an index
+        // rather than the whole table; names equal to the library then keep
+        // their stored order by their rowids.
+        std::vector<std::pair<QString, qint64>> named;
+        {
+            const std::unique_ptr<DbStatement> statement =
+                m_db->Prepare(QStringLiteral("Select \"Name\", rowid from \"Spells\""));
+            while (statement->Step())
+                named.emplace_back(statement->ColumnText(0), statement->ColumnInt64(1));
+        }
+        std::vector<std::size_t> order;
+        {
+            std::vector<QString> keys;
+            keys.reserve(named.size());
+            for (const auto& row : named) keys.push_back(row.first);
+            CaseBlindCollation::StableSort(keys, order);
+        }
+        for (std::size_t run = 0; run < order.size();) {
+            std::size_t end = run + 1;
+            while (end < order.size() && CaseBlindCollation::Compare(named[order[run]].first,
+                                                                     named[order[end]].first) == 0)
+                ++end;
+            if (end - run > 1) {
+                std::sort(order.begin() + std::ptrdiff_t(run), order.begin() + std::ptrdiff_t(end),
+                          [&](std::size_t a, std::size_t b) {
+                              return named[a].second < named[b].second;
+                          });
+            }
+            run = end;
+        }
+        std::vector<TW_List> schoolsOf(order.size());
+        // The first part's schools by the lookup index, name by name, so that
+        // it is shown before the whole school table is read for the rest.
+        const std::size_t firstPart = std::min(order.size(), std::size_t(partSize));
+        {
+            const std::unique_ptr<DbStatement> lookup =
+                m_db->Prepare(LookupIndex::Select(*m_db, LookupIndex::SchoolSpell(), School_Columns,
+                                                  QStringLiteral(" Order by rowid")));
+            for (std::size_t i = 0; i < firstPart; ++i) {
+                const QString& name = named[order[i]].first;
+                auto list = std::make_shared<QStringList>();
+                const QStringList values = LookupIndex::Values(name);
+                for (qsizetype v = 0; v < values.size(); ++v) lookup->Bind(int(v) + 1, values[v]);
+                while (lookup->Step()) {
+                    if (CaseBlindCollation::Compare(lookup->ColumnText(0), name) == 0)
+                        list->append(lookup->ColumnText(1));
+                }
+                lookup->Reset();
+                schoolsOf[i] = std::move(list);
+            }
+        }
+        const auto deliver = [&](std::size_t from, std::size_t to) {
+            QStringList marks;
+            for (std::size_t i = from; i < to; ++i)
+                marks.append(u'?' + QString::number(i - from + 1));
+            const std::unique_ptr<DbStatement> statement =
+                m_db->Prepare(QStringLiteral("Select %1, rowid from \"Spells\" where rowid in (%2)")
+                                  .arg(Spell_Columns, marks.join(u',')));
+            for (std::size_t i = from; i < to; ++i)
+                statement->BindInt64(int(i - from + 1), named[order[i]].second);
+            std::map<qint64, TW_SpellRef> byRowid;
+            while (statement->Step()) {
+                auto spell = std::make_shared<TW_Spell>();
+                for (int column = 0; column < SpellColumns; ++column)
+                    SetField(*spell, column, statement->ColumnText(column));
+                byRowid.emplace(statement->ColumnInt64(SpellColumns), std::move(spell));
+            }
+            TW_SpellCollection part;
+            part.reserve(to - from);
+            for (std::size_t i = from; i < to; ++i) {
+                const auto found = byRowid.find(named[order[i]].second);
+                if (found == byRowid.end()) continue;
+                found->second->Set_Spell_Schools_Collection(schoolsOf[i]);
+                part.push_back(std::move(found->second));
+            }
+            take(std::move(part));
+        };
+        if (firstPart > 0) deliver(0, firstPart);
+        {
+            const std::vector<KeyedText> schools = SharedSchoolRows(*m_db);
+            QHash<QString, TW_List> shared;
+            std::size_t walk = 0;
+            for (std::size_t i = firstPart; i < order.size(); ++i) {
+                const QStringList group = TakeGroup(schools, walk, named[order[i]].first);
+                TW_List& list = shared[group.join(QChar(0))];
+                if (!list) list = std::make_shared<QStringList>(group);
+                schoolsOf[i] = list;
+            }
+        }
+        for (std::size_t from = firstPart; from < order.size(); from += std::size_t(partSize))
+            deliver(from, std::min(order.size(), from + std::size_t(partSize)));
+        return 0;
+    });
 }
 
 TW_SpellCollection LibraryReader::Candidates(const SpellFilter& filter) {

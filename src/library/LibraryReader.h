@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,6 +46,12 @@ public:
     // All calls throw TW_Error when the engine fails. A filter's school that
     // is none of the library's is refused, naming the nearest schools.
     TW_SpellCollection Spells(const SpellFilter& filter = {});
+    // Every stored spell, in the order Spells gives them, handed to take in
+    // parts of at most partSize as they are read: a caller shows the first
+    // ones at once, and no more than a part's rows are held beside the
+    // records. Spells of the same schools share one schools list, which no
+    // caller changes. One read transaction; the reader keeps nothing.
+    void SpellsInParts(qsizetype partSize, const std::function<void(TW_SpellCollection)>& take);
     std::vector<StoredSpellbook> Spellbooks();
     // The school names as stored, in the order they were stored.
     QStringList Schools();

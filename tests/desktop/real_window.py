@@ -3,7 +3,8 @@
 """Drives the real tw-viewer as a person would, on an X server with the
 accessibility bus: File > Open and its dialog, Import, status panel 2 read
 through accessibility, the library read back with the sqlcipher shell; then the
-same for a file a client opens over D-Bus. Fails when a control a person uses
+same for a file a client opens over D-Bus; then File > Browse Library, a filter,
+a spellbook, its export and its spell cards. Fails when a control a person uses
 has neither an accessible name nor text.
 
 Also checks that the desktop entry's StartupWMClass is the class the window
@@ -253,6 +254,64 @@ def window_classes(env):
     return set(re.findall(r'\("[^"]*" "([^"]*)"\)', tree))
 
 
+def save_as(app, caption, path):
+    """Answers a file-save dialog: its file name, then its Save button."""
+    import pyatspi
+    dialog = wait_for("the %s dialog" % caption, lambda: find(app, lambda n: role(n) in ("dialog", "file chooser") and n.name == caption and showing(n)))
+    entry = wait_for("the dialog's file name", lambda: find(dialog, lambda n: role(n) == "text" and showing(n) and n.getState().contains(pyatspi.STATE_EDITABLE) and "name" in (n.name or "").lower()))
+    entry.queryEditableText().setTextContents(path)
+    button = wait_for("the dialog's Save button", lambda: find(dialog, lambda n: role(n) == "push button" and n.name.replace("&", "") == "Save" and showing(n)))
+    problems = unnamed_controls(dialog)
+    press(button)
+    wait_for("the dialog to close", lambda: not find(app, lambda n: role(n) in ("dialog", "file chooser") and n.name == caption and showing(n)))
+    return problems
+
+
+def browse_library(app, file_menu, files, bin_dir, env):
+    """File > Browse Library: a filter typed, a spellbook chosen, its spells
+    exported and printed as cards, each through the accessibility bus."""
+    press(file_menu)
+    item = wait_for("File > Browse Library", lambda: find(app, lambda n: role(n) == "menu item" and n.name.replace("&", "") == "Browse Library..." and showing(n)))
+    press(item)
+    window = wait_for("the library window", lambda: find(app, lambda n: role(n) == "frame" and (n.name or "").startswith("Spell Library - ") and showing(n)))
+    count = wait_for("the spell count", lambda: find(window, lambda n: role(n) == "label" and re.match(r"^\d+ of \d+ spells$", n.name or "")))
+    wait_for("every spell in the table", lambda: re.match(r"^(\d+) of \1 spells$", count.name) and not count.name.startswith("0 "))
+    problems = unnamed_controls(window)
+
+    box = wait_for("the Filter box", lambda: find(window, lambda n: role(n) == "text" and n.name == "Filter" and showing(n)))
+    box.queryEditableText().setTextContents("GLOOM")
+    wait_for("one spell left by the filter", lambda: count.name.startswith("1 of "))
+    box.queryEditableText().setTextContents("")
+
+    books = wait_for("the spellbook list", lambda: find(window, lambda n: n.name == "Spellbooks" and role(n) in ("tree", "tree table", "table", "list")))
+    book = wait_for("the spellbook in the list", lambda: find(books, lambda n: (n.name or "").startswith("Grimoire of Ma") and showing(n)))
+    press(book)
+    wait_for("the spellbook's header", lambda: find(window, lambda n: role(n) == "label" and (n.name or "").startswith('Spellbook "Grimoire of Ma')))
+    wait_for("the spellbook's three spells", lambda: count.name == "3 of 3 spells")
+
+    menu = wait_for("the Library menu", lambda: find(window, lambda n: role(n) in ("menu", "menu item") and n.name.replace("&", "") == "Library" and role(n.parent) == "menu bar"))
+    exported = os.path.join(files, "Grimoire.spel")
+    press(menu)
+    item = wait_for("Library > Export Spells", lambda: find(app, lambda n: role(n) == "menu item" and n.name.replace("&", "") == "Export Spells..." and showing(n)))
+    press(item, opens_modal=True)
+    problems += save_as(app, "Export Spells", exported)
+    wait_for("the exported file", lambda: os.path.exists(exported))
+    shown = subprocess.run([os.path.join(bin_dir, "tw-library"), "show", exported], env=env,
+                           capture_output=True, text=True, timeout=60)
+    names = [spell["name"] for spell in json.loads(shown.stdout)["spells"]]
+    if names != ["Whisper of Thorns", "Gloom Ward", "Stone Lantern"]:
+        fail("the exported spellbook's spells are %s" % names)
+
+    cards = os.path.join(files, "Grimoire.pdf")
+    press(menu)
+    item = wait_for("Library > Print Spell Cards", lambda: find(app, lambda n: role(n) == "menu item" and n.name.replace("&", "") == "Print Spell Cards..." and showing(n)))
+    press(item, opens_modal=True)
+    problems += save_as(app, "Print Spell Cards", cards)
+    wait_for("the spell cards", lambda: os.path.exists(cards) and os.path.getsize(cards) > 0)
+    print("Browse Library: filtered, chose the spellbook, exported %s and printed its cards" % names)
+    return problems
+
+
 def drive(session, bin_dir, examples, desktop_entry, scratch):
     import pyatspi
     env = dict(session.env)
@@ -338,6 +397,8 @@ def drive(session, bin_dir, examples, desktop_entry, scratch):
     if after <= before:
         fail("the spell file's spells are not in the library (%d before, %d after)" % (before, after))
     print("D-Bus OpenSpellFile: status panel 2 says %r; spells %d -> %d" % (status.name, before, after))
+
+    problems += browse_library(app, file_menu, files, bin_dir, env)
 
     if viewer.poll() is not None:
         fail("the viewer ended early with %d" % viewer.returncode)

@@ -157,7 +157,8 @@ TEST_F(LayoutTest, CaptionsOfLabelsMenusColumnsAndButtons) {
     };
     EXPECT_EQ(items("Menu_File"),
               QStringList({"Menu_File_Open=&Open", "Menu_File_Print_Cards=Print Spell &Cards...",
-                           "File_Menu_Divider1=-", "Menu_File_Exit=&Exit"}));
+                           "Menu_File_Browse_Library=Browse &Library...", "File_Menu_Divider1=-",
+                           "Menu_File_Exit=&Exit"}));
     EXPECT_EQ(items("Menu_Spellbook"),
               QStringList({"Menu_Spellbook_Replace=&Replace Existing Spellbook List",
                            "Menu_Spellbook_Replace_Details=Replace Existing Spellbook &Details",

@@ -10,6 +10,7 @@
 #include "library/TW_Library.h"
 #include "model/TW_Error.h"
 #include "model/TrimBlanks.h"
+#include "ui/library/LibraryWindow.h"
 #include "ui/main/CommandRunner.h"
 #include "ui/main/LibrarySession.h"
 #include "ui/main/PrintCardsCommand.h"
@@ -198,6 +199,7 @@ void Frm_Main::BuildMenus() {
     static const Item Items[] = {
         {&F::Menu_File,      &F::Menu_File_Open,                 "Menu_File_Open",                 Kind::Command,   "&Open",                               &F::Menu_File_Open_Click},
         {&F::Menu_File,      &F::Menu_File_Print_Cards,          "Menu_File_Print_Cards",          Kind::Command,   "Print Spell &Cards...",               &F::Menu_File_Print_Cards_Click},
+        {&F::Menu_File,      &F::Menu_File_Browse_Library,       "Menu_File_Browse_Library",       Kind::Command,   "Browse &Library...",                  &F::Menu_File_Browse_Library_Click},
         {&F::Menu_File,      &F::File_Menu_Divider1,             "File_Menu_Divider1",             Kind::Separator, "",                                    nullptr},
         {&F::Menu_File,      &F::Menu_File_Exit,                 "Menu_File_Exit",                 Kind::Command,   "&Exit",                               &F::Menu_File_Exit_Click},
         {&F::Menu_Spellbook, &F::Menu_Spellbook_Replace,         "Menu_Spellbook_Replace",         Kind::Check,     "&Replace Existing Spellbook List",    nullptr},
@@ -597,6 +599,10 @@ void Frm_Main::Menu_File_Print_Cards_Click() {
     });
 }
 
+void Frm_Main::Menu_File_Browse_Library_Click() {
+    m_commands->Run({}, [this] { LibraryWindow::ShowFor(*this); });
+}
+
 void Frm_Main::LV_Spells_ColumnClick(int ColumnHeader) {
     m_commands->Run({}, [this, ColumnHeader] {
         const PointerScope busy = PointerScope::Busy(*this);
@@ -691,6 +697,7 @@ void Frm_Main::ImportShownFile() {
             Menu_Spellbook_Overwrite->isChecked());
         SB->SetPanelText(2, QStringLiteral("Spellbook Imported"));
     }
+    LibraryWindow::RefreshFor(*this);
 }
 
 // ---------------------------------------------------------------- Window events

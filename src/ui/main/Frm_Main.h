@@ -118,6 +118,7 @@ private:
     void Form_Load(const QString& CommandFile);
     void Menu_File_Open_Click();
     void Menu_File_Print_Cards_Click();
+    void Menu_File_Browse_Library_Click();
     void Menu_File_Exit_Click();
     void Menu_Help_About_Click();
     void LV_Spells_ColumnClick(int ColumnHeader);
@@ -188,6 +189,7 @@ private:
     QMenu* Menu_File = nullptr;
     QAction* Menu_File_Open = nullptr;
     QAction* Menu_File_Print_Cards = nullptr;
+    QAction* Menu_File_Browse_Library = nullptr;
     QAction* File_Menu_Divider1 = nullptr;
     QAction* Menu_File_Exit = nullptr;
     QMenu* Menu_Spellbook = nullptr;

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "library/LibraryReader.h"
+#include "model/SpellCollection.h"
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+// The library window's table: a flat view over a collection of stored spells
+// (shared, never copied), filtered and sorted in place. A row is an index into
+// the collection, so a library of a hundred thousand spells costs a few bytes
+// a row beyond the spells themselves, and a filter walks the collection once.
+class LibrarySpellModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { NameColumn, LevelColumn, SchoolsColumn, CasterColumn, BookColumn, PageColumn };
+    static constexpr int ColumnCount = 6;
+
+    explicit LibrarySpellModel(QObject* parent = nullptr);
+
+    // The spells in their given order (the library's name order, or a
+    // spellbook's list order), which a sort by no column keeps.
+    void SetSpells(TW_SpellCollection spells);
+    // More spells after those held, as a read hands them over: rows the filter
+    // takes are added below, in the given order; a sort waits for Resort.
+    void AppendSpells(const TW_SpellCollection& more);
+    // Sorts again by the current column, if any, as after the last of AppendSpells.
+    void Resort();
+    // Shows the spells the filter takes, in the order of the current sort.
+    void SetFilter(const SpellFilter& filter);
+    const TW_SpellCollection& Spells() const { return m_spells; }
+
+    // The spell of a shown row; the shown spells in row order.
+    const TW_SpellRef& SpellAt(int row) const;
+    TW_SpellCollection ShownSpells() const;
+    int Total() const { return static_cast<int>(m_spells.size()); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    // A column below 0 is the given order. Names, schools and casters sort by
+    // the library's comparison; levels, books and pages as numbers where they are.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    static QString Text(const TW_Spell& spell, int column);
+    void Order();
+    void Filter();
+    // Whether the filter takes the spell; names are compared from m_names.
+    bool Takes(std::size_t spell, const SpellFilter& rest) const;
+
+    TW_SpellCollection m_spells;
+    SpellFilter m_filter;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<int> m_order;  // every spell, in the sort's order
+    std::vector<int> m_rows;   // the spells the filter takes, in that order
+    // The names, made once: a keystroke compares a hundred thousand of them.
+    std::vector<QString> m_names;
+    // The filter m_rows were made with, and whether they hold every spell it
+    // takes: a narrower filter then looks only at them.
+    SpellFilter m_rowsFilter;
+    bool m_rowsWhole = false;
+};

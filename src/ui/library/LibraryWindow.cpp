@@ -1,0 +1,641 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/library/LibraryWindow.h"
+
+#include "library/MissingLibrary.h"
+#include "library/engine/CaseBlindCollation.h"
+#include "library/engine/LibraryEngine.h"
+#include "library/engine/ServerAddress.h"
+#include "model/SpellbookHeader.h"
+#include "model/TW_Error.h"
+#include "ui/library/LibraryExportCommand.h"
+#include "ui/library/LibraryLoader.h"
+#include "ui/library/LibrarySpellModel.h"
+#include "ui/library/LibraryWindowState.h"
+#include "ui/library/PrintSpellCards.h"
+#include "ui/main/CommandRunner.h"
+#include "ui/toolkit/MessageBox.h"
+#include "ui/toolkit/ShownText.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <unordered_set>
+
+namespace {
+
+const QString Caption = QStringLiteral("Spell Library - ");
+const QString AllSpells = QStringLiteral("All Spells");
+// Typing into a server's filter is sent once the typing pauses this long.
+constexpr int TypingPauseMs = 250;
+// A library file is shown as it is read, in parts of this many spells.
+constexpr qsizetype PartSize = 500;
+
+// Levels as numbers first, in numeric order, then any other text.
+void SortLevels(QStringList& levels) {
+    std::stable_sort(levels.begin(), levels.end(), [](const QString& a, const QString& b) {
+        bool aNumber = false;
+        bool bNumber = false;
+        const long long x = a.toLongLong(&aNumber);
+        const long long y = b.toLongLong(&bNumber);
+        if (aNumber != bNumber) return aNumber;
+        if (aNumber) return x < y;
+        return CaseBlindCollation::Compare(a, b) < 0;
+    });
+}
+
+QString DetailsText(const TW_Spell& spell) {
+    const TW_List schools = spell.Fetch_Spell_Schools_Collection();
+    QString castingTime = spell.Fetch_Spell_Casting_Time();
+    const QString unit = spell.Fetch_Spell_Casting_Time_Type();
+    if (!unit.isEmpty()) castingTime += u' ' + unit;
+    const std::pair<const char*, QString> fields[] = {
+        {"Name", spell.Fetch_Spell_Name()},
+        {"Level", spell.Fetch_Spell_Level()},
+        {"Schools", schools ? schools->join(QStringLiteral(", ")) : QString()},
+        {"Caster", spell.Fetch_Spell_Author()},
+        {"Book", spell.Fetch_Spell_Book_Number()},
+        {"Page", spell.Fetch_Spell_Page_Number()},
+        {"Frequency", spell.Fetch_Spell_Frequency()},
+        {"Components", spell.Fetch_Spell_Components()},
+        {"Range", spell.Fetch_Spell_Range()},
+        {"Duration", spell.Fetch_Spell_Duration()},
+        {"Area of effect", spell.Fetch_Spell_Area_of_Effect()},
+        {"Casting time", castingTime},
+        {"Saving throw", spell.Fetch_Spell_Saving_Throw()},
+    };
+    QString text;
+    for (const auto& [label, value] : fields)
+        text += QLatin1String(label) + QStringLiteral(": ") + ShownText::Shortened(value) + u'\n';
+    text +=
+        QStringLiteral("\nDescription:\n") + ShownText::Shortened(spell.Fetch_Spell_Description());
+    return text;
+}
+
+QString HeaderText(const SpellSelection& book) {
+    const SpellbookHeader header(book.header);
+    QStringList perLevel;
+    for (int i = SpellbookHeader::FirstLevelField; i < SpellbookHeader::FieldCount; ++i)
+        perLevel.append(header.Field(i).isEmpty() ? QStringLiteral("-") : header.Field(i));
+    QString text = QStringLiteral(
+                       "Spellbook \"%1\": level %2, race %3, class %4; spells per "
+                       "level (1st to 9th) %5")
+                       .arg(ShownText::Shortened(header.Name()), header.Field(1), header.Field(2),
+                            header.Field(3), perLevel.join(u' '));
+    if (!book.missing.isEmpty()) {
+        text += QStringLiteral("\nListed but not in the library: ") +
+                ShownText::Shortened(book.missing.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
+}  // namespace
+
+// What one read of the whole library gives the window.
+struct LibraryWindow::Loaded {
+    quint64 asked = 0;
+    TW_SpellCollection spells;
+    std::vector<StoredSpellbook> books;
+    QStringList schools;  // the library's, then any other a spell holds
+    QStringList levels;
+};
+
+LibraryWindow::LibraryWindow(const LibrarySettings& settings, QWidget* owner)
+    : QMainWindow(owner), m_settings(settings) {
+    setObjectName(QStringLiteral("LibraryWindow"));
+    setWindowFlag(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Caption + LibraryEngine::Shown(settings.path));
+    m_commands = std::make_unique<CommandRunner>(*this);
+    m_model = new LibrarySpellModel(this);
+    BuildPanes();
+    BuildActions();
+    resize(1200, 700);
+    LibraryWindowState::Restore(*this, *m_panes, *m_table->horizontalHeader());
+
+    m_typing.setSingleShot(true);
+    m_typing.setInterval(TypingPauseMs);
+    connect(&m_typing, &QTimer::timeout, this, &LibraryWindow::ApplyFilter);
+
+    m_loader = std::make_unique<LibraryLoader>(settings, *this);
+    Load();
+}
+
+LibraryWindow::~LibraryWindow() {
+    m_loader.reset();
+    LibraryWindowState::Save(*this, *m_panes, *m_table->horizontalHeader());
+}
+
+LibraryWindow* LibraryWindow::ShowFor(QWidget& owner) {
+    auto* window = owner.findChild<LibraryWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (window == nullptr) {
+        const LibrarySettings settings = LibrarySettings::Load();
+        if (MissingLibrary::Is(settings)) {
+            const QString question =
+                QStringLiteral(
+                    "There is no spell library at \"%1\" yet. Create it now, with the "
+                    "standard schools?")
+                    .arg(LibraryEngine::Shown(settings.path));
+            if (!MessageBox::Ask(&owner, question)) return nullptr;
+            MissingLibrary::Create(settings);
+        }
+        window = new LibraryWindow(settings, &owner);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void LibraryWindow::RefreshFor(QWidget& owner) {
+    auto* window = owner.findChild<LibraryWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (window != nullptr) window->Refresh();
+}
+
+void LibraryWindow::BuildPanes() {
+    m_books = new QTreeWidget;
+    m_books->setObjectName(QStringLiteral("Spellbooks"));
+    m_books->setAccessibleName(QStringLiteral("Spellbooks"));
+    m_books->setHeaderLabels({QStringLiteral("Spellbook"), QStringLiteral("Level"),
+                              QStringLiteral("Race"), QStringLiteral("Class")});
+    m_books->setRootIsDecorated(false);
+    m_books->setUniformRowHeights(true);
+    // By selection, which the keyboard, the mouse and a screen reader's action all make.
+    connect(m_books, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> chosen = m_books->selectedItems();
+        if (!chosen.isEmpty()) ChooseSpellbook(chosen.first()->data(0, Qt::UserRole).toString());
+    });
+
+    auto* centre = new QWidget;
+    auto* filters = new QHBoxLayout;
+    const auto labelled = [filters](const char* caption, QWidget* control, const char* name) {
+        auto* label = new QLabel(QString::fromLatin1(caption));
+        label->setBuddy(control);
+        control->setObjectName(QString::fromLatin1(name));
+        control->setAccessibleName(QString::fromLatin1(name));
+        filters->addWidget(label);
+        filters->addWidget(control);
+    };
+    m_filter = new QLineEdit;
+    m_filter->setPlaceholderText(QStringLiteral("Part of a spell's name"));
+    m_filter->setClearButtonEnabled(true);
+    labelled("&Filter:", m_filter, "Filter");
+    filters->setStretchFactor(m_filter, 3);
+    m_level = new QComboBox;
+    labelled("&Level:", m_level, "Level");
+    m_school = new QComboBox;
+    labelled("&School:", m_school, "School");
+    // The choices are read with the library; the boxes grow to show them whole.
+    for (QComboBox* box : {m_level, m_school})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_filter->setMinimumWidth(m_filter->fontMetrics().horizontalAdvance(u'M') * 10);
+    m_caster = new QLineEdit;
+    m_caster->setPlaceholderText(QStringLiteral("Part of the caster"));
+    m_caster->setClearButtonEnabled(true);
+    labelled("C&aster:", m_caster, "Caster");
+    filters->setStretchFactor(m_caster, 2);
+    connect(m_filter, &QLineEdit::textChanged, this, &LibraryWindow::FilterChanged);
+    connect(m_caster, &QLineEdit::textChanged, this, &LibraryWindow::FilterChanged);
+    connect(m_level, &QComboBox::currentIndexChanged, this, &LibraryWindow::FilterChanged);
+    connect(m_school, &QComboBox::currentIndexChanged, this, &LibraryWindow::FilterChanged);
+
+    m_bookHeader = new QLabel;
+    m_bookHeader->setObjectName(QStringLiteral("SpellbookHeader"));
+    m_bookHeader->setWordWrap(true);
+    m_bookHeader->setTextFormat(Qt::PlainText);
+    m_bookHeader->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_bookHeader->hide();
+    m_notice = new QLabel;
+    m_notice->setObjectName(QStringLiteral("Notice"));
+    m_notice->setWordWrap(true);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->hide();
+
+    m_table = new QTableView;
+    m_table->setObjectName(QStringLiteral("Spells"));
+    m_table->setAccessibleName(QStringLiteral("Spells"));
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setWordWrap(false);
+    m_table->setShowGrid(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->hide();
+    // Rows of one height: a hundred thousand rows are never measured.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    QHeaderView* columns = m_table->horizontalHeader();
+    columns->setSectionsMovable(true);
+    columns->setStretchLastSection(true);
+    columns->setSortIndicatorClearable(true);
+    columns->setSortIndicator(-1, Qt::AscendingOrder);
+    const int em = m_table->fontMetrics().horizontalAdvance(u'M');
+    const int widths[] = {18 * em, 4 * em, 14 * em, 12 * em, 4 * em};
+    for (int i = 0; i < static_cast<int>(std::size(widths)); ++i)
+        m_table->setColumnWidth(i, widths[i]);
+    m_table->setSortingEnabled(true);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &LibraryWindow::ShowDetails);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &LibraryWindow::ShowDetails);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &LibraryWindow::ShowDetails);
+
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(filters);
+    column->addWidget(m_bookHeader);
+    column->addWidget(m_notice);
+    column->addWidget(m_table, 1);
+
+    m_details = new QPlainTextEdit;
+    m_details->setObjectName(QStringLiteral("SpellDetails"));
+    m_details->setAccessibleName(QStringLiteral("Spell details"));
+    m_details->setReadOnly(true);
+
+    m_panes = new QSplitter(Qt::Horizontal);
+    m_panes->setObjectName(QStringLiteral("Panes"));
+    m_panes->addWidget(m_books);
+    m_panes->addWidget(centre);
+    m_panes->addWidget(m_details);
+    m_panes->setStretchFactor(1, 1);
+    m_panes->setSizes({240, 660, 300});
+    setCentralWidget(m_panes);
+
+    m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("SpellCount"));
+    statusBar()->addPermanentWidget(m_count);
+    statusBar()->setAccessibleName(QStringLiteral("Status bar"));
+
+    setTabOrder(m_books, m_filter);
+    setTabOrder(m_filter, m_level);
+    setTabOrder(m_level, m_school);
+    setTabOrder(m_school, m_caster);
+    setTabOrder(m_caster, m_table);
+    setTabOrder(m_table, m_details);
+}
+
+void LibraryWindow::BuildActions() {
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Library"));
+    menu->setObjectName(QStringLiteral("Menu_Library"));
+    const auto add = [this, menu](const char* name, const char* caption,
+                                  const QList<QKeySequence>& keys, auto handler) {
+        QAction* action = menu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    add("Library_Filter", "&Filter", {QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] {
+        m_filter->setFocus(Qt::ShortcutFocusReason);
+        m_filter->selectAll();
+    });
+    menu->addSeparator();
+    add("Library_Export", "&Export Spells...", {QKeySequence(Qt::CTRL | Qt::Key_E)},
+        &LibraryWindow::ExportSpells);
+    m_exportSpellbook =
+        add("Library_Export_Spellbook", "Export Spell&book...",
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)}, &LibraryWindow::ExportSpellbook);
+    m_exportSpellbook->setEnabled(false);
+    menu->addSeparator();
+    add("Library_Print_Cards", "Print Spell &Cards...", {QKeySequence(Qt::CTRL | Qt::Key_P)},
+        &LibraryWindow::PrintCards);
+    menu->addSeparator();
+    add("Library_Refresh", "&Refresh", {QKeySequence(Qt::Key_F5)}, &LibraryWindow::Refresh);
+    add("Library_Close", "&Close",
+        {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}, &QWidget::close);
+}
+
+bool LibraryWindow::OnServer() const { return ServerAddress::IsServerUri(m_settings.path); }
+
+bool LibraryWindow::IsBusy() const { return m_waiting > 0 || m_typing.isActive(); }
+
+std::function<void(const TW_Error&)> LibraryWindow::FailureHandler() {
+    const quint64 asked = m_asked;
+    return [this, asked](const TW_Error& error) {
+        --m_waiting;
+        if (asked == m_asked) ShowFailure(error);
+    };
+}
+
+// ---------------------------------------------------------------- Reading
+
+void LibraryWindow::Load() {
+    const quint64 asked = ++m_asked;
+    ++m_waiting;
+    m_reading = true;
+    m_notice->setText(QStringLiteral("Reading the library..."));
+    m_notice->show();
+    const bool inParts = !OnServer();
+    m_loader->Run(
+        LibraryLoader::Reader::Loading,
+        [this, asked, inParts](LibraryReader& reader) -> std::function<void()> {
+            auto loaded = std::make_shared<Loaded>();
+            loaded->asked = asked;
+            // Schools a spell holds that the library does not list can be
+            // filtered by too; the lists are made here, away from the window.
+            loaded->schools = reader.Schools();
+            std::unordered_set<std::u32string> seenSchools;
+            for (const QString& school : loaded->schools)
+                seenSchools.insert(CaseBlindCollation::Key(school));
+            std::set<QString> levels;
+            const auto gather = [&](const TW_SpellCollection& spells) {
+                for (const TW_SpellRef& spell : spells) {
+                    levels.insert(spell->Fetch_Spell_Level());
+                    // Also makes the list now: the window only reads the spells.
+                    const TW_List held = spell->Fetch_Spell_Schools_Collection();
+                    if (!held) continue;
+                    for (const QString& school : *held) {
+                        if (seenSchools.insert(CaseBlindCollation::Key(school)).second)
+                            loaded->schools.append(school);
+                    }
+                }
+            };
+            if (inParts) {
+                // A file is shown as it is read; the first rows come at once.
+                bool first = true;
+                reader.SpellsInParts(PartSize, [&](TW_SpellCollection part) {
+                    gather(part);
+                    loaded->spells.insert(loaded->spells.end(), part.begin(), part.end());
+                    auto shown = std::make_shared<TW_SpellCollection>(std::move(part));
+                    QMetaObject::invokeMethod(
+                        this, [this, asked, shown, first] { ShowPart(asked, *shown, first); },
+                        Qt::QueuedConnection);
+                    first = false;
+                });
+            } else {
+                loaded->spells = reader.Spells();
+                gather(loaded->spells);
+            }
+            loaded->books = reader.Spellbooks();
+            loaded->levels = QStringList(levels.begin(), levels.end());
+            SortLevels(loaded->levels);
+            return [this, loaded] {
+                --m_waiting;
+                ShowLoaded(*loaded);
+            };
+        },
+        FailureHandler());
+}
+
+void LibraryWindow::ShowPart(quint64 asked, const TW_SpellCollection& part, bool first) {
+    // A spellbook shown keeps its rows; All Spells gets the library's at its end.
+    if (asked != m_asked || !m_chosen.isEmpty()) return;
+    if (first) {
+        m_model->SetFilter(CurrentFilter());
+        m_model->SetSpells(part);
+        m_showsAll = true;
+    } else if (m_showsAll) {
+        m_model->AppendSpells(part);
+    }
+    ShowCounts();
+}
+
+void LibraryWindow::Refresh() {
+    m_loader->Reopen();
+    Load();
+}
+
+void LibraryWindow::ShowLoaded(const Loaded& loaded) {
+    if (loaded.asked != m_asked) return;
+    m_loaded = true;
+    m_reading = false;
+    m_all = loaded.spells;
+    // The parts shown are the library's spells unless a part was left out.
+    m_showsAll = m_showsAll && m_chosen.isEmpty() && m_model->Total() == int(m_all.size());
+    if (m_showsAll) m_model->Resort();
+
+    // The lists are filled anew without each step filtering again.
+    const QSignalBlocker levelQuiet(m_level);
+    const QSignalBlocker schoolQuiet(m_school);
+    const QSignalBlocker booksQuiet(m_books);
+    const QString level = m_level->currentIndex() > 0 ? m_level->currentText() : QString();
+    m_level->clear();
+    m_level->addItem(QStringLiteral("Any level"));
+    m_level->addItems(loaded.levels);
+    m_level->setCurrentIndex(std::max(0, static_cast<int>(loaded.levels.indexOf(level)) + 1));
+    const QString school = m_school->currentIndex() > 0 ? m_school->currentText() : QString();
+    m_school->clear();
+    m_school->addItem(QStringLiteral("Any school"));
+    m_school->addItems(loaded.schools);
+    m_school->setCurrentIndex(std::max(0, static_cast<int>(loaded.schools.indexOf(school)) + 1));
+
+    m_books->clear();
+    auto* all = new QTreeWidgetItem(m_books, {AllSpells});
+    all->setData(0, Qt::UserRole, QString());
+    QTreeWidgetItem* current = all;
+    for (const StoredSpellbook& book : loaded.books) {
+        auto* item = new QTreeWidgetItem(m_books, book.header.mid(0, 4));
+        item->setData(0, Qt::UserRole, book.header.first());
+        if (!m_chosen.isEmpty() && CaseBlindCollation::Compare(book.header.first(), m_chosen) == 0)
+            current = item;
+    }
+    m_books->setCurrentItem(current);
+    if (current == all) m_chosen.clear();
+    ShowChoice();
+}
+
+void LibraryWindow::ShowFailure(const TW_Error& error) {
+    m_reading = false;
+    m_notice->setText(QStringLiteral("The library cannot be read: ") + error.Description());
+    m_notice->show();
+    statusBar()->showMessage(QStringLiteral("The library cannot be read"));
+    emit rowsShown();
+}
+
+void LibraryWindow::ChooseSpellbook(const QString& name) {
+    if (!m_loaded) return;
+    m_chosen = name;
+    // Keeps the list in step when the choice comes from elsewhere.
+    for (int i = 0; i < m_books->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_books->topLevelItem(i);
+        const QString itemName = item->data(0, Qt::UserRole).toString();
+        if (itemName.isEmpty() == name.isEmpty() &&
+            CaseBlindCollation::Compare(itemName, name) == 0) {
+            if (m_books->currentItem() != item) {
+                const QSignalBlocker quiet(m_books);
+                m_books->setCurrentItem(item);
+            }
+            break;
+        }
+    }
+    ShowChoice();
+}
+
+void LibraryWindow::ShowChoice() {
+    m_typing.stop();
+    if (m_chosen.isEmpty()) {
+        m_book.reset();
+        m_exportSpellbook->setEnabled(false);
+        m_bookHeader->hide();
+        // A spellbook's order means nothing here; the library's name order does.
+        if (!m_showsAll) {
+            m_model->SetSpells(m_all);
+            m_showsAll = true;
+        }
+        ApplyFilter();
+        return;
+    }
+    const quint64 asked = ++m_asked;
+    ++m_waiting;
+    const QString name = m_chosen;
+    m_loader->Run(
+        LibraryLoader::Reader::Loading,
+        [this, asked, name](LibraryReader& reader) -> std::function<void()> {
+            auto book = std::make_shared<SpellSelection>(SpellSelection::Read(reader, name, {}));
+            for (const TW_SpellRef& spell : book->spells) spell->Fetch_Spell_Schools_Collection();
+            return [this, asked, book] {
+                --m_waiting;
+                if (asked == m_asked) ShowBook(*book);
+            };
+        },
+        FailureHandler());
+}
+
+void LibraryWindow::ShowBook(const SpellSelection& book) {
+    m_book = book;
+    m_exportSpellbook->setEnabled(true);
+    m_bookHeader->setText(HeaderText(book));
+    m_bookHeader->show();
+    m_model->SetFilter(CurrentFilter());
+    m_model->SetSpells(book.spells);
+    m_showsAll = false;
+    ShowCounts();
+    emit rowsShown();
+}
+
+// ---------------------------------------------------------------- Filtering
+
+SpellFilter LibraryWindow::CurrentFilter() const {
+    SpellFilter filter;
+    filter.name = m_filter->text();
+    filter.caster = m_caster->text();
+    if (m_level->currentIndex() > 0) filter.level = m_level->currentText();
+    if (m_school->currentIndex() > 0) filter.schools = QStringList{m_school->currentText()};
+    return filter;
+}
+
+void LibraryWindow::FilterChanged() {
+    // The rows of a file come in while it is read and are filtered as they come.
+    if (!m_loaded && (OnServer() || !m_showsAll)) return;
+    // A server is asked once the typing pauses; the spells at hand are filtered at once.
+    if (OnServer() && !m_book) {
+        m_typing.start();
+    } else {
+        ApplyFilter();
+    }
+}
+
+void LibraryWindow::ApplyFilter() {
+    const SpellFilter filter = CurrentFilter();
+    if (!OnServer() || m_book || filter.IsEmpty()) {
+        m_model->SetFilter(filter);
+        // On a server the spells of a query stood in for the library's.
+        if (!m_book && !m_showsAll && m_loaded) {
+            m_model->SetSpells(m_all);
+            m_showsAll = true;
+        }
+        ShowCounts();
+        emit rowsShown();
+        return;
+    }
+    const quint64 asked = ++m_asked;
+    ++m_waiting;
+    m_loader->Run(
+        LibraryLoader::Reader::Query,
+        [this, asked, filter](LibraryReader& reader) -> std::function<void()> {
+            auto found = std::make_shared<TW_SpellCollection>(reader.Spells(filter));
+            for (const TW_SpellRef& spell : *found) spell->Fetch_Spell_Schools_Collection();
+            return [this, asked, found] {
+                --m_waiting;
+                if (asked != m_asked) return;
+                m_model->SetFilter({});
+                m_model->SetSpells(*found);
+                m_showsAll = false;
+                ShowCounts();
+                emit rowsShown();
+            };
+        },
+        FailureHandler());
+}
+
+void LibraryWindow::ShowCounts() {
+    const int shown = m_model->rowCount();
+    const int total = m_book || m_showsAll ? m_model->Total() : static_cast<int>(m_all.size());
+    m_count->setText(QStringLiteral("%1 of %2 spells").arg(shown).arg(total));
+    QString notice;
+    if (m_reading) {
+        notice = QStringLiteral("Reading the library...");
+    } else if (shown == 0) {
+        if (total > 0) {
+            notice = QStringLiteral("No spells match the filter.");
+        } else if (m_book) {
+            notice = QStringLiteral("This spellbook lists no spell the library holds.");
+        } else {
+            notice = QStringLiteral("The library holds no spells.");
+        }
+    }
+    m_notice->setText(notice);
+    m_notice->setVisible(!notice.isEmpty());
+}
+
+void LibraryWindow::ShowDetails() {
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid() || current.row() >= m_model->rowCount()) {
+        m_details->clear();
+        return;
+    }
+    m_details->setPlainText(DetailsText(*m_model->SpellAt(current.row())));
+}
+
+// ---------------------------------------------------------------- Commands
+
+TW_SpellCollection LibraryWindow::ChosenSpells() const {
+    QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return m_model->ShownSpells();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    TW_SpellCollection spells;
+    spells.reserve(static_cast<std::size_t>(rows.size()));
+    for (const QModelIndex& row : rows) spells.push_back(m_model->SpellAt(row.row()));
+    return spells;
+}
+
+void LibraryWindow::ExportSpells() {
+    m_commands->Run({.quietCancel = true}, [this] {
+        SpellSelection selection;
+        selection.spells = ChosenSpells();
+        statusBar()->showMessage(LibraryExportCommand::Run(this, m_saveDialog, selection));
+    });
+}
+
+void LibraryWindow::ExportSpellbook() {
+    if (!m_book) return;
+    m_commands->Run({.quietCancel = true}, [this] {
+        statusBar()->showMessage(LibraryExportCommand::Run(this, m_saveDialog, *m_book));
+    });
+}
+
+void LibraryWindow::PrintCards() {
+    m_commands->Run({.quietCancel = true}, [this] { PrintSpellCards(this, ChosenSpells()); });
+}
+
+void LibraryWindow::closeEvent(QCloseEvent* event) {
+    LibraryWindowState::Save(*this, *m_panes, *m_table->horizontalHeader());
+    event->accept();
+}

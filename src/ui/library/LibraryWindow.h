@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "library/LibraryReader.h"
+#include "library/LibrarySettings.h"
+#include "library/SpellSelection.h"
+#include "ui/toolkit/FileSaveDialog.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CommandRunner;
+class LibraryLoader;
+class LibrarySpellModel;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSplitter;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TW_Error;
+
+// The spell library browsed: its spells, filtered and sorted, its stored
+// spellbooks, the chosen spell's details, and export and spell cards of what
+// is shown. Unlike the main window it follows the desktop's palette, fonts and
+// scale, and it keeps its layout in a state file of its own.
+//
+// The library is read on a loader thread: a library file once, then filtered
+// here; a library on a server through the server's filters, typing debounced.
+// A library that cannot be read, or a server lost, is said in the window.
+class LibraryWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    LibraryWindow(const LibrarySettings& settings, QWidget* owner = nullptr);
+    ~LibraryWindow() override;
+
+    // File, Browse Library of a window: raises the window's library window,
+    // or opens one for the library the settings name, first offering to
+    // create a missing library file. Null when the person declined. Throws
+    // TW_Error when the library cannot be created.
+    static LibraryWindow* ShowFor(QWidget& owner);
+    // Reads the library again in the window's library window, if it has one.
+    static void RefreshFor(QWidget& owner);
+
+    // Reads the library again (F5), keeping the chosen spellbook and the filter.
+    void Refresh();
+    // Chooses "All Spells" (an empty name) or a stored spellbook by its name.
+    void ChooseSpellbook(const QString& name);
+    // A read or a typed filter is still to be answered.
+    bool IsBusy() const;
+
+    LibrarySpellModel& Model() const { return *m_model; }
+    QTableView& Table() const { return *m_table; }
+    // The chosen spellbook, as read; none for All Spells.
+    const std::optional<SpellSelection>& ChosenSpellbook() const { return m_book; }
+
+signals:
+    // The table shows the answer to the last read or filter.
+    void rowsShown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Loaded;
+
+    void BuildActions();
+    void BuildPanes();
+    void Load();
+    void ShowPart(quint64 asked, const TW_SpellCollection& part, bool first);
+    void ShowLoaded(const Loaded& loaded);
+    void ShowFailure(const TW_Error& error);
+    void ShowChoice();
+    void ShowBook(const SpellSelection& book);
+    void FilterChanged();
+    void ApplyFilter();
+    void ShowCounts();
+    void ShowDetails();
+    SpellFilter CurrentFilter() const;
+    QString ChosenName() const;
+    bool OnServer() const;
+    // The spells selected in the table, in row order; all shown when none is.
+    TW_SpellCollection ChosenSpells() const;
+    void ExportSpells();
+    void ExportSpellbook();
+    void PrintCards();
+    // A job for the loader whose answer counts only while nothing newer was asked.
+    std::function<void(const TW_Error&)> FailureHandler();
+
+    LibrarySettings m_settings;
+    std::unique_ptr<CommandRunner> m_commands;
+    LibrarySpellModel* m_model = nullptr;  // a child, so the table never outlives it
+    FileSaveDialog m_saveDialog;
+
+    TW_SpellCollection m_all;
+    std::optional<SpellSelection> m_book;
+    QString m_chosen;     // the chosen spellbook's name; empty for All Spells
+    quint64 m_asked = 0;  // the newest read or query asked of the loader
+    int m_waiting = 0;    // reads and queries not yet answered
+    bool m_loaded = false;
+    bool m_reading = false;   // a read of the whole library is under way
+    bool m_showsAll = false;  // the table's spells are the library's, not a book's or a query's
+    QTimer m_typing;          // the pause in typing a server query waits for
+
+    QSplitter* m_panes = nullptr;
+    QTreeWidget* m_books = nullptr;
+    QLineEdit* m_filter = nullptr;
+    QComboBox* m_level = nullptr;
+    QComboBox* m_school = nullptr;
+    QLineEdit* m_caster = nullptr;
+    QLabel* m_bookHeader = nullptr;
+    QLabel* m_notice = nullptr;
+    QTableView* m_table = nullptr;
+    QPlainTextEdit* m_details = nullptr;
+    QLabel* m_count = nullptr;
+    QAction* m_exportSpellbook = nullptr;
+
+    // Last: its thread is stopped before anything it answers to goes.
+    std::unique_ptr<LibraryLoader> m_loader;
+};

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/library/LibraryWindowState.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QSettings>
+#include <QSplitter>
+
+namespace {
+
+const QString Geometry = QStringLiteral("LibraryWindow/geometry");
+const QString Panes = QStringLiteral("LibraryWindow/panes");
+const QString Columns = QStringLiteral("LibraryWindow/columns");
+
+}  // namespace
+
+QString LibraryWindowState::Path() {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    // A relative XDG_STATE_HOME is invalid and ignored, as XDG tools do.
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/tw-viewer/library-window.ini");
+}
+
+void LibraryWindowState::Restore(QMainWindow& window, QSplitter& panes, QHeaderView& columns) {
+    const QSettings state(Path(), QSettings::IniFormat);
+    if (state.status() != QSettings::NoError) return;
+    window.restoreGeometry(state.value(Geometry).toByteArray());
+    panes.restoreState(state.value(Panes).toByteArray());
+    columns.restoreState(state.value(Columns).toByteArray());
+}
+
+void LibraryWindowState::Save(const QMainWindow& window, const QSplitter& panes,
+                              const QHeaderView& columns) {
+    const QString path = Path();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSettings state(path, QSettings::IniFormat);
+    state.setValue(Geometry, window.saveGeometry());
+    state.setValue(Panes, panes.saveState());
+    state.setValue(Columns, columns.saveState());
+    state.sync();
+}

@@ -1,0 +1,427 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The library window over a library the main window filled: its filters
+// against the library's own read-back, a spellbook in list order, export and
+// spell cards, a refresh after an import, and the state file it keeps.
+#include "WindowFixture.h"
+
+#include "ProcessRun.h"
+#include "library/LibraryReader.h"
+#include "library/engine/LibraryFile.h"
+#include "ui/library/LibrarySpellModel.h"
+#include "ui/library/LibraryWindow.h"
+#include "ui/library/LibraryWindowState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+const QString Grimoire = QStringLiteral("Grimoire of Maëlle");
+
+class LibraryWindowTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ASSERT_TRUE(m_state.isValid());
+        m_oldState = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", m_state.path().toUtf8());
+    }
+    void TearDown() override {
+        WindowFixture::TearDown();
+        qputenv("XDG_STATE_HOME", m_oldState);
+    }
+
+    // The main window imports both examples: five spells and one spellbook.
+    void FillLibrary() {
+        StartWindow(Example("Arcane.spel"));
+        ClickToolbar("Import");
+        Open(Example("Maelle.sbok"));
+        ClickToolbar("Import");
+        ASSERT_TRUE(TakeMessages().isEmpty());
+    }
+    // File, Browse Library, waiting for the first rows.
+    void Browse() {
+        Choose("Menu_File_Browse_Library");
+        browser = window->findChild<LibraryWindow*>();
+        ASSERT_NE(browser, nullptr);
+        Settle();
+    }
+    void Settle() {
+        for (int i = 0; i < 2000 && browser->IsBusy(); ++i) QTest::qWait(5);
+        ASSERT_FALSE(browser->IsBusy()) << "the library window never answered";
+    }
+    template <class T>
+    T* Part(const char* name) const {
+        T* part = browser->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(part, nullptr) << "no control " << name;
+        return part;
+    }
+    void Trigger(const char* action) {
+        auto* item = Part<QAction>(action);
+        ASSERT_TRUE(item->isEnabled()) << action;
+        item->trigger();
+    }
+    // Types into an empty box, key by key, as a person does.
+    void Type(const char* box, const QString& text) {
+        auto* edit = Part<QLineEdit>(box);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        Settle();
+    }
+    void Pick(const char* box, const QString& entry) {
+        auto* combo = Part<QComboBox>(box);
+        const int at = entry.isEmpty() ? 0 : combo->findText(entry);
+        ASSERT_GE(at, 0) << "no entry " << entry.toStdString();
+        combo->setCurrentIndex(at);
+        Settle();
+    }
+    QStringList Names() const {
+        QStringList names;
+        const LibrarySpellModel& model = browser->Model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            names.append(model.SpellAt(row)->Fetch_Spell_Name());
+        return names;
+    }
+    QString Notice() const {
+        const auto* notice = Part<QLabel>("Notice");
+        return notice->isHidden() ? QString() : notice->text();
+    }
+    QString Count() const { return Part<QLabel>("SpellCount")->text(); }
+    static QStringList NamesOf(const TW_SpellCollection& spells) {
+        QStringList names;
+        for (const TW_SpellRef& spell : spells) names.append(spell->Fetch_Spell_Name());
+        return names;
+    }
+    ProcessRun Library(const QStringList& arguments) const {
+        return ProcessRun::Run(QStringLiteral(TW_BIN_DIR "/tw-library"), arguments);
+    }
+    void FiltersAgreeWithTheLibrary();
+
+    LibraryWindow* browser = nullptr;
+    QTemporaryDir m_state;
+    QByteArray m_oldState;
+};
+
+class ServerLibraryWindowTest : public LibraryWindowTest {
+protected:
+    bool LibraryOnServer() const override { return true; }
+};
+
+// Each filter, typed and chosen as a person does, shows what the library's own
+// read-back gives for it, in the same order once sorted by name.
+void LibraryWindowTest::FiltersAgreeWithTheLibrary() {
+    FillLibrary();
+    Browse();
+    ASSERT_EQ(Count(), QStringLiteral("5 of 5 spells"));
+    browser->Table().sortByColumn(LibrarySpellModel::NameColumn, Qt::AscendingOrder);
+    struct Case {
+        const char* title;
+        QString name = {};
+        QString level = {};
+        QString school = {};
+        QString caster = {};
+        QStringList expected = {};
+    };
+    // clang-format off
+    const Case cases[] = {
+        {.title = "a part of the name, any case", .name = "LoOM",
+         .expected = {"Gloom Ward"}},
+        {.title = "a part found in several", .name = "o",
+         .expected = {"Chorus of Bees", "Gloom Ward", "Stone Lantern", "Whisper of Thorns"}},
+        {.title = "a level", .level = "1", .expected = {"Stone Lantern", "Whisper of Thorns"}},
+        {.title = "a school", .school = "Alteration", .expected = {"Ember Lattice"}},
+        {.title = "a caster, case beyond A to Z", .caster = "MAËLLE",
+         .expected = {"Stone Lantern", "Whisper of Thorns"}},
+        {.title = "combined", .name = "th", .level = "1", .caster = "corbin",
+         .expected = {"Whisper of Thorns"}},
+        {.title = "nothing matching", .name = "Lattice", .school = "Divination", .expected = {}},
+        {.title = "no filter", .expected = {"Chorus of Bees", "Ember Lattice", "Gloom Ward",
+                                            "Stone Lantern", "Whisper of Thorns"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Type("Filter", c.name);
+        Pick("Level", c.level);
+        Pick("School", c.school);
+        Type("Caster", c.caster);
+        SpellFilter filter;
+        filter.name = c.name;
+        if (!c.level.isEmpty()) filter.level = c.level;
+        if (!c.school.isEmpty()) filter.schools = QStringList{c.school};
+        filter.caster = c.caster;
+        LibraryReader reader(library->Settings());
+        EXPECT_EQ(Names(), NamesOf(reader.Spells(filter)));
+        EXPECT_EQ(Names(), c.expected);
+        EXPECT_EQ(Count(), QStringLiteral("%1 of 5 spells").arg(c.expected.size()));
+        EXPECT_EQ(Notice(),
+                  c.expected.isEmpty() ? QStringLiteral("No spells match the filter.") : QString());
+    }
+}
+
+TEST_F(LibraryWindowTest, FiltersAgreeWithTheLibrary) { FiltersAgreeWithTheLibrary(); }
+
+TEST_F(ServerLibraryWindowTest, FiltersAgreeWithTheLibrary) { FiltersAgreeWithTheLibrary(); }
+
+// A file is shown as it is read, in parts: the parts must give the spells in
+// the library's own order, names equal but for case in the order stored, each
+// with the schools stored under its name in any case.
+TEST_F(LibraryWindowTest, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
+    const char* const names[] = {"éclair", "Alpha", "ÉCLAIR", "beta", "alpha", "Zed", "Éclair"};
+    for (const char* name : names) {
+        library->Exec("Insert into \"Spells\" (\"Name\", \"Lvl\") values (?1, '1')",
+                      {QString::fromUtf8(name)});
+    }
+    library->Exec(
+        "Insert into \"SpellandSphere\" values ('ALPHA', 'Abjuration'), "
+        "('Éclair', 'Divination'), ('zed', 'Necromancy'), ('Zed', 'Alteration')");
+    StartWindow();
+    Browse();
+    LibraryReader reader(library->Settings());
+    const TW_SpellCollection stored = reader.Spells();
+    ASSERT_EQ(browser->Model().rowCount(), static_cast<int>(stored.size()));
+    for (int row = 0; row < browser->Model().rowCount(); ++row) {
+        const TW_Spell& inTable = *browser->Model().SpellAt(row);
+        EXPECT_EQ(inTable.Fetch_Spell_Name(), stored[std::size_t(row)]->Fetch_Spell_Name()) << row;
+        EXPECT_EQ(*inTable.Fetch_Spell_Schools_Collection(),
+                  *stored[std::size_t(row)]->Fetch_Spell_Schools_Collection())
+            << row;
+    }
+    // Parts after the first take their schools from the whole school table.
+    TW_SpellCollection inParts;
+    int parts = 0;
+    reader.SpellsInParts(2, [&](TW_SpellCollection part) {
+        ++parts;
+        inParts.insert(inParts.end(), part.begin(), part.end());
+    });
+    EXPECT_EQ(parts, 4);
+    ASSERT_EQ(inParts.size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(inParts[i]->Fetch_Spell_Name(), stored[i]->Fetch_Spell_Name()) << i;
+        EXPECT_EQ(*inParts[i]->Fetch_Spell_Schools_Collection(),
+                  *stored[i]->Fetch_Spell_Schools_Collection())
+            << i;
+    }
+    QStringList zed;
+    for (int row = 0; row < browser->Model().rowCount(); ++row) {
+        if (browser->Model().SpellAt(row)->Fetch_Spell_Name() == u"Zed")
+            zed = *browser->Model().SpellAt(row)->Fetch_Spell_Schools_Collection();
+    }
+    EXPECT_EQ(zed, (QStringList{"Necromancy", "Alteration"}));
+}
+
+TEST_F(LibraryWindowTest, OpensFromTheFileMenuFollowingTheDesktopAndNamingTheLibrary) {
+    FillLibrary();
+    Browse();
+    EXPECT_EQ(browser->windowTitle(),
+              QStringLiteral("Spell Library - ") + library->Settings().path);
+    EXPECT_TRUE(browser->isWindow());
+    EXPECT_EQ(browser->palette(), QApplication::palette());
+    EXPECT_EQ(browser->font(), QApplication::font());
+    EXPECT_NE(browser->font(), window->font());
+    // A second choice of the menu item raises the same window.
+    Choose("Menu_File_Browse_Library");
+    EXPECT_EQ(window->findChildren<LibraryWindow*>().size(), 1);
+    for (const char* name :
+         {"Filter", "Spells", "Spellbooks", "Level", "School", "Caster", "SpellDetails"}) {
+        EXPECT_FALSE(Part<QWidget>(name)->accessibleName().isEmpty()) << name;
+    }
+    EXPECT_EQ(Part<QTableView>("Spells")->accessibleName(), QStringLiteral("Spells"));
+}
+
+TEST_F(LibraryWindowTest, ASpellbookShowsItsListInOrderAndItsHeader) {
+    FillLibrary();
+    Browse();
+    browser->ChooseSpellbook(Grimoire);
+    Settle();
+    EXPECT_EQ(Names(), (QStringList{"Whisper of Thorns", "Gloom Ward", "Stone Lantern"}));
+    EXPECT_EQ(Count(), QStringLiteral("3 of 3 spells"));
+    const QString header = Part<QLabel>("SpellbookHeader")->text();
+    EXPECT_TRUE(
+        header.startsWith(QStringLiteral("Spellbook \"Grimoire of Maëlle\": level 7, race "
+                                         "Half-elf, class Illusionist; spells per level "
+                                         "(1st to 9th) 4 3 2 1 - - - - -")))
+        << header.toStdString();
+    // The filter works within the book, keeping the book's order.
+    Type("Filter", "o");
+    EXPECT_EQ(Names(), (QStringList{"Whisper of Thorns", "Gloom Ward", "Stone Lantern"}));
+    Type("Filter", "w");
+    EXPECT_EQ(Names(), (QStringList{"Whisper of Thorns", "Gloom Ward"}));
+    // The chosen spell's details, description included.
+    browser->Table().setCurrentIndex(browser->Model().index(1, 0));
+    const QString details = Part<QPlainTextEdit>("SpellDetails")->toPlainText();
+    EXPECT_TRUE(details.startsWith("Name: Gloom Ward\nLevel: 2\n")) << details.toStdString();
+    EXPECT_TRUE(details.contains("Description:\nA veil of shadow")) << details.toStdString();
+    browser->ChooseSpellbook(QString());
+    Settle();
+    EXPECT_EQ(Names().size(), 2);  // "w" still filters the whole library
+}
+
+TEST_F(LibraryWindowTest, ExportsASpellbookAsTheCommandLineDoesAskingAboutMissingSpells) {
+    FillLibrary();
+    library->Exec("Delete from \"Spells\" where \"Name\" = 'Stone Lantern'");
+    Browse();
+    browser->ChooseSpellbook(Grimoire);
+    Settle();
+    EXPECT_TRUE(Part<QLabel>("SpellbookHeader")
+                    ->text()
+                    .endsWith("\nListed but not in the library: Stone Lantern"));
+
+    // No to leaving them out: no dialog, nothing written.
+    ModalAnswers::QueueQuestionAnswer(false);
+    Trigger("Library_Export_Spellbook");
+    EXPECT_EQ(TakeMessages(), QStringList{"Spellbook \"Grimoire of Maëlle\" lists spells the "
+                                          "library does not hold: \"Stone Lantern\".\n\nExport "
+                                          "the spellbook without them?"});
+    EXPECT_EQ(browser->statusBar()->currentMessage(), QStringLiteral("Nothing was exported"));
+
+    const QString path = library->FilePath("Maelle.sbok");
+    ModalAnswers::QueueQuestionAnswer(true);
+    ModalAnswers::QueueFileName(path);
+    Trigger("Library_Export_Spellbook");
+    EXPECT_EQ(TakeMessages().size(), 1);
+    EXPECT_EQ(
+        browser->statusBar()->currentMessage(),
+        QStringLiteral("Wrote spellbook \"Grimoire of Maëlle\" with 2 spells to Maelle.sbok"));
+
+    const QString byProgram = library->FilePath("ByProgram.sbok");
+    const ProcessRun exported =
+        Library({"export", "--spellbook", Grimoire, "--skip-missing", "-o", byProgram});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    QFile mine(path);
+    QFile theirs(byProgram);
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly) && theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), theirs.readAll());
+    const ProcessRun listed = Library({"show", path});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains("Whisper of Thorns")) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains("Gloom Ward"));
+    EXPECT_FALSE(listed.out.contains("Stone Lantern"));
+}
+
+TEST_F(LibraryWindowTest, ExportOfValuesAFileCannotHoldAsksBeforeReplacing) {
+    FillLibrary();
+    library->Exec("Update \"Spells\" set \"Range\" = ?1 where \"Name\" = 'Gloom Ward'",
+                  {QStringLiteral("30 ft → 60 ft")});
+    Browse();
+    Type("Filter", "o");
+    const QString path = library->FilePath("Spells.spel");
+    const QString question = QStringLiteral(
+        "Some values cannot be written to the file exactly:\n\nSpell \"Gloom Ward\", field "
+        "range: ");
+
+    ModalAnswers::QueueFileName(path);
+    ModalAnswers::QueueQuestionAnswer(false);
+    Trigger("Library_Export");
+    QStringList asked = TakeMessages();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().startsWith(question)) << asked.first().toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+
+    ModalAnswers::QueueFileName(path);
+    ModalAnswers::QueueQuestionAnswer(true);
+    Trigger("Library_Export");
+    asked = TakeMessages();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(browser->statusBar()->currentMessage(),
+              QStringLiteral("Wrote 4 spells to Spells.spel"));
+    const ProcessRun listed = Library({"show", path});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains("Chorus of Bees")) << listed.out.toStdString();
+    EXPECT_FALSE(listed.out.contains("Ember Lattice"));
+
+    // The selected rows only, and spell cards of them.
+    browser->Table().selectRow(0);
+    ModalAnswers::QueueFileName(library->FilePath("One.spel"));
+    Trigger("Library_Export");
+    EXPECT_EQ(browser->statusBar()->currentMessage(), QStringLiteral("Wrote 1 spells to One.spel"));
+    ModalAnswers::QueueFileName(library->FilePath("Cards.pdf"));
+    Trigger("Library_Print_Cards");
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(browser->statusBar()->currentMessage(),
+              QStringLiteral("1 spell cards of 1 spells printed to Cards.pdf"));
+    EXPECT_GT(QFileInfo(library->FilePath("Cards.pdf")).size(), 0);
+}
+
+TEST_F(LibraryWindowTest, RefreshesAfterAnImportOfTheMainWindowAndOnF5) {
+    StartWindow(Example("Arcane.spel"));
+    Browse();
+    EXPECT_EQ(Notice(), QStringLiteral("The library holds no spells."));
+    EXPECT_EQ(Count(), QStringLiteral("0 of 0 spells"));
+    ClickToolbar("Import");
+    Settle();
+    EXPECT_EQ(Count(), QStringLiteral("5 of 5 spells"));
+    EXPECT_EQ(Part<QTreeWidget>("Spellbooks")->topLevelItemCount(), 1);  // All Spells
+
+    library->Exec("Delete from \"Spells\" where \"Name\" = 'Chorus of Bees'");
+    EXPECT_EQ(Part<QAction>("Library_Refresh")->shortcut(), QKeySequence(Qt::Key_F5));
+    Trigger("Library_Refresh");
+    Settle();
+    EXPECT_EQ(Count(), QStringLiteral("4 of 4 spells"));
+}
+
+TEST_F(LibraryWindowTest, AMissingLibraryIsOfferedAndAnUnreadableOneSaidInTheWindow) {
+    library->MakeMissing();
+    ModalAnswers::QueueQuestionAnswer(false);  // the main window's own offer at load
+    StartWindow();
+    ASSERT_EQ(TakeMessages().size(), 1);
+
+    ModalAnswers::QueueQuestionAnswer(false);
+    Choose("Menu_File_Browse_Library");
+    const QStringList asked = TakeMessages();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().startsWith("There is no spell library at"))
+        << asked.first().toStdString();
+    EXPECT_EQ(window->findChild<LibraryWindow*>(), nullptr);
+
+    ModalAnswers::QueueQuestionAnswer(true);
+    Browse();
+    EXPECT_EQ(TakeMessages().size(), 1);
+    EXPECT_EQ(Notice(), QStringLiteral("The library holds no spells."));
+    EXPECT_EQ(Part<QComboBox>("School")->count(), LibraryFile::StandardSchools().size() + 1);
+    browser->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    LibrarySettings wrong = library->Settings();
+    wrong.password = QStringLiteral("not the password");
+    LibraryWindow unreadable(wrong);
+    browser = &unreadable;
+    Settle();
+    EXPECT_TRUE(Notice().startsWith("The library cannot be read: ")) << Notice().toStdString();
+}
+
+TEST_F(LibraryWindowTest, KeepsItsLayoutInAStateFileOfItsOwnWithNoSecret) {
+    FillLibrary();
+    Browse();
+    browser->resize(900, 500);
+    browser->Table().setColumnWidth(0, 333);
+    Trigger("Library_Close");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(window->findChild<LibraryWindow*>(), nullptr);
+    const QString path = m_state.filePath("tw-viewer/library-window.ini");
+    EXPECT_EQ(LibraryWindowState::Path(), path);
+    QFile state(path);
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    const QByteArray bytes = state.readAll();
+    EXPECT_FALSE(bytes.contains(library->Settings().password.toUtf8()));
+    EXPECT_FALSE(bytes.contains(library->Settings().path.toUtf8()));
+
+    Browse();
+    EXPECT_EQ(browser->size(), QSize(900, 500));
+    EXPECT_EQ(browser->Table().columnWidth(0), 333);
+}
+
+}  // namespace
