@@ -79,7 +79,10 @@ class Session:
                         QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", NO_AT_BRIDGE="0",
                         XDG_RUNTIME_DIR=self.folder("runtime", 0o700),
                         XDG_CONFIG_HOME=self.folder("config"), XDG_DATA_HOME=self.folder("data"),
-                        XDG_CACHE_HOME=self.folder("cache"), HOME=self.folder("home"))
+                        XDG_CACHE_HOME=self.folder("cache"), HOME=self.folder("home"),
+                        # No scheduler: the print dialog offers printing to a
+                        # PDF file only, whatever printers this machine has.
+                        CUPS_SERVER=os.path.join(self.folder("runtime", 0o700), "no-cups.sock"))
         bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                          stdout=subprocess.PIPE)
         address = bus.stdout.readline().decode().strip()
@@ -267,6 +270,19 @@ def save_as(app, caption, path):
     return problems
 
 
+def print_to_file(app, caption, path):
+    """Answers the system's print dialog: printing to a PDF file at path."""
+    import pyatspi
+    dialog = wait_for("the %s dialog" % caption, lambda: find(app, lambda n: role(n) == "dialog" and n.name == caption and showing(n)))
+    entry = wait_for("the dialog's output file", lambda: find(dialog, lambda n: role(n) == "text" and showing(n) and n.getState().contains(pyatspi.STATE_EDITABLE) and "file" in (n.name or "").lower()))
+    entry.queryEditableText().setTextContents(path)
+    button = wait_for("the dialog's Print button", lambda: find(dialog, lambda n: role(n) == "push button" and n.name.replace("&", "") == "Print" and showing(n)))
+    problems = unnamed_controls(dialog)
+    press(button)
+    wait_for("the dialog to close", lambda: not find(app, lambda n: role(n) == "dialog" and n.name == caption and showing(n)))
+    return problems
+
+
 def browse_library(app, file_menu, files, bin_dir, env):
     """File > Browse Library: a filter typed, a spellbook chosen, its spells
     exported and printed as cards, each through the accessibility bus."""
@@ -306,7 +322,7 @@ def browse_library(app, file_menu, files, bin_dir, env):
     press(menu)
     item = wait_for("Library > Print Spell Cards", lambda: find(app, lambda n: role(n) == "menu item" and n.name.replace("&", "") == "Print Spell Cards..." and showing(n)))
     press(item, opens_modal=True)
-    problems += save_as(app, "Print Spell Cards", cards)
+    problems += print_to_file(app, "Print Spell Cards", cards)
     wait_for("the spell cards", lambda: os.path.exists(cards) and os.path.getsize(cards) > 0)
     print("Browse Library: filtered, chose the spellbook, exported %s and printed its cards" % names)
     return problems

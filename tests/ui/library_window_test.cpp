@@ -348,12 +348,21 @@ TEST_F(LibraryWindowTest, ExportOfValuesAFileCannotHoldAsksBeforeReplacing) {
     ModalAnswers::QueueFileName(library->FilePath("One.spel"));
     Trigger("Library_Export");
     EXPECT_EQ(browser->statusBar()->currentMessage(), QStringLiteral("Wrote 1 spells to One.spel"));
-    ModalAnswers::QueueFileName(library->FilePath("Cards.pdf"));
+    // Through the main window's print dialog, its backs chosen there.
+    ModalAnswers::QueuePrint(
+        {.pdfPath = library->FilePath("Cards.pdf"), .paper = std::nullopt, .choice = true});
     Trigger("Library_Print_Cards");
     EXPECT_TRUE(TakeMessages().isEmpty());
     EXPECT_EQ(browser->statusBar()->currentMessage(),
               QStringLiteral("1 spell cards of 1 spells printed to Cards.pdf"));
     EXPECT_GT(QFileInfo(library->FilePath("Cards.pdf")).size(), 0);
+    EXPECT_EQ(ModalAnswers::QueuedPrintAnswers(), 0);
+    // Cancelled: nothing is said, the status stays.
+    ModalAnswers::QueuePrintCancel();
+    Trigger("Library_Print_Cards");
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(browser->statusBar()->currentMessage(),
+              QStringLiteral("1 spell cards of 1 spells printed to Cards.pdf"));
 }
 
 TEST_F(LibraryWindowTest, RefreshesAfterAnImportOfTheMainWindowAndOnF5) {

@@ -6,6 +6,7 @@
 class QWidget;
 
 // The library window's Print Spell Cards: the spells, in order, as spell
-// cards. The window of parent tells in its status bar what was printed.
-// Throws TW_Error (32755 when the person cancels).
+// cards, through the same print dialog as the main window's. The window of
+// parent tells in its status bar what was printed; a cancel is silent.
+// Throws TW_Error.
 void PrintSpellCards(QWidget* parent, const TW_SpellCollection& spells);

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/toolkit/CardPrinting.h"
+
+#include "print/SpellCards.h"
+#include "ui/toolkit/PointerScope.h"
+#include "ui/toolkit/PrintDialog.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+
+namespace {
+
+// The backs as chosen in the dialog, turned on the edge the printer turns the
+// sheet on.
+CardOptions OptionsFor(const QPrinter& printer, bool backs) {
+    CardOptions options;
+    options.backs = backs;
+    options.duplex = printer.duplex() == QPrinter::DuplexShortSide ? CardOptions::Duplex::ShortEdge
+                                                                   : CardOptions::Duplex::LongEdge;
+    return options;
+}
+
+// Where the cards went, as a status line names it.
+QString TargetOf(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return QFileInfo(printer.outputFileName()).fileName();
+    return printer.printerName();
+}
+
+}  // namespace
+
+bool CardPrinting::Print(QWidget* parent, PrintDialog& dialog, const TW_SpellCollection& spells,
+                         const Tell& tell) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Spell cards"));
+    printer.setCreator(QStringLiteral("TW Viewer"));
+    // The dialog opens on the system's paper, as tw-library prints on it.
+    printer.setPageSize(SpellCards::PaperOf(CardOptions{}));
+    dialog.SetChoice(QStringLiteral("Spell Cards"), QStringLiteral("Print card &backs"));
+    dialog.SetPreview([&spells, &dialog](QPrinter& target) {
+        SpellCards::Paint(spells, target, OptionsFor(target, dialog.Choice()));
+    });
+    const bool chosen = dialog.Show(parent, printer, QStringLiteral("Print Spell Cards"));
+    dialog.SetPreview({});  // it holds this run's spells
+    if (!chosen) return false;
+    const QString target = TargetOf(printer);
+
+    const PointerScope busy = PointerScope::Busy();
+    tell(QStringLiteral("Printing spell cards to %1...").arg(target));
+    const CardsPrinted printed =
+        SpellCards::Paint(spells, printer, OptionsFor(printer, dialog.Choice()));
+    tell(QStringLiteral("%1 spell cards of %2 spells printed to %3")
+             .arg(printed.cards)
+             .arg(spells.size())
+             .arg(target));
+    return true;
+}
