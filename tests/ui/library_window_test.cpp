@@ -109,6 +109,7 @@ protected:
         return ProcessRun::Run(QStringLiteral(TW_BIN_DIR "/tw-library"), arguments);
     }
     void FiltersAgreeWithTheLibrary();
+    void ShowsEverySpellInTheLibrarysOrderWithItsSchools();
 
     LibraryWindow* browser = nullptr;
     QTemporaryDir m_state;
@@ -176,17 +177,17 @@ TEST_F(LibraryWindowTest, FiltersAgreeWithTheLibrary) { FiltersAgreeWithTheLibra
 
 TEST_F(ServerLibraryWindowTest, FiltersAgreeWithTheLibrary) { FiltersAgreeWithTheLibrary(); }
 
-// A file is shown as it is read, in parts: the parts must give the spells in
-// the library's own order, names equal but for case in the order stored, each
-// with the schools stored under its name in any case.
-TEST_F(LibraryWindowTest, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
+// A library is shown as it is read, in parts: the parts must give the spells
+// in the library's own order, names equal but for case in the order stored,
+// each with the schools stored under its name in any case.
+void LibraryWindowTest::ShowsEverySpellInTheLibrarysOrderWithItsSchools() {
     const char* const names[] = {"éclair", "Alpha", "ÉCLAIR", "beta", "alpha", "Zed", "Éclair"};
     for (const char* name : names) {
         library->Exec("Insert into \"Spells\" (\"Name\", \"Lvl\") values (?1, '1')",
                       {QString::fromUtf8(name)});
     }
     library->Exec(
-        "Insert into \"SpellandSphere\" values ('ALPHA', 'Abjuration'), "
+        "Insert into \"SpellandSphere\" (\"Name\", \"Sphere\") values ('ALPHA', 'Abjuration'), "
         "('Éclair', 'Divination'), ('zed', 'Necromancy'), ('Zed', 'Alteration')");
     StartWindow();
     Browse();
@@ -221,6 +222,14 @@ TEST_F(LibraryWindowTest, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
             zed = *browser->Model().SpellAt(row)->Fetch_Spell_Schools_Collection();
     }
     EXPECT_EQ(zed, (QStringList{"Necromancy", "Alteration"}));
+}
+
+TEST_F(LibraryWindowTest, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
+    ShowsEverySpellInTheLibrarysOrderWithItsSchools();
+}
+
+TEST_F(ServerLibraryWindowTest, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
+    ShowsEverySpellInTheLibrarysOrderWithItsSchools();
 }
 
 TEST_F(LibraryWindowTest, OpensFromTheFileMenuFollowingTheDesktopAndNamingTheLibrary) {

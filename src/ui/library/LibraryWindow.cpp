@@ -341,10 +341,9 @@ void LibraryWindow::Load() {
     m_reading = true;
     m_notice->setText(QStringLiteral("Reading the library..."));
     m_notice->show();
-    const bool inParts = !OnServer();
     m_loader->Run(
         LibraryLoader::Reader::Loading,
-        [this, asked, inParts](LibraryReader& reader) -> std::function<void()> {
+        [this, asked](LibraryReader& reader) -> std::function<void()> {
             auto loaded = std::make_shared<Loaded>();
             loaded->asked = asked;
             // Schools a spell holds that the library does not list can be
@@ -366,22 +365,18 @@ void LibraryWindow::Load() {
                     }
                 }
             };
-            if (inParts) {
-                // A file is shown as it is read; the first rows come at once.
-                bool first = true;
-                reader.SpellsInParts(PartSize, [&](TW_SpellCollection part) {
-                    gather(part);
-                    loaded->spells.insert(loaded->spells.end(), part.begin(), part.end());
-                    auto shown = std::make_shared<TW_SpellCollection>(std::move(part));
-                    QMetaObject::invokeMethod(
-                        this, [this, asked, shown, first] { ShowPart(asked, *shown, first); },
-                        Qt::QueuedConnection);
-                    first = false;
-                });
-            } else {
-                loaded->spells = reader.Spells();
-                gather(loaded->spells);
-            }
+            // Shown as it is read, a part at a time: the first rows come at
+            // once from a file, and a part a round trip from a server.
+            bool first = true;
+            reader.SpellsInParts(PartSize, [&](TW_SpellCollection part) {
+                gather(part);
+                loaded->spells.insert(loaded->spells.end(), part.begin(), part.end());
+                auto shown = std::make_shared<TW_SpellCollection>(std::move(part));
+                QMetaObject::invokeMethod(
+                    this, [this, asked, shown, first] { ShowPart(asked, *shown, first); },
+                    Qt::QueuedConnection);
+                first = false;
+            });
             loaded->books = reader.Spellbooks();
             loaded->levels = QStringList(levels.begin(), levels.end());
             SortLevels(loaded->levels);
