@@ -249,6 +249,13 @@ TEST_F(LibraryWindowTest, OpensFromTheFileMenuFollowingTheDesktopAndNamingTheLib
         EXPECT_FALSE(Part<QWidget>(name)->accessibleName().isEmpty()) << name;
     }
     EXPECT_EQ(Part<QTableView>("Spells")->accessibleName(), QStringLiteral("Spells"));
+    // Escape clears a filter being typed, and closes the window once it is empty.
+    Type("Filter", QStringLiteral("gloom"));
+    QTest::keyClick(Part<QLineEdit>("Filter"), Qt::Key_Escape);
+    EXPECT_TRUE(Part<QLineEdit>("Filter")->text().isEmpty());
+    EXPECT_TRUE(browser->isVisible());
+    QTest::keyClick(Part<QLineEdit>("Filter"), Qt::Key_Escape);
+    EXPECT_FALSE(browser->isVisible());
 }
 
 TEST_F(LibraryWindowTest, ASpellbookShowsItsListInOrderAndItsHeader) {

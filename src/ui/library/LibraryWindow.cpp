@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -196,6 +197,7 @@ void LibraryWindow::BuildPanes() {
     m_filter = new QLineEdit;
     m_filter->setPlaceholderText(QStringLiteral("Part of a spell's name"));
     m_filter->setClearButtonEnabled(true);
+    m_filter->installEventFilter(this);
     labelled("&Filter:", m_filter, "Filter");
     filters->setStretchFactor(m_filter, 3);
     m_level = new QComboBox;
@@ -628,6 +630,20 @@ void LibraryWindow::ExportSpellbook() {
 
 void LibraryWindow::PrintCards() {
     m_commands->Run({.quietCancel = true}, [this] { PrintSpellCards(this, ChosenSpells()); });
+}
+
+bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Escape in a filter box with text clears it, as search boxes do; only
+    // then does it close the window.
+    if (watched == m_filter && !m_filter->text().isEmpty() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress) m_filter->clear();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void LibraryWindow::closeEvent(QCloseEvent* event) {
