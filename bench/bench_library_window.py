@@ -22,19 +22,12 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate_exchange  # noqa: E402
+from bench_window import figures  # noqa: E402
 
 SPELLS = 100_000
 TARGET_FIRST_ROWS_S = 1.0
 TARGET_KEYSTROKE_S = 0.1
 TARGET_MEMORY_RATIO = 3.0
-
-
-def _figures(args, env):
-    result = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    if result.returncode != 0:
-        raise RuntimeError("%s failed: %s" % (os.path.basename(args[0]),
-                                              result.stderr.decode(errors="replace")))
-    return json.loads(result.stdout.decode().strip().splitlines()[-1])
 
 
 def measure(build_dir, count=SPELLS, work=None):
@@ -54,9 +47,9 @@ def measure(build_dir, count=SPELLS, work=None):
         subprocess.run([tool, "export", "-o", exported], env=env, check=True,
                        stdout=subprocess.DEVNULL)
         exported_mb = os.path.getsize(exported) / 1e6
-        timing = _figures([program], env)
-        empty = _figures([program, "--rss-empty"], env)
-        opened = _figures([program, "--rss-open"], env)
+        timing = figures([program], env)
+        empty = figures([program, "--rss-empty"], env)
+        opened = figures([program, "--rss-open"], env)
 
     memory_ratio = (opened["peak_rss_kb"] - empty["peak_rss_kb"]) * 1024 / (exported_mb * 1e6)
     return {

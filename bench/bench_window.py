@@ -50,7 +50,8 @@ def _program(build_dir):
     return os.path.join(build_dir, "bench", "bench_window")
 
 
-def _figures(args, env):
+def figures(args, env):
+    """Runs a window benchmark program; its last line of output is its figures as JSON."""
     # The offscreen platform warns about what it cannot do (raise a window...);
     # its stderr is shown only when the program fails.
     result = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -76,20 +77,20 @@ def measure(build_dir, count=SPELLS, runs=3, work=None, small_count=SMALL_SPELLS
     subprocess.run([tool, "--library", library, "create"], env=env, check=True,
                    stdout=subprocess.DEVNULL)
     try:
-        timing = _figures([program, path, str(runs)], env)
-        empty = _figures([program, path, "--rss-empty"], env)
-        opened = _figures([program, path, "--rss-open"], env)
+        timing = figures([program, path, str(runs)], env)
+        empty = figures([program, path, "--rss-empty"], env)
+        opened = figures([program, path, "--rss-open"], env)
         small = generate_exchange.cached_small(small_count, work)
         try:
             small_mb = os.path.getsize(small) / 1e6
-            small_opened = _figures([program, small, "--rss-open"], env)
+            small_opened = figures([program, small, "--rss-open"], env)
         finally:
             if own_work:
                 os.remove(small)
         huge = os.path.join(work, "bench-huge-fields.spel")
         write_huge_fields(huge)
         try:
-            details = _figures([program, huge, "--details"], env)
+            details = figures([program, huge, "--details"], env)
         finally:
             os.remove(huge)
     finally:

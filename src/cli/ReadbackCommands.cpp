@@ -4,6 +4,7 @@
 #include "cli/SpellOutput.h"
 #include "cli/TerminalText.h"
 #include "exchange/ExchangeWriter.h"
+#include "exchange/SpellTexts.h"
 #include "library/SpellSelection.h"
 #include "model/TW_Error.h"
 
@@ -18,11 +19,6 @@ namespace {
 QString Shown(const QString& path) { return TerminalText::Escape(QDir::toNativeSeparators(path)); }
 
 const char* const SpellbookKeys[] = {"name", "level", "race", "class"};
-
-QString SchoolsOf(const TW_Spell& spell) {
-    const TW_List list = spell.Fetch_Spell_Schools_Collection();
-    return list ? list->join(QStringLiteral(", ")) : QString();
-}
 
 // A table whose columns are as wide as their widest text; the last is not padded.
 void WriteTable(QTextStream& out, const std::vector<QStringList>& rows) {
@@ -89,7 +85,8 @@ int Spells(const LibrarySettings& settings, const std::optional<QString>& spellb
         std::vector<QStringList> rows{{"Name", "Level", "Caster", "Schools"}};
         for (const TW_SpellRef& spell : found) {
             rows.push_back({OneLine(spell->Fetch_Spell_Name()), OneLine(spell->Fetch_Spell_Level()),
-                            OneLine(spell->Fetch_Spell_Author()), OneLine(SchoolsOf(*spell))});
+                            OneLine(spell->Fetch_Spell_Author()),
+                            OneLine(SpellTexts::Schools(*spell))});
         }
         WriteTable(out, rows);
     }

@@ -2,7 +2,7 @@
 #include "cli/SpellCommand.h"
 
 #include "cli/TerminalText.h"
-#include "exchange/CastingTimeUnit.h"
+#include "exchange/SpellTexts.h"
 #include "library/LibraryReader.h"
 #include "library/NearestNames.h"
 #include "model/TW_Error.h"
@@ -50,22 +50,6 @@ void WriteField(QTextStream& out, const QString& label, const QString& value, in
     for (qsizetype i = 1; i < lines.size(); ++i) out << indent << lines[i] << '\n';
 }
 
-QString CastingTime(const TW_Spell& spell) {
-    const QString count = spell.Fetch_Spell_Casting_Time().trimmed();
-    // As the window and the cards show it ("Hour(s)", where files say "Hours(s)").
-    const QString unit =
-        CastingTimeUnit::EntryForUnit(spell.Fetch_Spell_Casting_Time_Type()).trimmed();
-    return count.isEmpty() ? unit : unit.isEmpty() ? count : count + u' ' + unit;
-}
-
-QString BookAndPage(const TW_Spell& spell) {
-    const QString book = spell.Fetch_Spell_Book_Number().trimmed();
-    const QString page = spell.Fetch_Spell_Page_Number().trimmed();
-    if (book.isEmpty()) return page.isEmpty() ? QString() : QStringLiteral("p. %1").arg(page);
-    return page.isEmpty() ? QStringLiteral("Book %1").arg(book)
-                          : QStringLiteral("Book %1, p. %2").arg(book, page);
-}
-
 }  // namespace
 
 namespace SpellCommand {
@@ -104,15 +88,13 @@ int Spell(const LibrarySettings& settings, const QString& name, int columns, QTe
         err << "tw-library: " << TerminalText::Escape(e.Description()) << Qt::endl;
         return 1;
     }
-    const TW_List schools = spell->Fetch_Spell_Schools_Collection();
     out << TerminalText::Escape(spell->Fetch_Spell_Name()) << '\n';
     WriteField(out, QStringLiteral("Level"), spell->Fetch_Spell_Level(), columns);
-    WriteField(out, QStringLiteral("Schools"),
-               schools ? schools->join(QStringLiteral(", ")) : QString(), columns);
+    WriteField(out, QStringLiteral("Schools"), SpellTexts::Schools(*spell), columns);
     WriteField(out, QStringLiteral("Caster"), spell->Fetch_Spell_Author(), columns);
-    WriteField(out, QStringLiteral("Book"), BookAndPage(*spell), columns);
+    WriteField(out, QStringLiteral("Book"), SpellTexts::Source(*spell), columns);
     WriteField(out, QStringLiteral("Frequency"), spell->Fetch_Spell_Frequency(), columns);
-    WriteField(out, QStringLiteral("Casting time"), CastingTime(*spell), columns);
+    WriteField(out, QStringLiteral("Casting time"), SpellTexts::CastingTime(*spell), columns);
     WriteField(out, QStringLiteral("Range"), spell->Fetch_Spell_Range(), columns);
     WriteField(out, QStringLiteral("Duration"), spell->Fetch_Spell_Duration(), columns);
     WriteField(out, QStringLiteral("Area of effect"), spell->Fetch_Spell_Area_of_Effect(), columns);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/CardBack.h"
 
+#include "exchange/SpellTexts.h"
+
 #include "print/CardStyle.h"
 
 #include <QPainter>
@@ -17,11 +19,6 @@ constexpr double PlatePaddingMm = 3.0;
 constexpr double LatticeStepMm = 4.0;
 constexpr double NamePt = 11.0;
 constexpr double LevelPt = 7.5;
-
-QString SchoolsOf(const TW_Spell& spell) {
-    const TW_List list = spell.Fetch_Spell_Schools_Collection();
-    return list ? list->join(QStringLiteral(", ")) : QString();
-}
 
 // One centred paragraph of the plate, laid out to its width.
 struct PlateText {
@@ -101,9 +98,10 @@ void CardBack::Draw(const CardPart& card, QPointF origin) const {
         texts.emplace_back(QStringLiteral("Level %1").arg(spell.Fetch_Spell_Level().trimmed()),
                            CardStyle::Font(LevelPt), m_painter.device(), textWidth, 1);
     }
-    if (!SchoolsOf(spell).isEmpty()) {
-        texts.emplace_back(SchoolsOf(spell), CardStyle::Font(CardStyle::SubtitlePt, false, true),
-                           m_painter.device(), textWidth, 3);
+    if (!SpellTexts::Schools(spell).isEmpty()) {
+        texts.emplace_back(SpellTexts::Schools(spell),
+                           CardStyle::Font(CardStyle::SubtitlePt, false, true), m_painter.device(),
+                           textWidth, 3);
     }
     if (card.count > 1) {
         texts.emplace_back(QStringLiteral("%1/%2").arg(card.number + 1).arg(card.count),

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/CardFront.h"
 
-#include "exchange/CastingTimeUnit.h"
+#include "exchange/SpellTexts.h"
 #include "print/CardStyle.h"
 
 #include <QFontMetricsF>
@@ -20,14 +20,9 @@ const QString Separator = QStringLiteral(" \u00B7 ");
 
 QString Shown(const QString& text) { return text.trimmed(); }
 
-QString SchoolsOf(const TW_Spell& spell) {
-    const TW_List list = spell.Fetch_Spell_Schools_Collection();
-    return list ? list->join(QStringLiteral(", ")) : QString();
-}
-
 QString Subtitle(const TW_Spell& spell) {
     QString subtitle = QStringLiteral("Level %1").arg(spell.Fetch_Spell_Level());
-    const QString schools = SchoolsOf(spell);
+    const QString schools = SpellTexts::Schools(spell);
     if (!schools.isEmpty()) subtitle += Separator + schools;
     return subtitle;
 }
@@ -37,23 +32,9 @@ QString Title(const CardPart& card) {
     return card.number == 0 ? name : QStringLiteral("%1 (continued)").arg(name);
 }
 
-// "Book 2, p. 114", either half alone, or nothing.
-QString SourceOf(const TW_Spell& spell) {
-    QStringList parts;
-    if (!Shown(spell.Fetch_Spell_Book_Number()).isEmpty())
-        parts << QStringLiteral("Book %1").arg(Shown(spell.Fetch_Spell_Book_Number()));
-    if (!Shown(spell.Fetch_Spell_Page_Number()).isEmpty())
-        parts << QStringLiteral("p. %1").arg(Shown(spell.Fetch_Spell_Page_Number()));
-    return parts.join(QStringLiteral(", "));
-}
-
 std::vector<std::pair<QString, QString>> Stats(const TW_Spell& spell) {
-    QStringList casting;
-    if (!spell.Fetch_Spell_Casting_Time().isEmpty()) casting << spell.Fetch_Spell_Casting_Time();
-    if (!spell.Fetch_Spell_Casting_Time_Type().isEmpty())
-        casting << CastingTimeUnit::EntryForUnit(spell.Fetch_Spell_Casting_Time_Type());
     std::vector<std::pair<QString, QString>> stats = {
-        {QStringLiteral("Casting time"), casting.join(u' ')},
+        {QStringLiteral("Casting time"), SpellTexts::CastingTime(spell)},
         {QStringLiteral("Range"), spell.Fetch_Spell_Range()},
         {QStringLiteral("Duration"), spell.Fetch_Spell_Duration()},
         {QStringLiteral("Area of effect"), spell.Fetch_Spell_Area_of_Effect()},
@@ -227,7 +208,7 @@ void CardFront::Footer(const CardPart& card, QPointF origin) const {
     };
     if (card.count > 1)
         fromRight(QStringLiteral("%1/%2").arg(card.number + 1).arg(card.count), bold);
-    fromRight(SourceOf(*card.spell), plain);
+    fromRight(SpellTexts::Source(*card.spell), plain);
 
     m_painter.setFont(italic);
     const QString author = metrics.elidedText(card.spell->Fetch_Spell_Author(), Qt::ElideRight,

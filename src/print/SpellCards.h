@@ -9,12 +9,12 @@
 class QPagedPaintDevice;
 class QPageSize;
 
-// Spell cards of the common card size (63 x 88 mm), nine to an A4 or Letter
-// page with cut marks around the cards printed, drawn into a PDF whose text
-// stays text. Every description is set at one size; one too long for its card
-// carries on over further cards, numbered "1/2", "2/2". With backs, each page
-// of fronts is followed by a page of backs laid out to land behind them when
-// the sheet is turned over the duplex's edge. Needs a QGuiApplication.
+// Spell cards of the common card size (63 x 88 mm), as many to a page as the
+// paper holds (nine on A4 or Letter), with cut marks around the cards printed, drawn into a PDF
+// whose text stays text. Every description is set at one size; one too long for its card carries on
+// over further cards, numbered "1/2", "2/2". With backs, each page of fronts is followed by a page
+// of backs laid out to land behind them when the sheet is turned over the duplex's edge. Needs a
+// QGuiApplication.
 class SpellCards {
 public:
     // Writes the cards of the spells, in order, to a new PDF at path (whole or

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/library/LibrarySpellModel.h"
 
+#include "exchange/SpellTexts.h"
 #include "library/engine/CaseBlindCollation.h"
 
 #include <algorithm>
@@ -26,10 +27,8 @@ QString LibrarySpellModel::Text(const TW_Spell& spell, int column) {
             return spell.Fetch_Spell_Name();
         case LevelColumn:
             return spell.Fetch_Spell_Level();
-        case SchoolsColumn: {
-            const TW_List schools = spell.Fetch_Spell_Schools_Collection();
-            return schools ? schools->join(QStringLiteral(", ")) : QString();
-        }
+        case SchoolsColumn:
+            return SpellTexts::Schools(spell);
         case CasterColumn:
             return spell.Fetch_Spell_Author();
         case BookColumn:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/library/LibraryWindow.h"
 
+#include "exchange/SpellTexts.h"
 #include "library/MissingLibrary.h"
 #include "library/engine/CaseBlindCollation.h"
 #include "library/engine/LibraryEngine.h"
@@ -63,14 +64,10 @@ void SortLevels(QStringList& levels) {
 }
 
 QString DetailsText(const TW_Spell& spell) {
-    const TW_List schools = spell.Fetch_Spell_Schools_Collection();
-    QString castingTime = spell.Fetch_Spell_Casting_Time();
-    const QString unit = spell.Fetch_Spell_Casting_Time_Type();
-    if (!unit.isEmpty()) castingTime += u' ' + unit;
     const std::pair<const char*, QString> fields[] = {
         {"Name", spell.Fetch_Spell_Name()},
         {"Level", spell.Fetch_Spell_Level()},
-        {"Schools", schools ? schools->join(QStringLiteral(", ")) : QString()},
+        {"Schools", SpellTexts::Schools(spell)},
         {"Caster", spell.Fetch_Spell_Author()},
         {"Book", spell.Fetch_Spell_Book_Number()},
         {"Page", spell.Fetch_Spell_Page_Number()},
@@ -79,7 +76,7 @@ QString DetailsText(const TW_Spell& spell) {
         {"Range", spell.Fetch_Spell_Range()},
         {"Duration", spell.Fetch_Spell_Duration()},
         {"Area of effect", spell.Fetch_Spell_Area_of_Effect()},
-        {"Casting time", castingTime},
+        {"Casting time", SpellTexts::CastingTime(spell)},
         {"Saving throw", spell.Fetch_Spell_Saving_Throw()},
     };
     QString text;

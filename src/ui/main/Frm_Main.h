@@ -4,7 +4,6 @@
 #include "exchange/FileType.h"
 #include "library/SpellEditorView.h"
 #include "ui/toolkit/FileOpenDialog.h"
-#include "ui/toolkit/FileSaveDialog.h"
 #include "ui/toolkit/PrintDialog.h"
 #include "ui/toolkit/ReportListView.h"
 #include "ui/toolkit/ToolbarButton.h"
@@ -182,7 +181,6 @@ private:
     SpellbookPanel* fra_Spellbook = nullptr;
     StatusBar* SB = nullptr;
     FileOpenDialog CD;
-    FileSaveDialog CD_Save;
     // Remembers whether the card backs were printed last time.
     PrintDialog m_printDialog;
 
