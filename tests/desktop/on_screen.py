@@ -6,9 +6,18 @@ with Qt scaled by the given factor. Exits with the program's status, or 77
 (CTest's skip) with the reason when the server or Qt's platform plugin for it
 is missing or does not start.
 
+In a sanitizer build the leak check judges only blocks that the program's own
+code allocated: the desktop's libraries (D-Bus, Qt's Wayland client, the
+graphics drivers) keep blocks until exit, are built without frame pointers, and
+the graphics driver is unloaded before the check, so a stack through them ends
+wherever the fast unwinder loses it and no suppression can name it reliably.
+Which code asked for a block is known exactly: the first frame above the
+allocator. A block that the program's code asked for fails the run.
+
 usage: on_screen.py x11|wayland WIDTHxHEIGHT SCALE QT_PLATFORMS_DIR PROGRAM [ARGS...]
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -17,6 +26,7 @@ import tempfile
 import time
 
 SKIP = 77
+LEAKS = 23  # the leak check's exit status, apart from the program's own
 
 
 def skip(reason):
@@ -74,6 +84,62 @@ def start_wayland(size, env, runtime):
     return server
 
 
+def add_options(env, name, options):
+    before = env.get(name, "")
+    env[name] = (before + ":" if before else "") + options
+
+
+def run(program, args, env):
+    """Runs the program, passing its output through, and returns its status,
+    judged by judge_leaks when the leak check ended it."""
+    proc = subprocess.Popen([program] + args, env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    said = []
+    for line in iter(proc.stdout.readline, b""):
+        sys.stdout.buffer.write(line)
+        sys.stdout.buffer.flush()
+        said.append(line.decode("utf-8", "replace"))
+    status = proc.wait()
+    if status != LEAKS:
+        return status
+    return judge_leaks("".join(said), os.path.dirname(os.path.dirname(os.path.abspath(program))))
+
+
+LEAK = re.compile(r"^(?:Direct|Indirect) leak of (\d+) byte\(s\) in \d+ object\(s\) allocated from:\n"
+                  r"((?:[ \t]+#\d+ .*\n?)+)", re.MULTILINE)
+MODULE = re.compile(r"\[module (.*)\]\s*$")
+
+
+def judge_leaks(said, build):
+    """The status of a run the leak check ended: LEAKS when a block that the
+    program's own code (a module under the build folder) asked for was never
+    freed, or when the run also failed otherwise; else 0."""
+    if "ERROR: LeakSanitizer: detected memory leaks" not in said:
+        return LEAKS
+    if "ERROR: AddressSanitizer" in said or "runtime error:" in said:
+        return LEAKS
+    # The leak check's status hides the program's own: read its verdict.
+    if "[  FAILED  ]" in said or "[  PASSED  ]" not in said:
+        return LEAKS
+    theirs = 0
+    ours = []
+    for found in LEAK.finditer(said):
+        frames = found.group(2).splitlines()
+        asker = frames[1] if len(frames) > 1 else ""
+        module = MODULE.search(asker)
+        if module and os.path.abspath(module.group(1)).startswith(build + os.sep):
+            ours.append("%s bytes (%s)" % (found.group(1), asker.split(" [module")[0].strip()))
+        else:
+            theirs += 1
+    for leak in ours:
+        print("on_screen.py: the program's own code lost " + leak, file=sys.stderr)
+    if ours:
+        return LEAKS
+    print("on_screen.py: %d block(s) kept until exit by the desktop's libraries, not the "
+          "program's" % theirs, file=sys.stderr)
+    return 0
+
+
 def main():
     if len(sys.argv) < 6:
         print(__doc__, file=sys.stderr)
@@ -89,17 +155,18 @@ def main():
     env.update(XDG_RUNTIME_DIR=runtime, QT_SCALE_FACTOR=scale)
     # In a sanitizer build: what D-Bus (which Qt asks for the desktop's
     # settings and accessibility bus), Qt's Wayland client and the graphics
-    # drivers keep until the process ends is theirs, not the program's.
+    # drivers keep until the process ends is theirs, not the program's. The
+    # suppressions keep the report short; judge_leaks decides.
     suppressions = os.path.join(runtime, "screen.lsan")
     with open(suppressions, "w") as out:
         out.write("leak:libdbus-1\nleak:libQt6WaylandClient\nleak:libqwayland\n"
                   "leak:libwayland-\nleak:libEGL\nleak:libmesa\nleak:libgallium\n")
-    options = env.get("LSAN_OPTIONS", "")
-    env["LSAN_OPTIONS"] = (options + ":" if options else "") + "suppressions=" + suppressions
+    add_options(env, "LSAN_OPTIONS", "suppressions=%s:exitcode=%d" % (suppressions, LEAKS))
+    add_options(env, "ASAN_OPTIONS", 'stack_trace_format="    #%n %p %F %L [module %m]"')
     server = None
     try:
         server = start_x11(size, env) if kind == "x11" else start_wayland(size, env, runtime)
-        return subprocess.call([program] + sys.argv[6:], env=env)
+        return run(program, sys.argv[6:], env)
     finally:
         if server is not None:
             stop(server)

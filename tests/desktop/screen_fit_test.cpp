@@ -17,10 +17,24 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
 namespace {
+
+#ifdef TW_LEAK_CANARY
+// The sanitizer set-up's self-test: a block the program's own code loses while
+// the window is up, from an event the window system's loop delivers. The run's
+// leak check must still report it, whatever it is told to leave to the desktop's
+// libraries.
+void* volatile s_canary = nullptr;
+
+void LoseABlock() {
+    s_canary = ::operator new(TW_LEAK_CANARY);
+    s_canary = nullptr;
+}
+#endif
 
 struct Shown {
     const char* name;
@@ -36,6 +50,9 @@ protected:
         WindowFixture::SetUp();
         StartWindow();
         if (GetParam().file != nullptr) Open(Example(QString::fromLatin1(GetParam().file)));
+#ifdef TW_LEAK_CANARY
+        QTimer::singleShot(0, window.get(), &LoseABlock);
+#endif
         // The window system answers a resize in its own time.
         QTest::qWait(200);
     }
