@@ -5,7 +5,7 @@
 #include "app/Main.h"
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
-#include "app/Version.h"
+#include "model/Version.h"
 #include "ui/toolkit/PointerScope.h"
 
 #include <QApplication>

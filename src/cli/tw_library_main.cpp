@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tw-library: reads exchange files and imports them into the spell library
 // without the window.
-#include "app/Version.h"
 #include "cli/CardsModule.h"
 #include "cli/CommandLine.h"
 #include "cli/TerminalProgress.h"
+#include "model/Version.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

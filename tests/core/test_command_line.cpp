@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tw-library's command line as the command table makes it: which options go
 // with which command, the order its usage errors are found in, and --help.
-#include "app/Version.h"
 #include "cli/CommandLine.h"
+#include "model/Version.h"
 
 #include "QStringPrinter.h"
 

@@ -2,7 +2,7 @@
 // The Debian package: what it holds, unpacked with dpkg -x, and, when the tests
 // run as root, the package installed, used by an ordinary user and removed.
 #include "ProcessRun.h"
-#include "app/Version.h"
+#include "model/Version.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "UiTestEnvironment.h"
 
 #include "model/TW_Error.h"
-#include "ui/main/CommandRunner.h"
+#include "ui/toolkit/CommandRunner.h"
 #include "ui/toolkit/PointerScope.h"
 #include "ui/toolkit/StatusBar.h"
 

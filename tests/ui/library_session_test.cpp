@@ -5,8 +5,8 @@
 
 #include "library/TW_Library.h"
 #include "model/TW_Error.h"
-#include "ui/main/CommandRunner.h"
 #include "ui/main/LibrarySession.h"
+#include "ui/toolkit/CommandRunner.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -110,6 +110,7 @@ protected:
     }
     void FiltersAgreeWithTheLibrary();
     void ShowsEverySpellInTheLibrarysOrderWithItsSchools();
+    void ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary();
 
     LibraryWindow* browser = nullptr;
     QTemporaryDir m_state;
@@ -230,6 +231,69 @@ TEST_F(LibraryWindowTest, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
 
 TEST_F(ServerLibraryWindowTest, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
     ShowsEverySpellInTheLibrarysOrderWithItsSchools();
+}
+
+// Export and spell cards asked for before the library is read act on all of
+// it, not on the part that has come: they wait, saying so, and run once it is.
+void LibraryWindowTest::ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary() {
+    FillLibrary();
+    struct Case {
+        const char* title;
+        const char* action;
+        const char* file;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"export", "Library_Export", "All.spel", "Wrote 5 spells to All.spel"},
+        {"spell cards", "Library_Print_Cards", "All.pdf",
+         "5 spell cards of 5 spells printed to All.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString path = library->FilePath(QString::fromLatin1(c.file));
+        if (path.endsWith(u".pdf")) {
+            ModalAnswers::QueuePrint({.pdfPath = path, .paper = std::nullopt, .choice = false});
+        } else {
+            ModalAnswers::QueueFileName(path);
+        }
+        // The loader's answers reach the window only through its event loop,
+        // which has not run yet: the library is being read.
+        LibraryWindow reading(library->Settings());
+        browser = &reading;
+        Trigger(c.action);
+        EXPECT_EQ(reading.statusBar()->currentMessage(),
+                  QStringLiteral("Waiting for the whole library to be read..."));
+        EXPECT_EQ(ModalAnswers::QueuedFileAnswers() + ModalAnswers::QueuedPrintAnswers(), 1);
+        Settle();
+        EXPECT_TRUE(TakeMessages().isEmpty());
+        EXPECT_EQ(reading.statusBar()->currentMessage(), c.expected);
+        EXPECT_EQ(Count(), QStringLiteral("5 of 5 spells"));
+        EXPECT_EQ(ModalAnswers::QueuedFileAnswers() + ModalAnswers::QueuedPrintAnswers(), 0);
+        browser = nullptr;
+    }
+}
+
+TEST_F(LibraryWindowTest, ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary) {
+    ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary();
+}
+
+TEST_F(ServerLibraryWindowTest, ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary) {
+    ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary();
+}
+
+// A spellbook chosen while the library is read again is shown once it is, and
+// the window no longer says it is reading.
+TEST_F(LibraryWindowTest, ASpellbookChosenDuringARefreshIsShownWhenTheReadEnds) {
+    FillLibrary();
+    Browse();
+    Trigger("Library_Refresh");
+    browser->ChooseSpellbook(Grimoire);
+    EXPECT_EQ(Notice(), QStringLiteral("Reading the library..."));
+    Settle();
+    EXPECT_EQ(Notice(), QString());
+    EXPECT_EQ(Names(), (QStringList{"Whisper of Thorns", "Gloom Ward", "Stone Lantern"}));
+    EXPECT_EQ(Count(), QStringLiteral("3 of 3 spells"));
+    EXPECT_TRUE(Part<QAction>("Library_Export_Spellbook")->isEnabled());
 }
 
 TEST_F(LibraryWindowTest, OpensFromTheFileMenuFollowingTheDesktopAndNamingTheLibrary) {
@@ -424,8 +488,12 @@ TEST_F(LibraryWindowTest, AMissingLibraryIsOfferedAndAnUnreadableOneSaidInTheWin
     wrong.password = QStringLiteral("not the password");
     LibraryWindow unreadable(wrong);
     browser = &unreadable;
+    // An export waiting for the library is dropped when it cannot be read.
+    Trigger("Library_Export");
     Settle();
     EXPECT_TRUE(Notice().startsWith("The library cannot be read: ")) << Notice().toStdString();
+    EXPECT_EQ(unreadable.statusBar()->currentMessage(),
+              QStringLiteral("The library cannot be read"));
 }
 
 TEST_F(LibraryWindowTest, KeepsItsLayoutInAStateFileOfItsOwnWithNoSecret) {

@@ -13,7 +13,7 @@
 #include "ui/library/LibrarySpellModel.h"
 #include "ui/library/LibraryWindowState.h"
 #include "ui/library/PrintSpellCards.h"
-#include "ui/main/CommandRunner.h"
+#include "ui/toolkit/CommandRunner.h"
 #include "ui/toolkit/MessageBox.h"
 #include "ui/toolkit/ShownText.h"
 
@@ -40,6 +40,7 @@
 #include <iterator>
 #include <set>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -168,52 +169,9 @@ void LibraryWindow::RefreshFor(QWidget& owner) {
 }
 
 void LibraryWindow::BuildPanes() {
-    m_books = new QTreeWidget;
-    m_books->setObjectName(QStringLiteral("Spellbooks"));
-    m_books->setAccessibleName(QStringLiteral("Spellbooks"));
-    m_books->setHeaderLabels({QStringLiteral("Spellbook"), QStringLiteral("Level"),
-                              QStringLiteral("Race"), QStringLiteral("Class")});
-    m_books->setRootIsDecorated(false);
-    m_books->setUniformRowHeights(true);
-    // By selection, which the keyboard, the mouse and a screen reader's action all make.
-    connect(m_books, &QTreeWidget::itemSelectionChanged, this, [this] {
-        const QList<QTreeWidgetItem*> chosen = m_books->selectedItems();
-        if (!chosen.isEmpty()) ChooseSpellbook(chosen.first()->data(0, Qt::UserRole).toString());
-    });
-
+    BuildBookList();
     auto* centre = new QWidget;
-    auto* filters = new QHBoxLayout;
-    const auto labelled = [filters](const char* caption, QWidget* control, const char* name) {
-        auto* label = new QLabel(QString::fromLatin1(caption));
-        label->setBuddy(control);
-        control->setObjectName(QString::fromLatin1(name));
-        control->setAccessibleName(QString::fromLatin1(name));
-        filters->addWidget(label);
-        filters->addWidget(control);
-    };
-    m_filter = new QLineEdit;
-    m_filter->setPlaceholderText(QStringLiteral("Part of a spell's name"));
-    m_filter->setClearButtonEnabled(true);
-    m_filter->installEventFilter(this);
-    labelled("&Filter:", m_filter, "Filter");
-    filters->setStretchFactor(m_filter, 3);
-    m_level = new QComboBox;
-    labelled("&Level:", m_level, "Level");
-    m_school = new QComboBox;
-    labelled("&School:", m_school, "School");
-    // The choices are read with the library; the boxes grow to show them whole.
-    for (QComboBox* box : {m_level, m_school})
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_filter->setMinimumWidth(m_filter->fontMetrics().horizontalAdvance(u'M') * 10);
-    m_caster = new QLineEdit;
-    m_caster->setPlaceholderText(QStringLiteral("Part of the caster"));
-    m_caster->setClearButtonEnabled(true);
-    labelled("C&aster:", m_caster, "Caster");
-    filters->setStretchFactor(m_caster, 2);
-    connect(m_filter, &QLineEdit::textChanged, this, &LibraryWindow::FilterChanged);
-    connect(m_caster, &QLineEdit::textChanged, this, &LibraryWindow::FilterChanged);
-    connect(m_level, &QComboBox::currentIndexChanged, this, &LibraryWindow::FilterChanged);
-    connect(m_school, &QComboBox::currentIndexChanged, this, &LibraryWindow::FilterChanged);
+    QLayout* filters = BuildFilters();
 
     m_bookHeader = new QLabel;
     m_bookHeader->setObjectName(QStringLiteral("SpellbookHeader"));
@@ -226,34 +184,7 @@ void LibraryWindow::BuildPanes() {
     m_notice->setWordWrap(true);
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->hide();
-
-    m_table = new QTableView;
-    m_table->setObjectName(QStringLiteral("Spells"));
-    m_table->setAccessibleName(QStringLiteral("Spells"));
-    m_table->setModel(m_model);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_table->setWordWrap(false);
-    m_table->setShowGrid(false);
-    m_table->setAlternatingRowColors(true);
-    m_table->verticalHeader()->hide();
-    // Rows of one height: a hundred thousand rows are never measured.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    QHeaderView* columns = m_table->horizontalHeader();
-    columns->setSectionsMovable(true);
-    columns->setStretchLastSection(true);
-    columns->setSortIndicatorClearable(true);
-    columns->setSortIndicator(-1, Qt::AscendingOrder);
-    const int em = m_table->fontMetrics().horizontalAdvance(u'M');
-    const int widths[] = {18 * em, 4 * em, 14 * em, 12 * em, 4 * em};
-    for (int i = 0; i < static_cast<int>(std::size(widths)); ++i)
-        m_table->setColumnWidth(i, widths[i]);
-    m_table->setSortingEnabled(true);
-    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &LibraryWindow::ShowDetails);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &LibraryWindow::ShowDetails);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, &LibraryWindow::ShowDetails);
+    BuildTable();
 
     auto* column = new QVBoxLayout(centre);
     column->setContentsMargins(0, 0, 0, 0);
@@ -289,6 +220,87 @@ void LibraryWindow::BuildPanes() {
     setTabOrder(m_table, m_details);
 }
 
+void LibraryWindow::BuildBookList() {
+    m_books = new QTreeWidget;
+    m_books->setObjectName(QStringLiteral("Spellbooks"));
+    m_books->setAccessibleName(QStringLiteral("Spellbooks"));
+    m_books->setHeaderLabels({QStringLiteral("Spellbook"), QStringLiteral("Level"),
+                              QStringLiteral("Race"), QStringLiteral("Class")});
+    m_books->setRootIsDecorated(false);
+    m_books->setUniformRowHeights(true);
+    // By selection, which the keyboard, the mouse and a screen reader's action all make.
+    connect(m_books, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> chosen = m_books->selectedItems();
+        if (!chosen.isEmpty()) ChooseSpellbook(chosen.first()->data(0, Qt::UserRole).toString());
+    });
+}
+
+QLayout* LibraryWindow::BuildFilters() {
+    auto* filters = new QHBoxLayout;
+    const auto labelled = [filters](const char* caption, QWidget* control, const char* name) {
+        auto* label = new QLabel(QString::fromLatin1(caption));
+        label->setBuddy(control);
+        control->setObjectName(QString::fromLatin1(name));
+        control->setAccessibleName(QString::fromLatin1(name));
+        filters->addWidget(label);
+        filters->addWidget(control);
+    };
+    m_filter = new QLineEdit;
+    m_filter->setPlaceholderText(QStringLiteral("Part of a spell's name"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->installEventFilter(this);
+    labelled("&Filter:", m_filter, "Filter");
+    filters->setStretchFactor(m_filter, 3);
+    m_level = new QComboBox;
+    labelled("&Level:", m_level, "Level");
+    m_school = new QComboBox;
+    labelled("&School:", m_school, "School");
+    // The choices are read with the library; the boxes grow to show them whole.
+    for (QComboBox* box : {m_level, m_school})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_filter->setMinimumWidth(m_filter->fontMetrics().horizontalAdvance(u'M') * 10);
+    m_caster = new QLineEdit;
+    m_caster->setPlaceholderText(QStringLiteral("Part of the caster"));
+    m_caster->setClearButtonEnabled(true);
+    labelled("C&aster:", m_caster, "Caster");
+    filters->setStretchFactor(m_caster, 2);
+    connect(m_filter, &QLineEdit::textChanged, this, &LibraryWindow::FilterChanged);
+    connect(m_caster, &QLineEdit::textChanged, this, &LibraryWindow::FilterChanged);
+    connect(m_level, &QComboBox::currentIndexChanged, this, &LibraryWindow::FilterChanged);
+    connect(m_school, &QComboBox::currentIndexChanged, this, &LibraryWindow::FilterChanged);
+    return filters;
+}
+
+void LibraryWindow::BuildTable() {
+    m_table = new QTableView;
+    m_table->setObjectName(QStringLiteral("Spells"));
+    m_table->setAccessibleName(QStringLiteral("Spells"));
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setWordWrap(false);
+    m_table->setShowGrid(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->hide();
+    // Rows of one height: a hundred thousand rows are never measured.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    QHeaderView* columns = m_table->horizontalHeader();
+    columns->setSectionsMovable(true);
+    columns->setStretchLastSection(true);
+    columns->setSortIndicatorClearable(true);
+    columns->setSortIndicator(-1, Qt::AscendingOrder);
+    const int em = m_table->fontMetrics().horizontalAdvance(u'M');
+    const int widths[] = {18 * em, 4 * em, 14 * em, 12 * em, 4 * em};
+    for (int i = 0; i < static_cast<int>(std::size(widths)); ++i)
+        m_table->setColumnWidth(i, widths[i]);
+    m_table->setSortingEnabled(true);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &LibraryWindow::ShowDetails);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &LibraryWindow::ShowDetails);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &LibraryWindow::ShowDetails);
+}
+
 void LibraryWindow::BuildActions() {
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Library"));
     menu->setObjectName(QStringLiteral("Menu_Library"));
@@ -306,14 +318,14 @@ void LibraryWindow::BuildActions() {
     });
     menu->addSeparator();
     add("Library_Export", "&Export Spells...", {QKeySequence(Qt::CTRL | Qt::Key_E)},
-        &LibraryWindow::ExportSpells);
-    m_exportSpellbook =
-        add("Library_Export_Spellbook", "Export Spell&book...",
-            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)}, &LibraryWindow::ExportSpellbook);
+        [this] { RunOnWholeLibrary(&LibraryWindow::ExportSpells); });
+    m_exportSpellbook = add("Library_Export_Spellbook", "Export Spell&book...",
+                            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+                            [this] { RunOnWholeLibrary(&LibraryWindow::ExportSpellbook); });
     m_exportSpellbook->setEnabled(false);
     menu->addSeparator();
     add("Library_Print_Cards", "Print Spell &Cards...", {QKeySequence(Qt::CTRL | Qt::Key_P)},
-        &LibraryWindow::PrintCards);
+        [this] { RunOnWholeLibrary(&LibraryWindow::PrintCards); });
     menu->addSeparator();
     add("Library_Refresh", "&Refresh", {QKeySequence(Qt::Key_F5)}, &LibraryWindow::Refresh);
     add("Library_Close", "&Close",
@@ -322,7 +334,9 @@ void LibraryWindow::BuildActions() {
 
 bool LibraryWindow::OnServer() const { return ServerAddress::IsServerUri(m_settings.path); }
 
-bool LibraryWindow::IsBusy() const { return m_waiting > 0 || m_typing.isActive(); }
+bool LibraryWindow::IsBusy() const {
+    return m_waiting > 0 || m_typing.isActive() || m_waitingCommand != nullptr;
+}
 
 std::function<void(const TW_Error&)> LibraryWindow::FailureHandler() {
     const quint64 asked = m_asked;
@@ -334,12 +348,21 @@ std::function<void(const TW_Error&)> LibraryWindow::FailureHandler() {
 
 // ---------------------------------------------------------------- Reading
 
+void LibraryWindow::Enter(LibraryState state, const QString& failure) {
+    m_state = state;
+    m_failure = failure;
+    if (state == LibraryState::Failed) {
+        // What waited for the whole library will not get it.
+        m_waitingCommand = nullptr;
+        statusBar()->showMessage(QStringLiteral("The library cannot be read"));
+    }
+    ShowNotice();
+}
+
 void LibraryWindow::Load() {
-    const quint64 asked = ++m_asked;
+    const quint64 asked = ++m_read;
     ++m_waiting;
-    m_reading = true;
-    m_notice->setText(QStringLiteral("Reading the library..."));
-    m_notice->show();
+    Enter(LibraryState::Reading);
     m_loader->Run(
         LibraryLoader::Reader::Loading,
         [this, asked](LibraryReader& reader) -> std::function<void()> {
@@ -384,17 +407,21 @@ void LibraryWindow::Load() {
                 ShowLoaded(*loaded);
             };
         },
-        FailureHandler());
+        [this, asked](const TW_Error& error) {
+            --m_waiting;
+            if (asked != m_read) return;
+            Enter(LibraryState::Failed, error.Description());
+            RowsShown();
+        });
 }
 
 void LibraryWindow::ShowPart(quint64 asked, const TW_SpellCollection& part, bool first) {
-    // A spellbook shown keeps its rows; All Spells gets the library's at its end.
-    if (asked != m_asked || !m_chosen.isEmpty()) return;
+    // A spellbook shown or chosen keeps its rows; All Spells gets the library's at its end.
+    if (asked != m_read || !m_chosen.isEmpty() || m_rows == TableRows::Spellbook) return;
     if (first) {
         m_model->SetFilter(CurrentFilter());
-        m_model->SetSpells(part);
-        m_showsAll = true;
-    } else if (m_showsAll) {
+        ShowRows(TableRows::Library, part);
+    } else if (m_rows == TableRows::Library) {
         m_model->AppendSpells(part);
     }
     ShowCounts();
@@ -406,14 +433,22 @@ void LibraryWindow::Refresh() {
 }
 
 void LibraryWindow::ShowLoaded(const Loaded& loaded) {
-    if (loaded.asked != m_asked) return;
-    m_loaded = true;
-    m_reading = false;
+    if (loaded.asked != m_read) return;
     m_all = loaded.spells;
     // The parts shown are the library's spells unless a part was left out.
-    m_showsAll = m_showsAll && m_chosen.isEmpty() && m_model->Total() == int(m_all.size());
-    if (m_showsAll) m_model->Resort();
+    if (m_rows == TableRows::Library) {
+        if (m_model->Total() == int(m_all.size())) {
+            m_model->Resort();
+        } else {
+            m_rows = TableRows::None;
+        }
+    }
+    FillLists(loaded);
+    Enter(LibraryState::Ready);
+    ShowChoice();
+}
 
+void LibraryWindow::FillLists(const Loaded& loaded) {
     // The lists are filled anew without each step filtering again.
     const QSignalBlocker levelQuiet(m_level);
     const QSignalBlocker schoolQuiet(m_school);
@@ -441,19 +476,16 @@ void LibraryWindow::ShowLoaded(const Loaded& loaded) {
     }
     m_books->setCurrentItem(current);
     if (current == all) m_chosen.clear();
-    ShowChoice();
 }
 
 void LibraryWindow::ShowFailure(const TW_Error& error) {
-    m_reading = false;
     m_notice->setText(QStringLiteral("The library cannot be read: ") + error.Description());
     m_notice->show();
     statusBar()->showMessage(QStringLiteral("The library cannot be read"));
-    emit rowsShown();
+    RowsShown();
 }
 
 void LibraryWindow::ChooseSpellbook(const QString& name) {
-    if (!m_loaded) return;
     m_chosen = name;
     // Keeps the list in step when the choice comes from elsewhere.
     for (int i = 0; i < m_books->topLevelItemCount(); ++i) {
@@ -468,20 +500,15 @@ void LibraryWindow::ChooseSpellbook(const QString& name) {
             break;
         }
     }
-    ShowChoice();
+    // While the library is read, the choice is shown once it is.
+    if (m_state != LibraryState::Reading) ShowChoice();
 }
 
 void LibraryWindow::ShowChoice() {
     m_typing.stop();
     if (m_chosen.isEmpty()) {
-        m_book.reset();
-        m_exportSpellbook->setEnabled(false);
-        m_bookHeader->hide();
         // A spellbook's order means nothing here; the library's name order does.
-        if (!m_showsAll) {
-            m_model->SetSpells(m_all);
-            m_showsAll = true;
-        }
+        if (m_rows != TableRows::Library) ShowRows(TableRows::Library, m_all);
         ApplyFilter();
         return;
     }
@@ -503,14 +530,28 @@ void LibraryWindow::ShowChoice() {
 
 void LibraryWindow::ShowBook(const SpellSelection& book) {
     m_book = book;
-    m_exportSpellbook->setEnabled(true);
     m_bookHeader->setText(HeaderText(book));
-    m_bookHeader->show();
     m_model->SetFilter(CurrentFilter());
-    m_model->SetSpells(book.spells);
-    m_showsAll = false;
+    ShowRows(TableRows::Spellbook, book.spells);
     ShowCounts();
+    RowsShown();
+}
+
+void LibraryWindow::ShowRows(TableRows rows, const TW_SpellCollection& spells) {
+    m_rows = rows;
+    if (rows != TableRows::Spellbook) m_book.reset();
+    m_exportSpellbook->setEnabled(m_book.has_value());
+    m_bookHeader->setVisible(m_book.has_value());
+    m_model->SetSpells(spells);
+}
+
+void LibraryWindow::RowsShown() {
     emit rowsShown();
+    if (m_waitingCommand != nullptr && m_state == LibraryState::Ready && m_waiting == 0 &&
+        !m_typing.isActive()) {
+        // Not within the answer being shown: the command may open dialogs.
+        QMetaObject::invokeMethod(this, &LibraryWindow::RunWaitingCommand, Qt::QueuedConnection);
+    }
 }
 
 // ---------------------------------------------------------------- Filtering
@@ -526,10 +567,11 @@ SpellFilter LibraryWindow::CurrentFilter() const {
 
 void LibraryWindow::FilterChanged() {
     // The rows of a file come in while it is read and are filtered as they come.
-    if (!m_loaded && (OnServer() || !m_showsAll)) return;
-    // A server is asked once the typing pauses; the spells at hand are filtered at once.
-    if (OnServer() && !m_book) {
-        m_typing.start();
+    if (m_rows == TableRows::None) return;
+    // A server is asked once the typing pauses, and once the library is read;
+    // the spells at hand are filtered at once.
+    if (OnServer() && m_rows != TableRows::Spellbook) {
+        if (m_state != LibraryState::Reading) m_typing.start();
     } else {
         ApplyFilter();
     }
@@ -540,12 +582,9 @@ void LibraryWindow::ApplyFilter() {
     if (!OnServer() || m_book || filter.IsEmpty()) {
         m_model->SetFilter(filter);
         // On a server the spells of a query stood in for the library's.
-        if (!m_book && !m_showsAll && m_loaded) {
-            m_model->SetSpells(m_all);
-            m_showsAll = true;
-        }
+        if (m_rows == TableRows::Query) ShowRows(TableRows::Library, m_all);
         ShowCounts();
-        emit rowsShown();
+        RowsShown();
         return;
     }
     const quint64 asked = ++m_asked;
@@ -559,10 +598,9 @@ void LibraryWindow::ApplyFilter() {
                 --m_waiting;
                 if (asked != m_asked) return;
                 m_model->SetFilter({});
-                m_model->SetSpells(*found);
-                m_showsAll = false;
+                ShowRows(TableRows::Query, *found);
                 ShowCounts();
-                emit rowsShown();
+                RowsShown();
             };
         },
         FailureHandler());
@@ -570,11 +608,25 @@ void LibraryWindow::ApplyFilter() {
 
 void LibraryWindow::ShowCounts() {
     const int shown = m_model->rowCount();
-    const int total = m_book || m_showsAll ? m_model->Total() : static_cast<int>(m_all.size());
+    const int total = Total();
     m_count->setText(QStringLiteral("%1 of %2 spells").arg(shown).arg(total));
+    ShowNotice();
+}
+
+int LibraryWindow::Total() const {
+    return m_rows == TableRows::Library || m_rows == TableRows::Spellbook
+               ? m_model->Total()
+               : static_cast<int>(m_all.size());
+}
+
+void LibraryWindow::ShowNotice() {
+    const int shown = m_model->rowCount();
+    const int total = Total();
     QString notice;
-    if (m_reading) {
+    if (m_state == LibraryState::Reading) {
         notice = QStringLiteral("Reading the library...");
+    } else if (m_state == LibraryState::Failed) {
+        notice = QStringLiteral("The library cannot be read: ") + m_failure;
     } else if (shown == 0) {
         if (total > 0) {
             notice = QStringLiteral("No spells match the filter.");
@@ -608,6 +660,22 @@ TW_SpellCollection LibraryWindow::ChosenSpells() const {
     spells.reserve(static_cast<std::size_t>(rows.size()));
     for (const QModelIndex& row : rows) spells.push_back(m_model->SpellAt(row.row()));
     return spells;
+}
+
+void LibraryWindow::RunOnWholeLibrary(Command command) {
+    if (m_state != LibraryState::Reading) {
+        (this->*command)();
+        return;
+    }
+    m_waitingCommand = command;
+    statusBar()->showMessage(QStringLiteral("Waiting for the whole library to be read..."));
+}
+
+void LibraryWindow::RunWaitingCommand() {
+    if (m_waitingCommand == nullptr || m_state != LibraryState::Ready || m_waiting > 0 ||
+        m_typing.isActive())
+        return;
+    (this->*std::exchange(m_waitingCommand, nullptr))();
 }
 
 void LibraryWindow::ExportSpells() {

@@ -19,6 +19,7 @@ class LibrarySpellModel;
 class QAction;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QSplitter;
@@ -53,7 +54,8 @@ public:
     void Refresh();
     // Chooses "All Spells" (an empty name) or a stored spellbook by its name.
     void ChooseSpellbook(const QString& name);
-    // A read or a typed filter is still to be answered.
+    // A read or a typed filter is still to be answered, or a command waits
+    // for the whole library.
     bool IsBusy() const;
 
     LibrarySpellModel& Model() const { return *m_model; }
@@ -71,24 +73,52 @@ protected:
 
 private:
     struct Loaded;
+    // How far the read of the whole library is. A failed read leaves the
+    // window with what it held; Refresh reads again.
+    enum class LibraryState { Reading, Ready, Failed };
+    // What the table's rows are: none yet, the library's (a part of it while
+    // it is read), a stored spellbook's in its own order, or a server's answer
+    // to the filter.
+    enum class TableRows { None, Library, Spellbook, Query };
+    using Command = void (LibraryWindow::*)();
 
     void BuildActions();
     void BuildPanes();
+    void BuildBookList();
+    QLayout* BuildFilters();
+    void BuildTable();
     void Load();
+    // The one place the read's state changes, with what follows from it.
+    void Enter(LibraryState state, const QString& failure = {});
     void ShowPart(quint64 asked, const TW_SpellCollection& part, bool first);
     void ShowLoaded(const Loaded& loaded);
+    void FillLists(const Loaded& loaded);
     void ShowFailure(const TW_Error& error);
     void ShowChoice();
     void ShowBook(const SpellSelection& book);
+    // The one place the table's rows change: the spells, what they are, and
+    // the spellbook's header and export with them.
+    void ShowRows(TableRows rows, const TW_SpellCollection& spells);
+    // The table answers the last read or filter; a command that waited for
+    // the whole library runs now if it has come.
+    void RowsShown();
     void FilterChanged();
     void ApplyFilter();
     void ShowCounts();
+    // What the window says above the table: the read under way or failed, or
+    // why the table is empty.
+    void ShowNotice();
+    // The spells the shown ones are counted out of.
+    int Total() const;
     void ShowDetails();
     SpellFilter CurrentFilter() const;
-    QString ChosenName() const;
     bool OnServer() const;
     // The spells selected in the table, in row order; all shown when none is.
     TW_SpellCollection ChosenSpells() const;
+    // Export and spell cards act on the whole library: asked for while it is
+    // read, the command waits, said in the status bar, and runs once it is.
+    void RunOnWholeLibrary(Command command);
+    void RunWaitingCommand();
     void ExportSpells();
     void ExportSpellbook();
     void PrintCards();
@@ -100,15 +130,17 @@ private:
     LibrarySpellModel* m_model = nullptr;  // a child, so the table never outlives it
     FileSaveDialog m_saveDialog;
 
-    TW_SpellCollection m_all;
-    std::optional<SpellSelection> m_book;
-    QString m_chosen;     // the chosen spellbook's name; empty for All Spells
-    quint64 m_asked = 0;  // the newest read or query asked of the loader
-    int m_waiting = 0;    // reads and queries not yet answered
-    bool m_loaded = false;
-    bool m_reading = false;   // a read of the whole library is under way
-    bool m_showsAll = false;  // the table's spells are the library's, not a book's or a query's
-    QTimer m_typing;          // the pause in typing a server query waits for
+    LibraryState m_state = LibraryState::Reading;
+    QString m_failure;  // why the last read failed
+    TableRows m_rows = TableRows::None;
+    TW_SpellCollection m_all;              // the library as last read whole
+    std::optional<SpellSelection> m_book;  // the spellbook shown, as read
+    QString m_chosen;                      // the chosen spellbook's name; empty for All Spells
+    quint64 m_read = 0;                    // the newest read of the whole library
+    quint64 m_asked = 0;                   // the newest spellbook or query asked of the loader
+    int m_waiting = 0;                     // reads and queries not yet answered
+    Command m_waitingCommand = nullptr;    // waits for the whole library
+    QTimer m_typing;                       // the pause in typing a server query waits for
 
     QSplitter* m_panes = nullptr;
     QTreeWidget* m_books = nullptr;

@@ -2,7 +2,6 @@
 #include "ui/main/Frm_Main.h"
 
 #include "exchange/CViewer.h"
-#include "exchange/CastingTimeUnit.h"
 #include "exchange/FileType.h"
 #include "exchange/LoadedFile.h"
 #include "exchange/RedrawSuspension.h"
@@ -11,19 +10,18 @@
 #include "model/TW_Error.h"
 #include "model/TrimBlanks.h"
 #include "ui/library/LibraryWindow.h"
-#include "ui/main/CommandRunner.h"
 #include "ui/main/LibrarySession.h"
 #include "ui/main/PrintCardsCommand.h"
 #include "ui/main/ShownFilePipeline.h"
+#include "ui/main/SpellDetailsPanel.h"
 #include "ui/main/SpellbookPanel.h"
 #include "ui/main/WorkStatusPanel.h"
-#include "ui/toolkit/ChooseOnlyComboBox.h"
+#include "ui/toolkit/CommandRunner.h"
 #include "ui/toolkit/FixedLook.h"
 #include "ui/toolkit/ImageToolbar.h"
 #include "ui/toolkit/MultiSelectListBox.h"
 #include "ui/toolkit/PointerScope.h"
 #include "ui/toolkit/ReportListView.h"
-#include "ui/toolkit/RichTextBox.h"
 #include "ui/toolkit/ShownText.h"
 #include "ui/toolkit/StatusBar.h"
 #include "ui/toolkit/TextBox.h"
@@ -35,7 +33,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -63,38 +60,6 @@ constexpr int HeightWithoutPanel = 6720;
 constexpr int SchoolsHeightWithPanel = 3885;
 constexpr int SchoolsHeightWithoutPanel = 2085;
 constexpr int StatusBarHeight = 375;
-// Details-panel text boxes bound typing to these lengths.
-constexpr int TextLimit = 45;
-constexpr int CastingTimeLimit = 5;
-
-// The details panel: each box with the caption label to its left, 255 twips
-// high; a caption running under its box stays behind it. Positions in twips
-// within the client area; a box without a typing limit is a drop-down list, a
-// box without a label the unit beside the casting time.
-struct DetailPlace {
-    const char* name;
-    const char* accessible;
-    int left;
-    int top;
-    int width;
-    int typingLimit;
-    const char* label;
-    const char* caption;
-    int labelLeft;
-    int labelWidth;
-};
-// clang-format off
-constexpr DetailPlace DetailPlaces[] = {
-    {"txt_Duration",   "Duration",          840,  2160, 3015, TextLimit,        "Label3", "Duration:",     120,  855},
-    {"cbo_Components", "Components",        5040, 2160, 2655, 0,                "Label8", "Components:",   3960, 1095},
-    {"txt_Range",      "Range",             840,  2520, 3015, TextLimit,        "Label2", "Range:",        120,  615},
-    {"txt_CT",         "Casting Time",      5040, 2520, 615,  CastingTimeLimit, "Label6", "Casting Time:", 3960, 1095},
-    {"cbo_CT",         "Casting Time unit", 5760, 2520, 1935, 0,                nullptr,  "",              0,    0},
-    {"txt_AOE",        "AoE",               840,  2880, 3015, TextLimit,        "Label4", "AoE:",          120,  495},
-    {"txt_ST",         "Saving Throw",      5040, 2880, 2655, TextLimit,        "Label7", "Saving Throw:", 3960, 1095},
-};
-// clang-format on
-
 QString CaptionFor(const QString& path) {
     return QStringLiteral("Tomewright Viewer (") + path + u')';
 }
@@ -163,7 +128,7 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
-    txt_Duration->setFocus();
+    m_details->TabOrder().constFirst()->setFocus();
 }
 
 Frm_Main::~Frm_Main() = default;
@@ -263,54 +228,7 @@ void Frm_Main::BuildToolbarAndList() {
 }
 
 void Frm_Main::BuildDetails() {
-    const auto label = [this](const char* name, const char* caption, int left, int top, int width,
-                              QWidget* buddy) {
-        auto* l = new QLabel(QString::fromLatin1(caption), m_client);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(TwipsRect(left, top, width, 255));
-        l->setBuddy(buddy);
-        l->lower();
-    };
-    for (const DetailPlace& d : DetailPlaces) {
-        QWidget* box = nullptr;
-        if (d.typingLimit > 0) {
-            auto* text = new TextBox(m_client);
-            text->setGeometry(TwipsRect(d.left, d.top, d.width, 285));
-            text->SetTypingLimit(d.typingLimit);
-            box = text;
-        } else {
-            box = new ChooseOnlyComboBox(m_client);
-            box->setGeometry(TwipsRect(d.left, d.top, d.width, 315));
-        }
-        box->setObjectName(QString::fromLatin1(d.name));
-        box->setAccessibleName(QString::fromLatin1(d.accessible));
-        if (d.label != nullptr) label(d.label, d.caption, d.labelLeft, d.top, d.labelWidth, box);
-    }
-    const auto text = [this](const char* name) {
-        return m_client->findChild<TextBox*>(QString::fromLatin1(name));
-    };
-    const auto choice = [this](const char* name) {
-        return m_client->findChild<ChooseOnlyComboBox*>(QString::fromLatin1(name));
-    };
-    txt_Duration = text("txt_Duration");
-    cbo_Components = choice("cbo_Components");
-    txt_Range = text("txt_Range");
-    txt_CT = text("txt_CT");
-    cbo_CT = choice("cbo_CT");
-    txt_AOE = text("txt_AOE");
-    txt_ST = text("txt_ST");
-
-    txt_Desc = new RichTextBox(m_client);
-    txt_Desc->setObjectName(QStringLiteral("txt_Desc"));
-    txt_Desc->setAccessibleName(QStringLiteral("Description"));
-    txt_Desc->setGeometry(TwipsRect(120, 3480, 5535, 2115));
-    label("Label5", "Description:", 120, 3240, 975, txt_Desc);
-
-    lst_Schools = new MultiSelectListBox(m_client);
-    lst_Schools->setObjectName(QStringLiteral("lst_Schools"));
-    lst_Schools->setAccessibleName(QStringLiteral("Schools"));
-    lst_Schools->setGeometry(TwipsRect(5760, 3480, 1935, SchoolsHeightWithPanel));
-
+    m_details = std::make_unique<SpellDetailsPanel>(*m_client, SchoolsHeightWithPanel);
     fra_Spellbook = new SpellbookPanel(m_client);
     fra_Spellbook->setGeometry(TwipsRect(120, 5640, 5535, 1695));
 }
@@ -327,17 +245,8 @@ void Frm_Main::BuildStatusBar() {
     SB->AddPanel(0, TwipsToPixels(1440), QStringLiteral("Status"));
 
     // Keyboard order: the details panel, the list, the schools, the spellbook boxes.
-    const QList<QWidget*> order = {txt_Duration,
-                                   cbo_Components,
-                                   txt_Range,
-                                   txt_CT,
-                                   cbo_CT,
-                                   txt_AOE,
-                                   txt_ST,
-                                   txt_Desc,
-                                   m_LV_Spells,
-                                   lst_Schools,
-                                   fra_Spellbook->TabOrder()[0]};
+    QList<QWidget*> order = m_details->TabOrder();
+    order << m_LV_Spells << &m_details->Schools() << fra_Spellbook->TabOrder()[0];
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     Toolbar1->setFocusPolicy(Qt::NoFocus);
     SB->setFocusPolicy(Qt::NoFocus);
@@ -415,17 +324,19 @@ void Frm_Main::FitSize() {
 
 ReportListView& Frm_Main::LV_Spells() { return *m_LV_Spells; }
 
-QString Frm_Main::cbo_Components_Text() const { return cbo_Components->Text(); }
-QString Frm_Main::txt_Duration_Text() const { return txt_Duration->Text(); }
-QString Frm_Main::txt_Range_Text() const { return txt_Range->Text(); }
-QString Frm_Main::txt_CT_Text() const { return txt_CT->Text(); }
-QString Frm_Main::cbo_CT_Text() const { return CastingTimeUnit::UnitForEntry(cbo_CT->Text()); }
-QString Frm_Main::txt_AOE_Text() const { return txt_AOE->Text(); }
-QString Frm_Main::txt_ST_Text() const { return txt_ST->Text(); }
-QString Frm_Main::txt_Desc_Text() const { return txt_Desc->Text(); }
-int Frm_Main::lst_Schools_ListCount() const { return lst_Schools->ListCount(); }
-QString Frm_Main::lst_Schools_List(int index) const { return lst_Schools->List(index); }
-bool Frm_Main::lst_Schools_Selected(int index) const { return lst_Schools->Selected(index); }
+QString Frm_Main::cbo_Components_Text() const { return m_details->cbo_Components_Text(); }
+QString Frm_Main::txt_Duration_Text() const { return m_details->txt_Duration_Text(); }
+QString Frm_Main::txt_Range_Text() const { return m_details->txt_Range_Text(); }
+QString Frm_Main::txt_CT_Text() const { return m_details->txt_CT_Text(); }
+QString Frm_Main::cbo_CT_Text() const { return m_details->cbo_CT_Text(); }
+QString Frm_Main::txt_AOE_Text() const { return m_details->txt_AOE_Text(); }
+QString Frm_Main::txt_ST_Text() const { return m_details->txt_ST_Text(); }
+QString Frm_Main::txt_Desc_Text() const { return m_details->txt_Desc_Text(); }
+int Frm_Main::lst_Schools_ListCount() const { return m_details->Schools().ListCount(); }
+QString Frm_Main::lst_Schools_List(int index) const { return m_details->Schools().List(index); }
+bool Frm_Main::lst_Schools_Selected(int index) const {
+    return m_details->Schools().Selected(index);
+}
 
 TW_Library* Frm_Main::SpellLibrary() const { return m_library->Get(); }
 
@@ -433,40 +344,20 @@ const CViewer* Frm_Main::SpellViewer() const { return m_files->Reader(); }
 
 // ---------------------------------------------------------------- Details panel
 
-void Frm_Main::Refresh_Lst_CastingTimeTypes() {
-    cbo_CT->Clear();
-    for (const QString& entry : CastingTimeUnit::Entries()) cbo_CT->AddItem(entry);
-    cbo_CT->SetListIndex(-1);
-}
+void Frm_Main::Refresh_Lst_CastingTimeTypes() { m_details->FillCastingTimeUnits(); }
 
-void Frm_Main::Refresh_Lst_Components() {
-    cbo_Components->Clear();
-    for (const char* entry : {"V", "S", "M", "V,S", "S,M", "V,M", "V,S,M"}) {
-        cbo_Components->AddItem(QString::fromLatin1(entry));
-    }
-    cbo_Components->SetListIndex(-1);
-}
+void Frm_Main::Refresh_Lst_Components() { m_details->FillComponents(); }
 
 void Frm_Main::Refresh_Lst_Schools() {
+    MultiSelectListBox& lst_Schools = m_details->Schools();
     // Drawn once at the end, and drawn again also when the library fails.
-    WindowUpdateLock suspended(*lst_Schools);
-    lst_Schools->Clear();
+    WindowUpdateLock suspended(lst_Schools);
+    lst_Schools.Clear();
     const QStringList schools = m_library->Library().Fetch_Schools_List();
-    for (const QString& school : schools) lst_Schools->AddItem(school);
+    for (const QString& school : schools) lst_Schools.AddItem(school);
 }
 
-void Frm_Main::Clear_Spell_Details() {
-    cbo_Components->SetListIndex(-1);
-    txt_Range->SetText(QString());
-    txt_Duration->SetText(QString());
-    txt_AOE->SetText(QString());
-    txt_CT->SetText(QString());
-    cbo_CT->SetListIndex(-1);
-    txt_ST->SetText(QString());
-    txt_Desc->SetText(QString());
-    const int n = lst_Schools->ListCount();
-    for (int i = 0; i < n; ++i) lst_Schools->SetSelected(i, false);
-}
+void Frm_Main::Clear_Spell_Details() { m_details->Clear(); }
 
 void Frm_Main::Display_Spell_Details() {
     m_commands->Run({.clearsStatus = true}, [this] {
@@ -491,32 +382,7 @@ void Frm_Main::Display_Spell_Details() {
         }
         if (!spell) return;
 
-        Clear_Spell_Details();
-        const QString components = spell->Fetch_Spell_Components();
-        if (!components.isEmpty()) cbo_Components->SetText(components);
-        txt_Range->SetText(spell->Fetch_Spell_Range());
-        txt_Duration->SetText(spell->Fetch_Spell_Duration());
-        txt_AOE->SetText(spell->Fetch_Spell_Area_of_Effect());
-        txt_CT->SetText(spell->Fetch_Spell_Casting_Time());
-        const QString unit = spell->Fetch_Spell_Casting_Time_Type();
-        if (!unit.isEmpty()) cbo_CT->SetText(CastingTimeUnit::EntryForUnit(unit));
-        txt_ST->SetText(spell->Fetch_Spell_Saving_Throw());
-        txt_Desc->SetText(spell->Fetch_Spell_Description());
-
-        const int entries = lst_Schools->ListCount();
-        if (entries > 0) {
-            const TW_List schools = spell->Fetch_Spell_Schools_Collection();
-            const qsizetype count = schools ? schools->size() : 0;
-            for (qsizetype s = 0; s < count; ++s) {
-                const QString& school = schools->at(s);
-                for (int i = 0; i < entries; ++i) {
-                    if (lst_Schools->List(i) == school) {
-                        lst_Schools->SetSelected(i, true);
-                        break;
-                    }
-                }
-            }
-        }
+        m_details->ShowSpell(*spell);
 
         QString status = QStringLiteral("Displaying details for ") + ShownText::Shortened(name);
         if (spell->WasUpdated()) status += QStringLiteral(" - UPDATED");
@@ -536,7 +402,7 @@ void Frm_Main::ShowPosition() {
 
 void Frm_Main::Show_Spellbook_Panel() {
     SetHeight(HeightWithPanel);
-    lst_Schools->resize(lst_Schools->width(), TwipsToPixels(SchoolsHeightWithPanel));
+    m_details->SetSchoolsHeight(SchoolsHeightWithPanel);
     Menu_Spellbook->menuAction()->setVisible(true);
     fra_Spellbook->setVisible(true);
     for (int field = 0; field < SpellbookPanel::Fields; ++field) {
@@ -546,7 +412,7 @@ void Frm_Main::Show_Spellbook_Panel() {
 
 void Frm_Main::Hide_Spellbook_Panel() {
     SetHeight(HeightWithoutPanel);
-    lst_Schools->resize(lst_Schools->width(), TwipsToPixels(SchoolsHeightWithoutPanel));
+    m_details->SetSchoolsHeight(SchoolsHeightWithoutPanel);
     Menu_Spellbook->menuAction()->setVisible(false);
     fra_Spellbook->setVisible(false);
 }
@@ -668,7 +534,7 @@ void Frm_Main::Toolbar1_ButtonClick(const ToolbarButton& Button) {
 
 void Frm_Main::SaveSpell() {
     m_library->Library();  // without a library no school can be chosen: say why
-    if (lst_Schools->SelCount() == 0) {
+    if (m_details->Schools().SelCount() == 0) {
         throw TW_Error(TW_Error::ObjectError, QString(),
                        QStringLiteral("You must select at least one School"));
     }

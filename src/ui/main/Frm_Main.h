@@ -13,21 +13,18 @@
 #include <memory>
 
 class CViewer;
-class ChooseOnlyComboBox;
 class CommandRunner;
 class ImageToolbar;
-class MultiSelectListBox;
 class QAction;
 class QLabel;
 class QMenu;
 class QScrollArea;
-class RichTextBox;
 class LibrarySession;
 class ShownFilePipeline;
+class SpellDetailsPanel;
 class SpellbookPanel;
 class StatusBar;
 class TW_Library;
-class TextBox;
 class WorkStatusPanel;
 struct LoadedFile;
 
@@ -169,15 +166,8 @@ private:
     QWidget* m_client = nullptr;
     ImageToolbar* Toolbar1 = nullptr;
     ReportListView* m_LV_Spells = nullptr;
-    TextBox* txt_Duration = nullptr;
-    ChooseOnlyComboBox* cbo_Components = nullptr;
-    TextBox* txt_Range = nullptr;
-    TextBox* txt_CT = nullptr;
-    ChooseOnlyComboBox* cbo_CT = nullptr;
-    TextBox* txt_AOE = nullptr;
-    TextBox* txt_ST = nullptr;
-    RichTextBox* txt_Desc = nullptr;
-    MultiSelectListBox* lst_Schools = nullptr;
+    // txt_Duration to txt_Desc and lst_Schools.
+    std::unique_ptr<SpellDetailsPanel> m_details;
     SpellbookPanel* fra_Spellbook = nullptr;
     StatusBar* SB = nullptr;
     FileOpenDialog CD;

@@ -5,7 +5,7 @@
 #include "library/MissingLibrary.h"
 #include "library/TW_Library.h"
 #include "model/TW_Error.h"
-#include "ui/main/CommandRunner.h"
+#include "ui/toolkit/CommandRunner.h"
 #include "ui/toolkit/MessageBox.h"
 #include "ui/toolkit/PointerScope.h"
 

@@ -6,7 +6,7 @@
 #include "model/ErrorConversion.h"
 #include "model/TW_Error.h"
 #include "model/TrimBlanks.h"
-#include "ui/main/CommandRunner.h"
+#include "ui/toolkit/CommandRunner.h"
 #include "ui/toolkit/FileOpenDialog.h"
 #include "ui/toolkit/PointerScope.h"
 #include "ui/toolkit/ReportListView.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/toolkit/ApplicationInfo.h"
 
-#include "app/Version.h"
+#include "model/Version.h"
 
 #include <QCoreApplication>
 

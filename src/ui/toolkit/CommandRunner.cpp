@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/main/CommandRunner.h"
+#include "ui/toolkit/CommandRunner.h"
 
 #include "model/ErrorConversion.h"
 #include "model/TW_Error.h"
