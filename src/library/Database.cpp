@@ -40,13 +40,8 @@ std::pair<QString, QString> OwnerOf(const QString& table) {
 
 // A column as a message names it.
 QString FieldName(const QString& table, const QString& column) {
-    if (column == u"Name" || (table == LookupIndex::BookHeader().table && column == u"Spellbook") ||
-        column == u"Caster")
-        return QStringLiteral("name");
-    if (column == u"Sphere") return QStringLiteral("school");
-    if (column == u"Lvl") return QStringLiteral("level");
-    if (column == u"SpellName") return QStringLiteral("list");
-    return column;
+    const LibrarySchema::Table* described = LibrarySchema::Named(table);
+    return described ? described->Shown(column) : column;
 }
 
 int IndexOf(const QStringList& columns, const QString& column) {

@@ -78,9 +78,9 @@ std::vector<TableRows> ReadLibrary(DbConnection& db) {
     }
 }
 
-int CountRows(DbConnection& db, const QString& table) {
-    const std::unique_ptr<DbStatement> count =
-        db.Prepare(QStringLiteral("SELECT count(*) FROM %1").arg(DbConnection::Quote(table)));
+int CountRows(DbConnection& db, LibrarySchema::TableId table) {
+    const std::unique_ptr<DbStatement> count = db.Prepare(
+        QStringLiteral("SELECT count(*) FROM %1").arg(LibrarySchema::Of(table).Quoted()));
     count->Step();
     return int(count->ColumnInt64(0));
 }
@@ -124,10 +124,10 @@ LibraryCopy::Counts LibraryCopy::Copy() {
         // anywhere leaves the target as it was.
         DbTransaction transaction(db);
         ImportTransaction::RequireNoStoredCode(db);
-        const int spells = CountRows(db, QStringLiteral("Spells")) +
-                           CountRows(db, QStringLiteral("SpellandSphere"));
-        const int spellbooks = CountRows(db, QStringLiteral("SpellCasters")) +
-                               CountRows(db, QStringLiteral("Spellbook"));
+        const int spells =
+            CountRows(db, LibrarySchema::Spells) + CountRows(db, LibrarySchema::SpellSchools);
+        const int spellbooks =
+            CountRows(db, LibrarySchema::BookHeaders) + CountRows(db, LibrarySchema::BookLists);
         if (spells > 0 || spellbooks > 0) {
             throw TW_Error(TW_Error::PathFileAccess, Source,
                            QStringLiteral("The spell library ") + to +
@@ -137,7 +137,8 @@ LibraryCopy::Counts LibraryCopy::Copy() {
                                               "it instead."));
         }
         // The standard schools a new library starts with give way to the source's.
-        db.Exec(QStringLiteral("DELETE FROM \"Sphere Names\""));
+        db.Exec(QStringLiteral("DELETE FROM ") +
+                LibrarySchema::Of(LibrarySchema::SchoolNames).Quoted());
         qint64 rows = 0;
         for (const TableRows& table : tables) rows += qint64(table.size());
         WorkProgress progress(QStringLiteral("Copying"), rows, QStringLiteral("rows"));
@@ -158,11 +159,11 @@ LibraryCopy::Counts LibraryCopy::Copy() {
 
     Counts counts;
     for (std::size_t t = 0; t < schema.size(); ++t) {
-        const QString& name = schema[t].name;
+        const LibrarySchema::TableId table = schema[t].id;
         const int n = int(tables[t].size());
-        if (name == u"Sphere Names") counts.schools = n;
-        if (name == u"Spells") counts.spells = n;
-        if (name == u"SpellCasters") counts.spellbooks = n;
+        if (table == LibrarySchema::SchoolNames) counts.schools = n;
+        if (table == LibrarySchema::Spells) counts.spells = n;
+        if (table == LibrarySchema::BookHeaders) counts.spellbooks = n;
     }
     return counts;
 }
@@ -199,16 +200,16 @@ LibraryCopy::Counts LibraryCopy::Merge() {
         DbTransaction transaction(db);
         ImportTransaction::RequireNoStoredCode(db);
         QStringList known;
-        for (const QStringList& row : ReadTable(db, LibrarySchema::Tables().front()))
-            known.append(TrimBlanks(row.first()));
+        const LibrarySchema::Table& names = LibrarySchema::Of(LibrarySchema::SchoolNames);
+        const qsizetype nameAt = names.columns.indexOf(names.Column(LibrarySchema::SchoolName));
+        for (const QStringList& row : ReadTable(db, names)) known.append(TrimBlanks(row[nameAt]));
         for (const QString& school : schools) {
             const QString name = TrimBlanks(school);
             const bool held = std::any_of(known.begin(), known.end(), [&name](const QString& k) {
                 return CaseBlindCollation::Compare(k, name) == 0;
             });
             if (held) continue;
-            target->InsertRow(QStringLiteral("Sphere Names"), {QStringLiteral("Sphere_Name")},
-                              {name});
+            target->InsertRow(names.name, {names.Column(LibrarySchema::SchoolName)}, {name});
             known.append(name);
             ++counts.schools;
         }

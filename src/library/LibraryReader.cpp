@@ -7,8 +7,10 @@
 #include "library/engine/DbError.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryEngine.h"
+#include "library/engine/LibrarySchema.h"
 #include "library/engine/LookupIndex.h"
 #include "model/FailureDescription.h"
+#include "model/SpellbookHeader.h"
 #include "model/TW_Error.h"
 
 #include <QHash>
@@ -24,20 +26,21 @@ namespace {
 // meets its school rows (and a spellbook its list) in one merging walk. Not
 // every engine knows that comparison: rows come in the order they were stored
 // and are sorted here, equal names keeping that order.
-const QString Spell_Columns = QStringLiteral(
-    "\"Name\", \"Lvl\", \"Frequency\", \"Book\", \"Page\", \"Components\", \"Range\","
-    " \"Duration\", \"Area of Effect\", \"Casting Time Type\", \"Casting Time\","
-    " \"Saving Throw\", \"Description\", \"Author\"");
-const QString School_Columns = QStringLiteral("\"Name\", \"Sphere\"");
-const QString Header_Columns = QStringLiteral(
-    "\"Spellbook\", \"Lvl\", \"Race\", \"Class\", \"First\", \"Second\", \"Third\","
-    " \"Fourth\", \"Fifth\", \"Sixth\", \"Seventh\", \"Eighth\", \"Ninth\"");
-const QString List_Columns = QStringLiteral("\"Caster\", \"SpellName\"");
-const QString Spellbook_Column = QStringLiteral("\"Spellbook\"");
+const LibrarySchema::Table& SchoolNameTable = LibrarySchema::Of(LibrarySchema::SchoolNames);
+const LibrarySchema::Table& SpellTable = LibrarySchema::Of(LibrarySchema::Spells);
+const LibrarySchema::Table& SchoolTable = LibrarySchema::Of(LibrarySchema::SpellSchools);
+const LibrarySchema::Table& HeaderTable = LibrarySchema::Of(LibrarySchema::BookHeaders);
+const LibrarySchema::Table& ListTable = LibrarySchema::Of(LibrarySchema::BookLists);
 
-// The columns of Spell_Columns, in the record's storage order.
-constexpr int SpellColumns = 14;
-static_assert(SpellColumns == TW_Spell::FieldCount);
+// Each in the order of what the columns hold: a spell row's value i is the
+// record's field i, a header row's the header's field i.
+const QString Spell_Columns = SpellTable.SelectList();
+const QString School_Columns = SchoolTable.SelectList();
+const QString Header_Columns = HeaderTable.SelectList();
+const QString List_Columns = ListTable.SelectList();
+const QString Spellbook_Column = HeaderTable.QuotedColumn(SpellbookHeader::NameField);
+
+constexpr int SpellColumns = TW_Spell::FieldCount;
 
 // A read asks the engine for at most this many keys a statement, and takes
 // the whole table (as the other conditions narrow it) rather than more keys
@@ -121,7 +124,7 @@ private:
 
 struct Select {
     const QString& columns;
-    const char* table;
+    const LibrarySchema::Table& table;
 };
 
 // The rows of a table the condition takes, in the order they were stored,
@@ -131,7 +134,7 @@ std::vector<QStringList> StoredRows(DbConnection& db, const Select& select, cons
     const std::unique_ptr<DbStatement> statement =
         db.Prepare(QStringLiteral("Select %1%2 from %3%4 Order by rowid")
                        .arg(select.columns, withRowid ? QStringLiteral(", rowid") : QString(),
-                            DbConnection::Quote(QString::fromLatin1(select.table)), where.Sql()));
+                            select.table.Quoted(), where.Sql()));
     for (qsizetype i = 0; i < where.Values().size(); ++i)
         statement->Bind(int(i) + 1, where.Values()[i]);
     std::vector<QStringList> rows;
@@ -209,55 +212,6 @@ QStringList TakeGroup(const std::vector<KeyedText>& rows, std::size_t& from, con
     return group;
 }
 
-void SetField(TW_Spell& spell, int column, const QString& value) {
-    switch (column) {
-        case TW_Spell::Name:
-            spell.Set_Spell_Name(value);
-            break;
-        case TW_Spell::Level:
-            spell.Set_Spell_Level(value);
-            break;
-        case TW_Spell::Frequency:
-            spell.Set_Spell_Frequency(value);
-            break;
-        case TW_Spell::BookNumber:
-            spell.Set_Spell_Book_Number(value);
-            break;
-        case TW_Spell::PageNumber:
-            spell.Set_Spell_Page_Number(value);
-            break;
-        case TW_Spell::Components:
-            spell.Set_Spell_Components(value);
-            break;
-        case TW_Spell::Range:
-            spell.Set_Spell_Range(value);
-            break;
-        case TW_Spell::Duration:
-            spell.Set_Spell_Duration(value);
-            break;
-        case TW_Spell::AreaOfEffect:
-            spell.Set_Spell_Area_of_Effect(value);
-            break;
-        case TW_Spell::CastingTimeType:
-            spell.Set_Spell_Casting_Time_Type(value);
-            break;
-        case TW_Spell::CastingTime:
-            spell.Set_Spell_Casting_Time(value);
-            break;
-        case TW_Spell::SavingThrow:
-            spell.Set_Spell_Saving_Throw(value);
-            break;
-        case TW_Spell::Description:
-            spell.Set_Spell_Description(value);
-            break;
-        case TW_Spell::Author:
-            spell.Set_Spell_Author(value);
-            break;
-        default:
-            break;
-    }
-}
-
 // The spells of the rows, ordered by name, each with the school rows of its
 // name (which may hold others too).
 TW_SpellCollection Assembled(std::vector<QStringList> spellRows,
@@ -268,7 +222,8 @@ TW_SpellCollection Assembled(std::vector<QStringList> spellRows,
     std::size_t walk = 0;
     for (const QStringList& row : SortedRows(std::move(spellRows))) {
         auto spell = std::make_shared<TW_Spell>();
-        for (int column = 0; column < SpellColumns; ++column) SetField(*spell, column, row[column]);
+        for (int field = 0; field < SpellColumns; ++field)
+            spell->SetFieldText(TW_Spell::Field(field), row[field]);
         spell->Set_Spell_Schools_Collection(
             std::make_shared<QStringList>(TakeGroup(schools, walk, spell->Fetch_Spell_Name())));
         spells.push_back(std::move(spell));
@@ -279,8 +234,9 @@ TW_SpellCollection Assembled(std::vector<QStringList> spellRows,
 // Every school row as KeyedRows gives them, read one row at a time, each
 // school's name held once however many rows name it.
 std::vector<KeyedText> SharedSchoolRows(DbConnection& db) {
-    const std::unique_ptr<DbStatement> statement = db.Prepare(
-        QStringLiteral("Select %1 from \"SpellandSphere\" Order by rowid").arg(School_Columns));
+    const std::unique_ptr<DbStatement> statement =
+        db.Prepare(QStringLiteral("Select %1 from %2 Order by rowid")
+                       .arg(School_Columns, SchoolTable.Quoted()));
     std::vector<KeyedText> rows;
     QHash<QString, QString> names;
     while (statement->Step()) {
@@ -310,8 +266,8 @@ QStringList Names(const std::vector<QStringList>& rows) {
 
 // The spells' schools: the school rows of their names.
 std::vector<QStringList> SchoolRowsOf(DbConnection& db, const std::vector<QStringList>& spellRows) {
-    return RowsForKeys(db, {School_Columns, "SpellandSphere"}, {}, QStringLiteral("Name"),
-                       Names(spellRows));
+    return RowsForKeys(db, {School_Columns, SchoolTable}, {},
+                       SchoolTable.Column(LibrarySchema::SchoolSpell), Names(spellRows));
 }
 
 }  // namespace
@@ -347,9 +303,8 @@ const TW_SpellCollection& LibraryReader::AllSpells() {
     m_all = EngineFailuresAsErrors([this] {
         // One read transaction, so spells and schools come from the same state.
         const ReadTransaction snapshot(*m_db);
-        std::vector<QStringList> schools =
-            StoredRows(*m_db, {School_Columns, "SpellandSphere"}, {});
-        return Assembled(StoredRows(*m_db, {Spell_Columns, "Spells"}, {}), std::move(schools));
+        std::vector<QStringList> schools = StoredRows(*m_db, {School_Columns, SchoolTable}, {});
+        return Assembled(StoredRows(*m_db, {Spell_Columns, SpellTable}, {}), std::move(schools));
     });
     return *m_all;
 }
@@ -365,8 +320,9 @@ void LibraryReader::SpellsInParts(qsizetype partSize,
         // their stored order by their rowids.
         std::vector<std::pair<QString, qint64>> named;
         {
-            const std::unique_ptr<DbStatement> statement =
-                m_db->Prepare(QStringLiteral("Select \"Name\", rowid from \"Spells\""));
+            const std::unique_ptr<DbStatement> statement = m_db->Prepare(
+                QStringLiteral("Select %1, rowid from %2")
+                    .arg(SpellTable.QuotedColumn(TW_Spell::Name), SpellTable.Quoted()));
             while (statement->Step())
                 named.emplace_back(statement->ColumnText(0), statement->ColumnInt64(1));
         }
@@ -416,15 +372,15 @@ void LibraryReader::SpellsInParts(qsizetype partSize,
             for (std::size_t i = from; i < to; ++i)
                 marks.append(u'?' + QString::number(i - from + 1));
             const std::unique_ptr<DbStatement> statement =
-                m_db->Prepare(QStringLiteral("Select %1, rowid from \"Spells\" where rowid in (%2)")
-                                  .arg(Spell_Columns, marks.join(u',')));
+                m_db->Prepare(QStringLiteral("Select %1, rowid from %2 where rowid in (%3)")
+                                  .arg(Spell_Columns, SpellTable.Quoted(), marks.join(u',')));
             for (std::size_t i = from; i < to; ++i)
                 statement->BindInt64(int(i - from + 1), named[order[i]].second);
             std::map<qint64, TW_SpellRef> byRowid;
             while (statement->Step()) {
                 auto spell = std::make_shared<TW_Spell>();
-                for (int column = 0; column < SpellColumns; ++column)
-                    SetField(*spell, column, statement->ColumnText(column));
+                for (int field = 0; field < SpellColumns; ++field)
+                    spell->SetFieldText(TW_Spell::Field(field), statement->ColumnText(field));
                 byRowid.emplace(statement->ColumnInt64(SpellColumns), std::move(spell));
             }
             TW_SpellCollection part;
@@ -465,31 +421,33 @@ TW_SpellCollection LibraryReader::Candidates(const SpellFilter& filter) {
             !filter.level->contains(QChar::ReplacementCharacter)) {
             // An empty level also takes a level never stored; a replacement
             // character may stand for bytes that were not UTF-8.
-            where.And(QStringLiteral("Cast(\"Lvl\" As text) = ?1"), {*filter.level});
+            where.And(QStringLiteral("Cast(%1 As text) = ?1")
+                          .arg(SpellTable.QuotedColumn(TW_Spell::Level)),
+                      {*filter.level});
         }
-        for (const auto& [part, column] :
-             {std::pair{&filter.name, "Name"}, std::pair{&filter.caster, "Author"}}) {
+        for (const auto& [part, column] : {std::pair{&filter.name, TW_Spell::Name},
+                                           std::pair{&filter.caster, TW_Spell::Author}}) {
             const QString pattern = CaseBlindCollation::PartPattern(*part);
             if (pattern.isEmpty()) continue;
-            where.And(m_db->CaseBlindPartCandidates(DbConnection::Quote(QLatin1String(column))),
-                      {pattern});
+            where.And(m_db->CaseBlindPartCandidates(SpellTable.QuotedColumn(column)), {pattern});
         }
-        const Select spells{Spell_Columns, "Spells"};
+        const Select spells{Spell_Columns, SpellTable};
         std::vector<QStringList> rows;
         if (filter.schools.isEmpty()) {
             rows = StoredRows(*m_db, spells, where);
         } else {
             // The spells of the wanted schools are those named by their rows.
             QStringList named;
-            for (const QStringList& row : RowsForKeys(*m_db, {School_Columns, "SpellandSphere"}, {},
-                                                      QStringLiteral("Sphere"), filter.schools)) {
+            for (const QStringList& row :
+                 RowsForKeys(*m_db, {School_Columns, SchoolTable}, {},
+                             SchoolTable.Column(LibrarySchema::SchoolOfSpell), filter.schools)) {
                 if (std::any_of(filter.schools.begin(), filter.schools.end(),
                                 [&row](const QString& wanted) {
                                     return CaseBlindCollation::Compare(row[1], wanted) == 0;
                                 }))
                     named.append(row[0]);
             }
-            rows = RowsForKeys(*m_db, spells, where, QStringLiteral("Name"), named);
+            rows = RowsForKeys(*m_db, spells, where, SpellTable.Column(TW_Spell::Name), named);
         }
         std::vector<QStringList> schools = SchoolRowsOf(*m_db, rows);
         return Assembled(std::move(rows), std::move(schools));
@@ -510,11 +468,10 @@ std::vector<StoredSpellbook> LibraryReader::Spellbooks() {
     return EngineFailuresAsErrors([this] {
         const ReadTransaction snapshot(*m_db);
         const std::vector<KeyedText> lists =
-            KeyedRows(StoredRows(*m_db, {List_Columns, "Spellbook"}, {}));
+            KeyedRows(StoredRows(*m_db, {List_Columns, ListTable}, {}));
         std::vector<StoredSpellbook> books;
         std::size_t walk = 0;
-        for (QStringList& row :
-             SortedRows(StoredRows(*m_db, {Header_Columns, "SpellCasters"}, {}))) {
+        for (QStringList& row : SortedRows(StoredRows(*m_db, {Header_Columns, HeaderTable}, {}))) {
             StoredSpellbook book;
             book.header = std::move(row);
             book.spells = TakeGroup(lists, walk, book.header.first());
@@ -526,8 +483,10 @@ std::vector<StoredSpellbook> LibraryReader::Spellbooks() {
 
 QStringList LibraryReader::Schools() {
     return EngineFailuresAsErrors([this] {
-        const std::unique_ptr<DbStatement> rows = m_db->Prepare(
-            QStringLiteral("Select \"Sphere_Name\" from \"Sphere Names\" Order by rowid"));
+        const std::unique_ptr<DbStatement> rows =
+            m_db->Prepare(QStringLiteral("Select %1 from %2 Order by rowid")
+                              .arg(SchoolNameTable.QuotedColumn(LibrarySchema::SchoolName),
+                                   SchoolNameTable.Quoted()));
         QStringList schools;
         while (rows->Step()) schools.append(rows->ColumnText(0));
         return schools;
@@ -551,14 +510,17 @@ void LibraryReader::RequireKnownSchools(const QStringList& wanted) {
     EngineFailuresAsErrors([&] {
         const ReadTransaction snapshot(*m_db);
         QStringList held;
-        for (const QStringList& row : RowsForKeys(*m_db, {School_Columns, "SpellandSphere"}, {},
-                                                  QStringLiteral("Sphere"), unknown))
+        for (const QStringList& row :
+             RowsForKeys(*m_db, {School_Columns, SchoolTable}, {},
+                         SchoolTable.Column(LibrarySchema::SchoolOfSpell), unknown))
             held.append(row[1]);
         for (const QString& school : unknown) {
             if (known(held, school)) continue;
             QStringList names = listed;
             const std::unique_ptr<DbStatement> inUse =
-                m_db->Prepare(QStringLiteral("Select Distinct \"Sphere\" from \"SpellandSphere\""));
+                m_db->Prepare(QStringLiteral("Select Distinct %1 from %2")
+                                  .arg(SchoolTable.QuotedColumn(LibrarySchema::SchoolOfSpell),
+                                       SchoolTable.Quoted()));
             while (inUse->Step())
                 if (!known(names, inUse->ColumnText(0))) names.append(inUse->ColumnText(0));
             throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("TW_Library"),
@@ -573,7 +535,7 @@ QStringList LibraryReader::SpellbookNames() {
         const ReadTransaction snapshot(*m_db);
         QStringList names;
         for (const QStringList& row :
-             SortedRows(StoredRows(*m_db, {Spellbook_Column, "SpellCasters"}, {})))
+             SortedRows(StoredRows(*m_db, {Spellbook_Column, HeaderTable}, {})))
             names.append(row.first());
         return names;
     });
@@ -583,8 +545,8 @@ QStringList LibraryReader::SpellbooksListing(const QString& spell) {
     return EngineFailuresAsErrors([this, &spell] {
         const ReadTransaction snapshot(*m_db);
         std::vector<QStringList> books;
-        for (QStringList& row : RowsForKeys(*m_db, {List_Columns, "Spellbook"}, {},
-                                            QStringLiteral("SpellName"), {spell})) {
+        for (QStringList& row : RowsForKeys(*m_db, {List_Columns, ListTable}, {},
+                                            ListTable.Column(LibrarySchema::ListSpell), {spell})) {
             if (CaseBlindCollation::Compare(row[1], spell) == 0) books.push_back(std::move(row));
         }
         QStringList names;
@@ -600,12 +562,12 @@ std::optional<StoredSpellbook> LibraryReader::Spellbook(const QString& name) {
         const ReadTransaction snapshot(*m_db);
         // The first stored of the books of that name, as the listing orders them.
         for (QStringList& header :
-             SortedRows(RowsForKeys(*m_db, {Header_Columns, "SpellCasters"}, {},
-                                    QStringLiteral("Spellbook"), {name}))) {
+             SortedRows(RowsForKeys(*m_db, {Header_Columns, HeaderTable}, {},
+                                    HeaderTable.Column(SpellbookHeader::NameField), {name}))) {
             if (CaseBlindCollation::Compare(header.first(), name) != 0) continue;
             const std::vector<KeyedText> lists =
-                KeyedRows(RowsForKeys(*m_db, {List_Columns, "Spellbook"}, {},
-                                      QStringLiteral("Caster"), {header.first()}));
+                KeyedRows(RowsForKeys(*m_db, {List_Columns, ListTable}, {},
+                                      ListTable.Column(LibrarySchema::ListBook), {header.first()}));
             std::size_t walk = 0;
             StoredSpellbook book;
             book.spells = TakeGroup(lists, walk, header.first());
@@ -619,8 +581,8 @@ std::optional<StoredSpellbook> LibraryReader::Spellbook(const QString& name) {
 TW_SpellCollection LibraryReader::SpellsNamed(const QStringList& names, QStringList& missing) {
     const TW_SpellCollection all = m_all ? *m_all : EngineFailuresAsErrors([this, &names] {
         const ReadTransaction snapshot(*m_db);
-        std::vector<QStringList> rows =
-            RowsForKeys(*m_db, {Spell_Columns, "Spells"}, {}, QStringLiteral("Name"), names);
+        std::vector<QStringList> rows = RowsForKeys(*m_db, {Spell_Columns, SpellTable}, {},
+                                                    SpellTable.Column(TW_Spell::Name), names);
         std::vector<QStringList> schools = SchoolRowsOf(*m_db, rows);
         return Assembled(std::move(rows), std::move(schools));
     });

@@ -12,6 +12,7 @@
 #include "library/engine/DbError.h"
 #include "library/engine/DbTransaction.h"
 #include "library/engine/LibraryEngine.h"
+#include "library/engine/LibrarySchema.h"
 #include "library/engine/LookupIndex.h"
 #include "model/ErrorConversion.h"
 #include "model/FailureDescription.h"
@@ -20,12 +21,17 @@
 #include "model/TrimBlanks.h"
 #include "model/WorkProgress.h"
 
-#include <array>
-
 namespace {
 
+const LibrarySchema::Table& SchoolNameTable = LibrarySchema::Of(LibrarySchema::SchoolNames);
+const LibrarySchema::Table& SpellTable = LibrarySchema::Of(LibrarySchema::Spells);
+const LibrarySchema::Table& SchoolTable = LibrarySchema::Of(LibrarySchema::SpellSchools);
+const LibrarySchema::Table& HeaderTable = LibrarySchema::Of(LibrarySchema::BookHeaders);
+const LibrarySchema::Table& ListTable = LibrarySchema::Of(LibrarySchema::BookLists);
+
 const QString Sql_Schools =
-    QStringLiteral("Select \"Sphere_Name\" from \"Sphere Names\" Order by rowid");
+    QStringLiteral("Select %1 from %2 Order by rowid")
+        .arg(SchoolNameTable.QuotedColumn(LibrarySchema::SchoolName), SchoolNameTable.Quoted());
 
 // The statements that select by a value: the key column, what they select,
 // and what follows. Each binds the value, letter case ignored.
@@ -34,23 +40,17 @@ struct Lookup {
     QString what;
     QString tail = {};
 };
-const Lookup Sql_Spell_Exists{LookupIndex::SpellName, QStringLiteral("\"Name\"")};
+const Lookup Sql_Spell_Exists{LookupIndex::SpellName,
+                              DbConnection::Quote(LookupIndex::SpellName().column)};
 const Lookup Sql_Spell_Schools{LookupIndex::SchoolSpell, QStringLiteral("rowid, *")};
 const Lookup Sql_Spell_Row{LookupIndex::SpellName, QStringLiteral("rowid, *"),
                            QStringLiteral("Order by rowid")};
-const Lookup Sql_Spellbook_Exists{LookupIndex::BookHeader, QStringLiteral("\"Spellbook\"")};
+const Lookup Sql_Spellbook_Exists{LookupIndex::BookHeader,
+                                  DbConnection::Quote(LookupIndex::BookHeader().column)};
 const Lookup Sql_Spellbook_List{LookupIndex::BookList, QStringLiteral("rowid, *"),
                                 QStringLiteral("Order by rowid")};
 const Lookup Sql_Spellbook_Details{LookupIndex::BookHeader, QStringLiteral("rowid, *"),
                                    QStringLiteral("Order by rowid")};
-
-// SpellCasters columns in the order of the spellbook header fields.
-const std::array<QString, SpellbookHeader::FieldCount> SpellCastersColumns = {
-    QStringLiteral("Spellbook"), QStringLiteral("Lvl"),     QStringLiteral("Race"),
-    QStringLiteral("Class"),     QStringLiteral("First"),   QStringLiteral("Second"),
-    QStringLiteral("Third"),     QStringLiteral("Fourth"),  QStringLiteral("Fifth"),
-    QStringLiteral("Sixth"),     QStringLiteral("Seventh"), QStringLiteral("Eighth"),
-    QStringLiteral("Ninth")};
 
 // What an import step did; the counts are taken from the steps that were kept.
 enum Outcome : int { NotASpell, Added, Overwritten, LeftAlone, SpellbookWritten };
@@ -70,24 +70,14 @@ TW_List SchoolsOf(const TW_Spell& spell) {
     return schools ? schools : std::make_shared<QStringList>();
 }
 
-// The fourteen Spells columns with the record's trimmed fields, in the order the
-// columns are set; name is the record's name, trimmed already.
+// The Spells columns with the record's trimmed fields, in stored order; name
+// is the record's name, trimmed already.
 void SetSpellColumns(Recordset& rs, const TW_Spell& spell, const QString& name) {
-    rs.SetField(QStringLiteral("Name"), name);
-    rs.SetField(QStringLiteral("Lvl"), TrimBlanks(spell.Fetch_Spell_Level()));
-    rs.SetField(QStringLiteral("Frequency"), TrimBlanks(spell.Fetch_Spell_Frequency()));
-    rs.SetField(QStringLiteral("Book"), TrimBlanks(spell.Fetch_Spell_Book_Number()));
-    rs.SetField(QStringLiteral("Page"), TrimBlanks(spell.Fetch_Spell_Page_Number()));
-    rs.SetField(QStringLiteral("Components"), TrimBlanks(spell.Fetch_Spell_Components()));
-    rs.SetField(QStringLiteral("Range"), TrimBlanks(spell.Fetch_Spell_Range()));
-    rs.SetField(QStringLiteral("Duration"), TrimBlanks(spell.Fetch_Spell_Duration()));
-    rs.SetField(QStringLiteral("Area of Effect"), TrimBlanks(spell.Fetch_Spell_Area_of_Effect()));
-    rs.SetField(QStringLiteral("Casting Time"), TrimBlanks(spell.Fetch_Spell_Casting_Time()));
-    rs.SetField(QStringLiteral("Casting Time Type"),
-                TrimBlanks(spell.Fetch_Spell_Casting_Time_Type()));
-    rs.SetField(QStringLiteral("Saving Throw"), TrimBlanks(spell.Fetch_Spell_Saving_Throw()));
-    rs.SetField(QStringLiteral("Description"), TrimBlanks(spell.Fetch_Spell_Description()));
-    rs.SetField(QStringLiteral("Author"), TrimBlanks(spell.Fetch_Spell_Author()));
+    for (qsizetype i = 0; i < SpellTable.columns.size(); ++i) {
+        const auto field = TW_Spell::Field(SpellTable.holds[std::size_t(i)]);
+        rs.SetField(SpellTable.columns[i],
+                    field == TW_Spell::Name ? name : TrimBlanks(spell.FieldText(field)));
+    }
 }
 
 }  // namespace
@@ -288,7 +278,7 @@ QStringList TW_Library::Members::Fetch_Schools_List() {
         const int n = rs.RecordCount();
         stored.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            stored.push_back(rs.Fields(QStringLiteral("Sphere_Name")));
+            stored.push_back(rs.Fields(SchoolNameTable.Column(LibrarySchema::SchoolName)));
             rs.MoveNext();
         }
     }
@@ -455,18 +445,19 @@ void TW_Library::Members::Add_New_Spell(TW_Spell& MySpell) {
         ImportTransaction::RequireNoStoredCode(connection);
     }
     const QString name = TrimBlanks(MySpell.Fetch_Spell_Name());
-    OpenTable(QStringLiteral("Spells"));
+    OpenTable(SpellTable.name);
     Lib_Recordset->AddNew();
     SetSpellColumns(*Lib_Recordset, MySpell, name);
     Lib_Recordset->Update();
 
-    OpenTable(QStringLiteral("SpellandSphere"));
+    OpenTable(SchoolTable.name);
     for (const QString& school : *schools) {
         Lib_Recordset->AddNew();
-        Lib_Recordset->SetField(QStringLiteral("Name"), name);
+        Lib_Recordset->SetField(SchoolTable.Column(LibrarySchema::SchoolSpell), name);
         // Trimmed, as Overwrite_Spell stores it, so a school row always matches
         // its Sphere Names entry.
-        Lib_Recordset->SetField(QStringLiteral("Sphere"), TrimBlanks(school));
+        Lib_Recordset->SetField(SchoolTable.Column(LibrarySchema::SchoolOfSpell),
+                                TrimBlanks(school));
         Lib_Recordset->Update();
     }
     if (transaction) transaction->Commit();
@@ -496,8 +487,8 @@ void TW_Library::Members::Overwrite_Spell(TW_Spell& MySpell) {
     }
     for (const QString& school : *schools) {
         rows.AddNew();
-        rows.SetField(QStringLiteral("Name"), name);
-        rows.SetField(QStringLiteral("Sphere"), TrimBlanks(school));
+        rows.SetField(SchoolTable.Column(LibrarySchema::SchoolSpell), name);
+        rows.SetField(SchoolTable.Column(LibrarySchema::SchoolOfSpell), TrimBlanks(school));
         rows.Update();
     }
 
@@ -533,17 +524,18 @@ void TW_Library::Members::Delete_Spellbook_Details(const QString& BookName) {
 }
 
 void TW_Library::Members::Add_Spellbook_Details(const SpellbookHeader& Header) {
-    OpenTable(QStringLiteral("SpellCasters"));
+    OpenTable(HeaderTable.name);
     Lib_Recordset->AddNew();
-    for (int i = 0; i < SpellbookHeader::FieldCount; ++i)
-        Lib_Recordset->SetField(SpellCastersColumns[static_cast<std::size_t>(i)], Header.Field(i));
+    for (qsizetype i = 0; i < HeaderTable.columns.size(); ++i)
+        Lib_Recordset->SetField(HeaderTable.columns[i],
+                                Header.Field(HeaderTable.holds[std::size_t(i)]));
     Lib_Recordset->Update();
 }
 
 void TW_Library::Members::Add_Spellbook_Spell(const QString& BookName, const QString& SpellName) {
-    OpenTable(QStringLiteral("Spellbook"));
+    OpenTable(ListTable.name);
     Lib_Recordset->AddNew();
-    Lib_Recordset->SetField(QStringLiteral("Caster"), BookName);
-    Lib_Recordset->SetField(QStringLiteral("SpellName"), SpellName);
+    Lib_Recordset->SetField(ListTable.Column(LibrarySchema::ListBook), BookName);
+    Lib_Recordset->SetField(ListTable.Column(LibrarySchema::ListSpell), SpellName);
     Lib_Recordset->Update();
 }

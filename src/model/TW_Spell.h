@@ -91,6 +91,9 @@ public:
         Author,
         FieldCount
     };
+    // A text by its field, for code that walks every field in turn.
+    QString FieldText(Field field) const { return Text(field); }
+    void SetFieldText(Field field, QStringView value) { SetText(field, value); }
 
 private:
     static constexpr std::size_t SchoolsText = FieldCount;

@@ -250,6 +250,10 @@ TEST_F(SharedLibrary, ASpellTheServerCannotHoldIsRefusedNotCut) {
          {"Ember", {"Abjuration", "Alter" + nul}},
          {},
          "The spell \"Ember\" cannot be stored: its school"},
+        {"in the level",
+         {"Ember", {"Abjuration"}, "1" + nul},
+         {},
+         "The spell \"Ember\" cannot be stored: its level"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);

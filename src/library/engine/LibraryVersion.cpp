@@ -4,6 +4,7 @@
 #include "library/engine/DbError.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/DbTransaction.h"
+#include "library/engine/LibrarySchema.h"
 #include "library/engine/LookupIndex.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerRights.h"
@@ -16,6 +17,9 @@ namespace {
 
 const QString Source = QStringLiteral("TW_Library");
 const QString CommentPrefix = QStringLiteral("TW Viewer spell library, version ");
+
+// The table whose comment holds the version on a server.
+QString VersionTable() { return LibrarySchema::Of(LibrarySchema::SchoolNames).Quoted(); }
 
 // The engines keep the number in different places; the server is the one that
 // knows logins.
@@ -44,9 +48,11 @@ LibraryVersion::Found LibraryVersion::Look(DbConnection& db) {
         return found;
     }
     // The catalogue answers whatever rights the login has on the tables.
-    const std::unique_ptr<DbStatement> version = db.Prepare(QStringLiteral(
-        "SELECT obj_description(c.oid, 'pg_class'), pg_has_role(c.relowner, 'USAGE') FROM "
-        "pg_class c WHERE c.oid = to_regclass('\"Sphere Names\"')"));
+    const std::unique_ptr<DbStatement> version = db.Prepare(
+        QStringLiteral(
+            "SELECT obj_description(c.oid, 'pg_class'), pg_has_role(c.relowner, 'USAGE') FROM "
+            "pg_class c WHERE c.oid = to_regclass('") +
+        VersionTable() + QStringLiteral("')"));
     if (version->Step()) {
         found.version = FromComment(version->ColumnText(0));
         found.mayChange = version->ColumnText(1) == u"t";
@@ -70,9 +76,10 @@ void LibraryVersion::RequireKnown(DbConnection& db) {
 
 void LibraryVersion::Store(DbConnection& db) {
     if (OnServer(db)) {
-        db.Exec(QStringLiteral("COMMENT ON TABLE \"Sphere Names\" IS '%1%2'")
-                    .arg(CommentPrefix)
-                    .arg(Current));
+        db.Exec(
+            (QStringLiteral("COMMENT ON TABLE ") + VersionTable() + QStringLiteral(" IS '%1%2'"))
+                .arg(CommentPrefix)
+                .arg(Current));
     } else {
         db.Exec(QStringLiteral("PRAGMA user_version = %1").arg(Current));
     }

@@ -2,24 +2,36 @@
 #include "library/engine/LookupIndex.h"
 
 #include "library/engine/DbConnection.h"
+#include "library/engine/LibrarySchema.h"
+#include "model/SpellbookHeader.h"
+#include "model/TW_Spell.h"
+
+namespace {
+
+LookupIndex::Column KeyOf(LibrarySchema::TableId id, int what) {
+    const LibrarySchema::Table& table = LibrarySchema::Of(id);
+    return {table.name, table.Column(what)};
+}
+
+}  // namespace
 
 const LookupIndex::Column& LookupIndex::SpellName() {
-    static const Column column{QStringLiteral("Spells"), QStringLiteral("Name")};
+    static const Column column = KeyOf(LibrarySchema::Spells, TW_Spell::Name);
     return column;
 }
 
 const LookupIndex::Column& LookupIndex::SchoolSpell() {
-    static const Column column{QStringLiteral("SpellandSphere"), QStringLiteral("Name")};
+    static const Column column = KeyOf(LibrarySchema::SpellSchools, LibrarySchema::SchoolSpell);
     return column;
 }
 
 const LookupIndex::Column& LookupIndex::BookHeader() {
-    static const Column column{QStringLiteral("SpellCasters"), QStringLiteral("Spellbook")};
+    static const Column column = KeyOf(LibrarySchema::BookHeaders, SpellbookHeader::NameField);
     return column;
 }
 
 const LookupIndex::Column& LookupIndex::BookList() {
-    static const Column column{QStringLiteral("Spellbook"), QStringLiteral("Caster")};
+    static const Column column = KeyOf(LibrarySchema::BookLists, LibrarySchema::ListBook);
     return column;
 }
 

@@ -31,7 +31,7 @@ constexpr quint64 WriterLockLow = WriterLockKey & 0xffffffffULL;
 
 // The table whose lock writers take turns by. Not SpellCasters: a lock on it
 // from elsewhere must still stop an import part way.
-const QString WriterTable = QStringLiteral("Sphere Names");
+const QString WriterTable = LibrarySchema::Of(LibrarySchema::SchoolNames).name;
 
 // Lock modes in pg_locks that keep a writer's SHARE ROW EXCLUSIVE lock waiting,
 // and the one that keeps a reader waiting.

@@ -105,7 +105,8 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
         // Writers lock the library in the schema its tables resolve to, which
         // need not be the first of the search_path.
         for (const TableState& table : states) {
-            if (table.name == u"Sphere Names") db->SetLibrarySchema(table.schema);
+            if (table.name == LibrarySchema::Of(LibrarySchema::SchoolNames).name)
+                db->SetLibrarySchema(table.schema);
         }
     } catch (const DbError& e) {
         throw TW_Error(e.Code(), Source, e.Message());
