@@ -123,7 +123,7 @@ TEST_P(Failures, SayExactlyWhatWentWrong) {
     EXPECT_EQ(p.readAllStandardError().toStdString(), Expand(c.err).toStdString());
     EXPECT_EQ(p.readAllStandardOutput().toStdString(), Expand(c.out).toStdString());
     // A refused export or print leaves no file behind.
-    for (const char* name : {"x.spel", "x.sbok", "x.pdf", "None.mdb"})
+    for (const char* name : {"x.spel", "x.v2.spel", "x.sbok", "x.pdf", "None.mdb"})
         EXPECT_FALSE(QFile::exists(Path(name))) << name;
 }
 
@@ -239,6 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
                     .err = "usage:--skip-missing belongs to --spellbook"},
         FailureCase{.title = "ExportSpellsToASpellbookFile",
                     .args = {"export", "-o", "x.sbok"},
+                    .status = 2,
+                    .err = "usage:spells are written to a .spel file"},
+        FailureCase{.title = "ExportSpellsAfterAnEarlierExtension",
+                    .args = {"export", "-o", "x.spel.txt"},
                     .status = 2,
                     .err = "usage:spells are written to a .spel file"},
         FailureCase{.title = "ExportSpellbookToASpellFile",
@@ -389,6 +393,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             .title = "ExportAValueThatWouldNotReadBack",
             .args = {"export", "-o", "x.spel"},
+            .status = 1,
+            .err =
+                "tw-library: Spell \"Gloom Ward\", field range: holds \"|\" next to a field "
+                "separator (\"||\"). Nothing was written; --lossy writes a stated replacement.\n"},
+        // The last extension names the kind: the export gets as far as the writer.
+        FailureCase{
+            .title = "ExportToANameWithDots",
+            .args = {"export", "-o", "x.v2.spel"},
             .status = 1,
             .err =
                 "tw-library: Spell \"Gloom Ward\", field range: holds \"|\" next to a field "
