@@ -3,22 +3,22 @@
 
 #include "app/AutomationCall.h"
 #include "app/Declarations.h"
-#include "app/MainWindow.h"
+#include "app/MainWindowOwner.h"
 #include "ui/main/Frm_Main.h"
 #include "ui/toolkit/PointerScope.h"
 
 Application::Application(QObject* parent) : QObject(parent) {}
 
 void Application::Show() {
-    AutomationCall::Run(*this, [] { MainWindow::Instance().Show(); });
+    AutomationCall::Run(*this, [] { MainWindowOwner::Instance().Show(); });
 }
 
 void Application::ShowFile(const QString& Path) {
     AutomationCall::Run(*this, [&Path] {
         Declarations::Command_File = Path;
-        Frm_Main* loaded = MainWindow::Existing();
+        Frm_Main* loaded = MainWindowOwner::Existing();
         if (loaded == nullptr || !loaded->IsLoaded()) {
-            MainWindow::Instance().Show();  // its load opens Command_File
+            MainWindowOwner::Instance().Show();  // its load opens Command_File
             return;
         }
         loaded->Show();

@@ -2,7 +2,7 @@
 #include "app/CViewerService.h"
 
 #include "app/AutomationCall.h"
-#include "app/MainWindow.h"
+#include "app/MainWindowOwner.h"
 #include "ui/main/Frm_Main.h"
 #include "ui/toolkit/PointerScope.h"
 
@@ -11,13 +11,13 @@ CViewerService::CViewerService(QObject* parent) : QObject(parent) {}
 void CViewerService::OpenSpellFile(const QString& FileLocation) {
     AutomationCall::Run(*this, [&FileLocation] {
         const PointerScope pointer = PointerScope::Kept();
-        MainWindow::Instance().ReadForClient(SpellFile, FileLocation);
+        MainWindowOwner::Instance().ReadForClient(SpellFile, FileLocation);
     });
 }
 
 void CViewerService::OpenSpellbookFile(const QString& FileLocation) {
     AutomationCall::Run(*this, [&FileLocation] {
         const PointerScope pointer = PointerScope::Kept();
-        MainWindow::Instance().ReadForClient(SpellbookFile, FileLocation);
+        MainWindowOwner::Instance().ReadForClient(SpellbookFile, FileLocation);
     });
 }

@@ -2,7 +2,7 @@
 #include "app/Main.h"
 
 #include "app/Declarations.h"
-#include "app/MainWindow.h"
+#include "app/MainWindowOwner.h"
 #include "model/TrimBlanks.h"
 #include "ui/main/Frm_Main.h"
 #include "ui/toolkit/PointerScope.h"
@@ -26,5 +26,5 @@ void Main(const QString& CommandLine) {
     }
     // The window is shown under the hourglass, whatever its load leaves.
     const PointerScope busy = PointerScope::Busy();
-    MainWindow::Instance().Show();
+    MainWindowOwner::Instance().Show();
 }

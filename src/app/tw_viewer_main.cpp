@@ -3,7 +3,7 @@
 #include "app/AutomationServer.h"
 #include "app/DisplayCheck.h"
 #include "app/Main.h"
-#include "app/MainWindow.h"
+#include "app/MainWindowOwner.h"
 #include "app/StartupOptions.h"
 #include "model/Version.h"
 #include "ui/toolkit/PointerScope.h"
@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
 
     Main(Command(QCoreApplication::arguments()));
     const int status = QApplication::exec();
-    MainWindow::Release();
+    MainWindowOwner::Release();
     automation.reset();
     return status;
 }

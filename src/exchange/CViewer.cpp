@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/CViewer.h"
 
-#include "exchange/CastingTimeUnits.h"
+#include "exchange/CastingTimeFileWords.h"
 #include "exchange/CountConversion.h"
 #include "exchange/FieldSplitter.h"
 #include "exchange/ListView.h"
@@ -119,7 +119,7 @@ void CViewer::ReadSpells(TextFile& file, qint32 count) {
         // The record takes its fields straight from the file's bytes, in one go;
         // the schools stay text until someone asks for the list.
         const QByteArrayView unit =
-            CastingTimeUnits::IsWord(fields[10]) ? fields[10] : QByteArrayView();
+            CastingTimeFileWords::IsWord(fields[10]) ? fields[10] : QByteArrayView();
         auto spell = std::make_shared<TW_Spell>();
         spell->AssignWindows1252({fields[0], fields[1], fields[2], fields[4], fields[5], fields[6],
                                   fields[7], fields[8], fields[9], unit, fields[11], fields[12],

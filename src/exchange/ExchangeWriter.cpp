@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/ExchangeWriter.h"
 
-#include "exchange/CastingTimeUnits.h"
+#include "exchange/CastingTimeFileWords.h"
 #include "model/TW_Error.h"
 #include "model/Windows1252.h"
 #include "model/WorkProgress.h"
@@ -138,7 +138,7 @@ void ExchangeWriter::WriteSpell(QByteArray& out, const TW_Spell& spell) {
     field("duration", spell.Fetch_Spell_Duration());
     field("area_of_effect", spell.Fetch_Spell_Area_of_Effect());
     QString unit = spell.Fetch_Spell_Casting_Time_Type();
-    if (!unit.isEmpty() && !CastingTimeUnits::IsWord(unit)) {
+    if (!unit.isEmpty() && !CastingTimeFileWords::IsWord(unit)) {
         Problem(QStringLiteral("casting_time_type"),
                 "is not one of the unit words the reader reads back",
                 "a unit the reader does not read written as no unit");

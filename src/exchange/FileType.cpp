@@ -4,7 +4,9 @@
 #include "model/TrimBlanks.h"
 
 FileKind KindOfFileTitle(const QString& fileTitle) {
-    const qsizetype dot = fileTitle.indexOf(u'.');
+    // The last extension names the kind, so that a name with dots of its own
+    // (Grimoire.v2.spel) is taken as a desktop takes it.
+    const qsizetype dot = fileTitle.lastIndexOf(u'.');
     const QStringView rest = TrimBlanks(QStringView(fileTitle).sliced(dot + 1));
     // File managers and other systems hand over names such as ARCANE.SPEL.
     if (rest.compare(u"spel", Qt::CaseInsensitive) == 0) return SpellFile;

@@ -7,6 +7,6 @@
 enum FileKind : int { NoFile = 0, SpellFile = 1, SpellbookFile = 2, InvalidFile = 3 };
 
 // The kind named by a file title (a name without folder): the text after the
-// first dot, trimmed, is "spel" or "sbok" in any letter case; a title without
+// last dot, trimmed, is "spel" or "sbok" in any letter case; a title without
 // a dot is tested whole.
 FileKind KindOfFileTitle(const QString& fileTitle);

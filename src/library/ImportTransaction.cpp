@@ -106,8 +106,7 @@ void ImportTransaction::Again(const DbError& failure) {
         throw DbError(failure.Code(),
                       QStringLiteral("Other users kept changing the library at the same time: "
                                      "the import was tried %1 times (%2). Try again.")
-                          .arg(MaxAttempts)
-                          .arg(failure.Message()));
+                          .arg(QString::number(MaxAttempts), failure.Message()));
     }
     ++m_attempts;
     std::vector<Step> steps = std::move(m_keptSteps);

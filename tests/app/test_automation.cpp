@@ -8,7 +8,7 @@
 #include "app/AutomationServer.h"
 #include "app/Declarations.h"
 #include "app/Main.h"
-#include "app/MainWindow.h"
+#include "app/MainWindowOwner.h"
 #include "library/Database.h"
 #include "model/MousePointer.h"
 #include "model/WorkProgress.h"
@@ -63,7 +63,7 @@ protected:
         m_server.reset();
         m_connection.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("viewer"));
-        MainWindow::Release();
+        MainWindowOwner::Release();
         Shown_File = LoadedFile();
         Command_File.clear();
         MousePointer::SetScreen(MousePointer::Default);
@@ -141,7 +141,7 @@ TEST_P(Calls, ReachTheWindowAndReportFailuresToTheClient) {
     // The program shows nothing of a failed call.
     EXPECT_EQ(TakeMessages(), QStringList());
 
-    Frm_Main* window = MainWindow::Existing();
+    Frm_Main* window = MainWindowOwner::Existing();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->IsLoaded());
     EXPECT_EQ(window->isVisible(), c.shown);
@@ -196,7 +196,7 @@ TEST_F(Automation, ShowFileOfASpellbookShowsItsHeaderInTheWindow) {
         Call(QStringLiteral("/Application"), QStringLiteral("_Application.ShowFile"),
              QStringLiteral("@/Maelle.sbok"));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    Frm_Main* window = MainWindow::Existing();
+    Frm_Main* window = MainWindowOwner::Existing();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->ShownFileType(), 2);
     EXPECT_EQ(window->windowTitle(),
@@ -208,7 +208,7 @@ TEST_F(Automation, ShowFileOfASpellbookShowsItsHeaderInTheWindow) {
 // does: kind, caption, spellbook panel and menu follow the file read.
 TEST_F(Automation, AClientsReadShowsTheFileAsTheWindowsOpenDoes) {
     Main(Expand(QStringLiteral("@/Maelle.sbok")));
-    Frm_Main* window = MainWindow::Existing();
+    Frm_Main* window = MainWindowOwner::Existing();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->ShownFileType(), 2);
     const ProcessRun run =
@@ -228,18 +228,18 @@ TEST_F(Automation, AClientsReadShowsTheFileAsTheWindowsOpenDoes) {
 
 TEST_F(Automation, AfterTheWindowIsUnloadedAReaderMakesANewOneWithoutShowingIt) {
     Main(Expand(QStringLiteral("@/Arcane.spel")));
-    QPointer<Frm_Main> first = MainWindow::Existing();
+    QPointer<Frm_Main> first = MainWindowOwner::Existing();
     ASSERT_FALSE(first.isNull());
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(MainWindow::Existing(), nullptr);
+    EXPECT_EQ(MainWindowOwner::Existing(), nullptr);
 
     const ProcessRun run =
         Call(QStringLiteral("/CViewer"), QStringLiteral("_CViewer.OpenSpellbookFile"),
              QStringLiteral("@/Maelle.sbok"));
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    Frm_Main* second = MainWindow::Existing();
+    Frm_Main* second = MainWindowOwner::Existing();
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->IsLoaded());
     EXPECT_FALSE(second->isVisible());
@@ -265,7 +265,7 @@ public:
 // runs after it, as before.
 TEST_F(Automation, AClientsReadDuringAnImportRunsAfterIt) {
     Main(Expand(QStringLiteral("@/Arcane.spel")));
-    Frm_Main* window = MainWindow::Existing();
+    Frm_Main* window = MainWindowOwner::Existing();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->LV_Spells().Count(), 5);
 

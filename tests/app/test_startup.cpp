@@ -4,7 +4,7 @@
 #include "UiTestEnvironment.h"
 #include "app/Declarations.h"
 #include "app/Main.h"
-#include "app/MainWindow.h"
+#include "app/MainWindowOwner.h"
 #include "model/MousePointer.h"
 #include "model/TrimBlanks.h"
 #include "ui/about/Frm_About.h"
@@ -49,7 +49,7 @@ protected:
                                 m_blanks + QStringLiteral("/ARCANE.SPEL")));
     }
     void TearDown() override {
-        MainWindow::Release();
+        MainWindowOwner::Release();
         Shown_File = LoadedFile();
         Command_File.clear();
         m_library.reset();
@@ -82,7 +82,7 @@ TEST_P(StartUp, ShowsTheWindowAndOpensOnlyAFileTheCommandLineNames) {
 
     Main(Command(arguments));
 
-    Frm_Main* window = MainWindow::Existing();
+    Frm_Main* window = MainWindowOwner::Existing();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->IsLoaded());
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 // with the hourglass on the window only while the box opens.
 TEST_F(WindowOfMain, AboutItemOpensTheOneAboutBox) {
     Main(QString());
-    Frm_Main* window = MainWindow::Existing();
+    Frm_Main* window = MainWindowOwner::Existing();
     ASSERT_NE(window, nullptr);
     auto* item = window->findChild<QAction*>(QStringLiteral("Menu_Help_About"));
     ASSERT_NE(item, nullptr);

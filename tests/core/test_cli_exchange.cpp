@@ -79,6 +79,8 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 TEST(TwLibraryShow, KindsOfFileAndExitStatus) {
     QTemporaryDir dir;
     QFile::copy(example("Arcane.spel"), dir.filePath("ARCANE.SPEL"));
+    QFile::copy(example("Arcane.spel"), dir.filePath("Arcane.v2.spel"));
+    QFile::copy(example("Maelle.sbok"), dir.filePath("Grimoire.v2.sbok"));
     const struct {
         QStringList args;
         int status;
@@ -87,10 +89,12 @@ TEST(TwLibraryShow, KindsOfFileAndExitStatus) {
         {.args = {"show", "notes.txt"},
          .status = 1,
          .err = "notes.txt: A file of an invalid type was requested to be opened"},
-        {.args = {"show", "my.old.spel"},
+        {.args = {"show", "a.spel.txt"},
          .status = 1,
-         .err = "my.old.spel: A file of an invalid type was requested to be opened"},
+         .err = "a.spel.txt: A file of an invalid type was requested to be opened"},
         {.args = {"show", dir.filePath("ARCANE.SPEL")}, .status = 0, .err = nullptr},
+        {.args = {"show", dir.filePath("Arcane.v2.spel")}, .status = 0, .err = nullptr},
+        {.args = {"show", dir.filePath("Grimoire.v2.sbok")}, .status = 0, .err = nullptr},
         {.args = {"show", "--format", "xml", "a.spel"}, .status = 2, .err = "tw-library: "},
         {.args = {"show"}, .status = 2, .err = "tw-library: "},
         {.args = {"check", "notes.txt"}, .status = 1, .err = nullptr},

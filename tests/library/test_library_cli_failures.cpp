@@ -123,7 +123,7 @@ TEST_P(Failures, SayExactlyWhatWentWrong) {
     EXPECT_EQ(p.readAllStandardError().toStdString(), Expand(c.err).toStdString());
     EXPECT_EQ(p.readAllStandardOutput().toStdString(), Expand(c.out).toStdString());
     // A refused export or print leaves no file behind.
-    for (const char* name : {"x.spel", "x.sbok", "x.pdf", "None.mdb"})
+    for (const char* name : {"x.spel", "x.v2.spel", "x.sbok", "x.pdf", "None.mdb"})
         EXPECT_FALSE(QFile::exists(Path(name))) << name;
 }
 
@@ -239,6 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
                     .err = "usage:--skip-missing belongs to --spellbook"},
         FailureCase{.title = "ExportSpellsToASpellbookFile",
                     .args = {"export", "-o", "x.sbok"},
+                    .status = 2,
+                    .err = "usage:spells are written to a .spel file"},
+        FailureCase{.title = "ExportSpellsAfterAnEarlierExtension",
+                    .args = {"export", "-o", "x.spel.txt"},
                     .status = 2,
                     .err = "usage:spells are written to a .spel file"},
         FailureCase{.title = "ExportSpellbookToASpellFile",
@@ -393,6 +397,14 @@ INSTANTIATE_TEST_SUITE_P(
             .err =
                 "tw-library: Spell \"Gloom Ward\", field range: holds \"|\" next to a field "
                 "separator (\"||\"). Nothing was written; --lossy writes a stated replacement.\n"},
+        // The last extension names the kind: the export gets as far as the writer.
+        FailureCase{
+            .title = "ExportToANameWithDots",
+            .args = {"export", "-o", "x.v2.spel"},
+            .status = 1,
+            .err =
+                "tw-library: Spell \"Gloom Ward\", field range: holds \"|\" next to a field "
+                "separator (\"||\"). Nothing was written; --lossy writes a stated replacement.\n"},
         FailureCase{
             .title = "ExportIntoAMissingFolder",
             .args = {"export", "--lossy", "-o", "nowhere/x.spel"},
@@ -525,6 +537,87 @@ INSTANTIATE_TEST_SUITE_P(
                            "key=value.\n",
                     .path = "postgresql://anna:Dragon%zzFire9@127.0.0.1:1/db"}),
     [](const auto& param) { return std::string(param.param.title); });
+
+// Names a person gives (a library file's, a spellbook's, a spell's) come out
+// exactly as given, whatever "%1", "%2B" or "%%" they hold and whatever
+// numbers the message goes on to give.
+TEST(OutsideText, ComesOutAsGiven) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList newer = {"%1.mdb", "Tome %2B.mdb", "100%%.mdb"};
+    for (const QString& name : newer) {
+        const LibrarySettings settings{dir.filePath(name), Password};
+        LibraryFile::Create(settings, {"Abjuration"});
+        LibraryFile::Open(settings)->Exec("PRAGMA user_version = 2");
+    }
+    const LibrarySettings books{dir.filePath("Books.mdb"), Password};
+    LibraryFile::Create(books, {"Abjuration"});
+    {
+        const std::unique_ptr<DbConnection> db = LibraryFile::Open(books);
+        db->Exec("INSERT INTO Spells (Name, Lvl) VALUES ('%2B', '1')");
+        db->Exec("INSERT INTO SpellCasters (Spellbook) VALUES ('Tome %2')");
+        db->Exec(
+            "INSERT INTO Spellbook (Caster, SpellName) VALUES ('Tome %2', '%2B'), "
+            "('Tome %2', '%1')");
+    }
+#define TW_NEWER_NAMED(name)                                                                   \
+    "tw-library: The spell library \"@/" name                                                  \
+    "\" is of version 2, made by a newer TW Viewer; this one knows library versions up to 1. " \
+    "It was left unchanged: use it with the newer program.\n"
+    const struct {
+        const char* title;
+        const char* library;
+        QStringList args;
+        int status;
+        const char* err;  // "@" stands for the test's folder
+        const char* out;
+    } cases[] = {
+        {"a newer library named %1", "%1.mdb", {"spells"}, 1, TW_NEWER_NAMED("%1.mdb"), ""},
+        {"a newer library named with %2B",
+         "Tome %2B.mdb",
+         {"spells"},
+         1,
+         TW_NEWER_NAMED("Tome %2B.mdb"),
+         ""},
+        {"a newer library named with %%",
+         "100%%.mdb",
+         {"spells"},
+         1,
+         TW_NEWER_NAMED("100%%.mdb"),
+         ""},
+        {"a spellbook listing a missing spell",
+         "Books.mdb",
+         {"export", "--spellbook", "Tome %2", "-o", "Tome.sbok"},
+         1,
+         "tw-library: Spellbook \"Tome %2\" lists spells the library does not hold: \"%1\". "
+         "Nothing was written; --skip-missing leaves them out.\n",
+         ""},
+        {"a spellbook written without its missing spell",
+         "Books.mdb",
+         {"export", "--spellbook", "Tome %2", "--skip-missing", "-o", "%2B.sbok"},
+         0,
+         "",
+         "Wrote 1 spells of spellbook \"Tome %2\" to %2B.sbok\n"
+         "Left out \"%1\": not in the library\n"},
+    };
+#undef TW_NEWER_NAMED
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TW_LIBRARY_PASSWORD", Password);
+        env.remove("TW_LIBRARY");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(TW_BIN_DIR "/tw-library"),
+                QStringList{"--library", dir.filePath(c.library)} + c.args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), c.status);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(),
+                  QString::fromUtf8(c.err).replace(u'@', dir.path()).toStdString());
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).toStdString(), c.out);
+    }
+}
 
 // A password holding the characters that end other parts of a URI is left out
 // of everything the program prints, whichever command prints the address.

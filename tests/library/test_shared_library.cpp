@@ -476,13 +476,82 @@ TEST_F(SharedLibrary, AReadBehindATableLockGivesUpSayingWhatHeldIt) {
     EXPECT_TRUE(run.out.isEmpty());
 }
 
+// A "+" in an address is shown as "%2B", which must come out as it is in every
+// message that names the address, whatever numbers the message goes on to give.
+TEST_F(SharedLibrary, MessagesShowAnAddressHoldingAPercentSignAsItIs) {
+    const auto withPlus = [](const QString& address) {
+        return address + (address.contains(u'?') ? u'&' : u'?') + "application_name=tw%2B1";
+    };
+    const QString library = withPlus(settings().path);
+    const QString shown = ServerAddress::WithoutPassword(library);
+    ASSERT_TRUE(shown.endsWith(u"application_name=tw%2B1")) << shown.toStdString();
+    const QString part = withPlus(server->NewDatabase());
+    PgConnection(part).Exec(QStringLiteral("CREATE TABLE \"Spells\" (rowid bigint)"));
+    const QString file = inFolder(QStringLiteral("Waiting.spel"));
+    writeFile(file, exchange({QStringLiteral("Waited")}, 1, QStringLiteral("Alteration")));
+
+    struct Case {
+        const char* title;
+        const char* hold;  // taken by another program until the run ends or says it waits
+        QStringList args;
+        QString begins;  // stderr's start
+        QString ends;    // and its end
+    };
+    const Case cases[] = {
+        {"a read behind a table lock",
+         "LOCK TABLE \"Spells\" IN ACCESS EXCLUSIVE MODE",
+         {"--library", library, "spells"},
+         "tw-library: The spell library at " + shown +
+             " could not be read: another program (login \"tw\" with tw-viewer from "
+             "127.0.0.1) holds a lock on its table \"Spells\" (ACCESS EXCLUSIVE,",
+         QStringLiteral(", and the read gave up after 5 seconds. Nothing was changed.\n")},
+        {"an import waiting for another",
+         "LOCK TABLE \"Sphere Names\" IN SHARE ROW EXCLUSIVE MODE",
+         {"--library", library, "import", file},
+         "tw-library: Waiting for another import into the spell library at " + shown +
+             " to finish (login \"tw\" with tw-viewer from 127.0.0.1 holds it); waiting up to "
+             "60 seconds.\n",
+         QString()},
+        {"a database holding part of a library",
+         nullptr,
+         {"--library", part, "spells"},
+         "tw-library: The database at " + ServerAddress::WithoutPassword(part) +
+             " holds only part of a spell library (1 of its five tables). It was left "
+             "unchanged.\n",
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        PgConnection holder(settings().path);
+        holder.Exec(QStringLiteral("BEGIN"));
+        if (c.hold) holder.Exec(QString::fromLatin1(c.hold));
+        QProcess run;
+        run.setProcessEnvironment(environment());
+        run.setReadChannel(QProcess::StandardError);
+        run.start(TwLibrary, c.args);
+        QByteArray err;
+        // A waiting import goes on once the lock it waits for is let go.
+        while (!err.contains('\n') && run.waitForReadyRead(30000))
+            err += run.readAllStandardError();
+        holder.Exec(QStringLiteral("COMMIT"));
+        ASSERT_TRUE(run.waitForFinished(60000));
+        err += run.readAllStandardError();
+        const QString text = QString::fromUtf8(err);
+        EXPECT_TRUE(text.startsWith(c.begins)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.ends)) << text.toStdString();
+    }
+}
+
 // A server process that stops answering (stopped, not gone: the server's own
 // timeouts never fire) is given up on at the client's deadline, and the next
 // use connects again.
 TEST_F(SharedLibrary, AStoppedServerProcessIsGivenUpOnAndTheNextUseConnectsAgain) {
     const QByteArray before = qgetenv("TW_PG_ANSWER_SECONDS");
     qputenv("TW_PG_ANSWER_SECONDS", "1");
-    PgConnection stuck(settings().path);
+    // Its address holds "%2B", a "+" in a parameter, shown as it is.
+    const QString library = settings().path + (settings().path.contains(u'?') ? u'&' : u'?') +
+                            "application_name=tw%2B1";
+    PgConnection stuck(library);
     qputenv("TW_PG_ANSWER_SECONDS", before);
     const int pid =
         QByteArray(PQgetvalue(stuck.Run("SELECT pg_backend_pid()").get(), 0, 0)).toInt();
@@ -499,8 +568,8 @@ TEST_F(SharedLibrary, AStoppedServerProcessIsGivenUpOnAndTheNextUseConnectsAgain
                   QStringLiteral("The spell library at %1 did not answer for %2 seconds, so the "
                                  "program stopped waiting: the server or the network to it may "
                                  "be stuck. Nothing was changed.")
-                      .arg(uri)
-                      .arg(PgConnection::ReadLockWaitSeconds + 1));
+                      .arg(ServerAddress::WithoutPassword(library),
+                           QString::number(PgConnection::ReadLockWaitSeconds + 1)));
     }
     const auto again = stuck.Run("SELECT pg_backend_pid()");
     EXPECT_NE(QByteArray(PQgetvalue(again.get(), 0, 0)).toInt(), pid);

@@ -392,6 +392,39 @@ TEST_F(LibraryWindowTest, ExportsASpellbookAsTheCommandLineDoesAskingAboutMissin
     EXPECT_FALSE(listed.out.contains("Stone Lantern"));
 }
 
+// A spellbook's name and the file's come out in the report exactly as given,
+// whatever "%1", "%2" or "%%" they hold.
+TEST_F(LibraryWindowTest, ExportReportsNamesHoldingPercentSignsAsGiven) {
+    FillLibrary();
+    const struct {
+        QString book;
+        QString file;
+    } cases[] = {
+        {"Tome %2", "%1.sbok"},
+        {"%1", "Tome %2B.sbok"},
+        {"100%%", "%%.sbok"},
+    };
+    Browse();
+    QString named = Grimoire;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.book.toStdString());
+        library->Exec("Update \"SpellCasters\" set \"Spellbook\" = ?1 where \"Spellbook\" = ?2",
+                      {c.book, named});
+        library->Exec("Update \"Spellbook\" set \"Caster\" = ?1 where \"Caster\" = ?2",
+                      {c.book, named});
+        named = c.book;
+        browser->Refresh();
+        Settle();
+        browser->ChooseSpellbook(c.book);
+        Settle();
+        ModalAnswers::QueueFileName(library->FilePath(c.file));
+        Trigger("Library_Export_Spellbook");
+        EXPECT_TRUE(TakeMessages().isEmpty());
+        EXPECT_EQ(browser->statusBar()->currentMessage(),
+                  "Wrote spellbook \"" + c.book + "\" with 3 spells to " + c.file);
+    }
+}
+
 TEST_F(LibraryWindowTest, ExportOfValuesAFileCannotHoldAsksBeforeReplacing) {
     FillLibrary();
     library->Exec("Update \"Spells\" set \"Range\" = ?1 where \"Name\" = 'Gloom Ward'",

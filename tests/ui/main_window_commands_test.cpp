@@ -137,6 +137,10 @@ TEST_F(CommandTest, OpenRequestsAndTheirRefusals) {
     ASSERT_TRUE(QDir(folder.path()).mkpath("books.v2"));
     const QString dotted = folder.filePath("books.v2/Arcane.spel");
     ASSERT_TRUE(QFile::copy(Example("Arcane.spel"), dotted));
+    const QString versioned = folder.filePath("Arcane.v2.spel");
+    ASSERT_TRUE(QFile::copy(Example("Arcane.spel"), versioned));
+    const QString renamed = folder.filePath("Arcane.spel.txt");
+    ASSERT_TRUE(QFile::copy(Example("Arcane.spel"), renamed));
     const QString missing = folder.filePath("Gone.spel");
     const QString arcaneCaption = "Tomewright Viewer (" + Example("Arcane.spel") + ")";
     const QString invalidType =
@@ -157,8 +161,14 @@ TEST_F(CommandTest, OpenRequestsAndTheirRefusals) {
          .caption = "",
          .panel2 = "",
          .message = invalidType},
-        {.label = "first dot decides",
-         .path = Data("my.old.spel"),
+        {.label = "last dot decides",
+         .path = versioned,
+         .rows = ArcaneRows,
+         .caption = "Tomewright Viewer (" + versioned + ")",
+         .panel2 = "Displaying details for Ember Lattice",
+         .message = ""},
+        {.label = "an earlier extension",
+         .path = renamed,
          .rows = ArcaneRows,
          .caption = "",
          .panel2 = "",

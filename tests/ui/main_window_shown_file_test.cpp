@@ -6,6 +6,7 @@
 
 #include "model/TW_Error.h"
 #include "model/TW_Spell.h"
+#include "ui/main/ShownFilePipeline.h"
 
 #include <QAction>
 #include <QDir>
@@ -107,6 +108,8 @@ TEST_F(ShownFileTest, EveryEntryShowsAFileWholeOrChangesNothing) {
     const QString directory = folder.filePath("Books.sbok");
     ASSERT_TRUE(QDir().mkpath(directory));
     const QString missing = folder.filePath("Gone.sbok");
+    const QString dotted = folder.filePath("Grimoire.v2.sbok");
+    ASSERT_TRUE(QFile::copy(Example("Maelle.sbok"), dotted));
     const QString cut = folder.filePath("Cut.sbok");
     ASSERT_TRUE(QFile::copy(Data("Padded.sbok"), cut));
     {
@@ -133,6 +136,7 @@ TEST_F(ShownFileTest, EveryEntryShowsAFileWholeOrChangesNothing) {
     };
     const std::vector<Outcome> outcomes = {
         {.name = "success", .path = Example("Maelle.sbok"), .shown = true, .message = {}},
+        {.name = "a name with dots", .path = dotted, .shown = true, .message = {}},
         {.name = "count beyond the spells", .path = cut, .shown = false, .message = "line"},
         {.name = "missing", .path = missing, .shown = false, .message = "Gone.sbok"},
         {.name = "a folder", .path = directory, .shown = false, .message = "Books.sbok"},
@@ -194,6 +198,36 @@ TEST_F(ShownFileTest, EveryEntryShowsAFileWholeOrChangesNothing) {
             ExpectImportWritesWhatIsShown();
             window.reset();
         }
+    }
+}
+
+// File, Open, a drop and tw-library take a file's kind from the text after its
+// last dot; the file named at start-up and ShowFile from its last four letters.
+// The two agree wherever the first takes a file.
+TEST(FileKinds, ByTheLastExtensionAndAtStartUp) {
+    const struct {
+        const char* name;
+        FileKind byTitle;
+        FileKind atStartUp;
+    } cases[] = {
+        {"Arcane.spel", SpellFile, SpellFile},
+        {"foo.SPEL", SpellFile, SpellFile},
+        {"Maelle.sbok", SpellbookFile, SpellbookFile},
+        {"a.v2.spel", SpellFile, SpellFile},
+        {"Grimoire.v2.sbok", SpellbookFile, SpellbookFile},
+        {"a.spel.txt", InvalidFile, InvalidFile},
+        {"a.sbok.spel", SpellFile, SpellFile},
+        {"Notes.txt", InvalidFile, InvalidFile},
+        {"Arcane. spel", SpellFile, SpellFile},
+        {"a.spel.", InvalidFile, InvalidFile},
+        {"spel", SpellFile, SpellFile},
+        {"foospel", InvalidFile, SpellFile},
+        {"a.xsbok", InvalidFile, SpellbookFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShownFilePipeline::Check_File_Type(QString::fromLatin1(c.name)), c.byTitle);
+        EXPECT_EQ(ShownFilePipeline::CommandFileKind(QString::fromLatin1(c.name)), c.atStartUp);
     }
 }
 

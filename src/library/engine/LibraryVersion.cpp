@@ -69,9 +69,7 @@ void LibraryVersion::RequireKnown(DbConnection& db) {
                    QStringLiteral("The spell library %1 is of version %2, made by a newer TW "
                                   "Viewer; this one knows library versions up to %3. It was "
                                   "left unchanged: use it with the newer program.")
-                       .arg(Named(db))
-                       .arg(stored)
-                       .arg(Current));
+                       .arg(Named(db), QString::number(stored), QString::number(Current)));
 }
 
 void LibraryVersion::Store(DbConnection& db) {

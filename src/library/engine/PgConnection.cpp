@@ -225,8 +225,7 @@ QString PgConnection::LockWaitMessage() const {
         return QStringLiteral(
                    "The spell library at %1 is in use: another program held a lock on one of "
                    "its tables (%2) for %3 seconds. Try again when it has finished.")
-            .arg(m_where, TableLockKinds)
-            .arg(waited);
+            .arg(m_where, TableLockKinds, QString::number(waited));
     }
     std::vector<Holder> holders;
     if (!m_lookingUp) {
@@ -245,11 +244,11 @@ QString PgConnection::LockWaitMessage() const {
     return QStringLiteral(
                "The spell library at %1 could not be read: %2, and the read gave up after %3 "
                "seconds. Nothing was changed.")
-        .arg(m_where, holder
-                          ? TableLockPhrase(*holder, "holds")
-                          : QStringLiteral("another program held a lock on one of its tables (%1)")
-                                .arg(TableLockKinds))
-        .arg(waited);
+        .arg(m_where,
+             holder ? TableLockPhrase(*holder, "holds")
+                    : QStringLiteral("another program held a lock on one of its tables (%1)")
+                          .arg(TableLockKinds),
+             QString::number(waited));
 }
 
 void PgConnection::Check(const pg_result* result) const {
@@ -384,8 +383,7 @@ void PgConnection::GiveUp(int waited) const {
     QString message = QStringLiteral(
                           "The spell library at %1 did not answer for %2 seconds, so the program "
                           "stopped waiting: the server or the network to it may be stuck.")
-                          .arg(m_where)
-                          .arg(waited);
+                          .arg(m_where, QString::number(waited));
     // What a writer had written is the caller's to tell.
     if (!m_writing) message += QStringLiteral(" Nothing was changed.");
     throw DbError(DbError::IoError, message);
@@ -585,13 +583,13 @@ void PgConnection::BeginWrite() {
         locker
             ? QStringLiteral("Waiting for the spell library at %1: %2; waiting up to %3 "
                              "seconds.")
-                  .arg(m_where, TableLockPhrase(*locker, "holds"))
-                  .arg(LockWaitSeconds)
+                  .arg(m_where, TableLockPhrase(*locker, "holds"), QString::number(LockWaitSeconds))
             : QStringLiteral("Waiting for another import into the spell library at %1 to "
                              "finish%2; waiting up to %3 seconds.")
-                  .arg(m_where, imports.isEmpty() ? QString()
-                                                  : QStringLiteral(" (%1 holds it)").arg(imports))
-                  .arg(LockWaitSeconds));
+                  .arg(
+                      m_where,
+                      imports.isEmpty() ? QString() : QStringLiteral(" (%1 holds it)").arg(imports),
+                      QString::number(LockWaitSeconds)));
 
     const Result waited =
         Begin(begin + table + "; SELECT pg_advisory_xact_lock(" + key + ")", LockWaitSeconds);
@@ -607,13 +605,12 @@ void PgConnection::BeginWrite() {
         DbError::Busy,
         held ? QStringLiteral("The spell library at %1 is in use: %2 for %3 seconds, and nothing "
                               "was changed. Try again when it has finished.")
-                   .arg(m_where, TableLockPhrase(*held, "held"))
-                   .arg(LockWaitSeconds)
+                   .arg(m_where, TableLockPhrase(*held, "held"), QString::number(LockWaitSeconds))
              : QStringLiteral("The spell library at %1 is in use: another import%2 held it for "
                               "%3 seconds, and nothing was changed. Try again when it has "
                               "finished.")
-                   .arg(m_where, heldBy.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(heldBy))
-                   .arg(LockWaitSeconds));
+                   .arg(m_where, heldBy.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(heldBy),
+                        QString::number(LockWaitSeconds)));
 }
 
 void PgConnection::BeginRead() {

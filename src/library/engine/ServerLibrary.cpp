@@ -90,8 +90,7 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
                           .arg(db->Where())
                     : QStringLiteral("The database at %1 holds only part of a spell library "
                                      "(%2 of its five tables). It was left unchanged.")
-                          .arg(db->Where())
-                          .arg(tables.size()));
+                          .arg(db->Where(), QString::number(tables.size())));
         }
         for (const TableState& table : states) {
             if (table.numbered) continue;

@@ -82,9 +82,8 @@ QString LibraryExportCommand::Run(QWidget* parent, FileSaveDialog& dialog,
     const QString name = QFileInfo(path).fileName();
     if (book) {
         return QStringLiteral("Wrote spellbook \"%1\" with %2 spells to %3")
-            .arg(bookName)
-            .arg(selection.spells.size())
-            .arg(name);
+            .arg(bookName, QString::number(selection.spells.size()), name);
     }
-    return QStringLiteral("Wrote %1 spells to %2").arg(selection.spells.size()).arg(name);
+    return QStringLiteral("Wrote %1 spells to %2")
+        .arg(QString::number(selection.spells.size()), name);
 }

@@ -50,8 +50,6 @@ bool CardPrinting::Print(QWidget* parent, PrintDialog& dialog, const TW_SpellCol
     const CardsPrinted printed =
         SpellCards::Paint(spells, printer, OptionsFor(printer, dialog.Choice()));
     tell(QStringLiteral("%1 spell cards of %2 spells printed to %3")
-             .arg(printed.cards)
-             .arg(spells.size())
-             .arg(target));
+             .arg(QString::number(printed.cards), QString::number(spells.size()), target));
     return true;
 }

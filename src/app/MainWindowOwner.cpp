@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/MainWindow.h"
+#include "app/MainWindowOwner.h"
 
 #include "app/Declarations.h"
 #include "ui/about/Frm_About.h"
@@ -13,7 +13,7 @@ QPointer<Frm_Main> s_window;
 
 }  // namespace
 
-Frm_Main& MainWindow::Instance() {
+Frm_Main& MainWindowOwner::Instance() {
     if (s_window.isNull()) {
         // Known before it loads, so that a call arriving while the load waits
         // on a message box finds this window instead of making a second one.
@@ -28,9 +28,9 @@ Frm_Main& MainWindow::Instance() {
     return *s_window;
 }
 
-Frm_Main* MainWindow::Existing() { return s_window.data(); }
+Frm_Main* MainWindowOwner::Existing() { return s_window.data(); }
 
-void MainWindow::Release() {
+void MainWindowOwner::Release() {
     Frm_Main* window = s_window.data();
     s_window = nullptr;
     delete window;

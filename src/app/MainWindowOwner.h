@@ -3,11 +3,11 @@
 
 class Frm_Main;
 
-// The program's one main window, over the program's shown file. Referring to it
-// when it does not exist creates and loads it (opening Command_File) without
-// showing it; once it is unloaded, the next reference makes a new one. Its
-// About request opens the About box.
-class MainWindow {
+// Holds the program's one main window, over the program's shown file.
+// Referring to it when it does not exist creates and loads it (opening
+// Command_File) without showing it; once it is unloaded, the next reference
+// makes a new one. Its About request opens the About box.
+class MainWindowOwner {
 public:
     static Frm_Main& Instance();
     // The window if one exists; never creates one.

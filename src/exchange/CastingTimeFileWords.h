@@ -9,7 +9,7 @@
 // The six casting-time unit words of exchange files, in the order the reader
 // tries them. Hours are written "Hours(s)", with the extra s. The reader, the
 // writer and the window's unit list all take the words from here.
-namespace CastingTimeUnits {
+namespace CastingTimeFileWords {
 
 inline constexpr std::array<const char*, 6> Words = {"Segment(s)", "Round(s)", "Turn(s)",
                                                      "Hours(s)",   "Day(s)",   "Special"};
@@ -29,4 +29,4 @@ inline bool IsWord(QStringView text) {
     return false;
 }
 
-}  // namespace CastingTimeUnits
+}  // namespace CastingTimeFileWords
