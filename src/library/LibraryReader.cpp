@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/LibraryReader.h"
 
+#include "library/EngineFailuresAsErrors.h"
 #include "library/NearestNames.h"
 #include "library/engine/CaseBlindCollation.h"
 #include "library/engine/DbConnection.h"
@@ -8,7 +9,6 @@
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LookupIndex.h"
-#include "model/FailureDescription.h"
 #include "model/TW_Error.h"
 
 #include <QHash>
@@ -45,15 +45,6 @@ static_assert(SpellColumns == TW_Spell::FieldCount);
 // takes at most 999.
 constexpr qsizetype KeysPerStatement = 100;
 constexpr qsizetype MostKeys = 1000;
-
-template <class Read>
-auto EngineFailuresAsErrors(Read&& read) {
-    try {
-        return read();
-    } catch (const DbError& e) {
-        throw TW_Error(e.Code(), QStringLiteral("TW_Library"), FailureDescription(e));
-    }
-}
 
 // One state of the library for the reads in a scope: the spells and their
 // schools, or the spellbooks and their lists, come from the same moment.
@@ -338,7 +329,7 @@ bool SpellFilter::Matches(const TW_Spell& spell) const {
 }
 
 LibraryReader::LibraryReader(const LibrarySettings& settings)
-    : m_db(LibraryEngine::Open(settings)) {}
+    : m_db(EngineFailuresAsErrors([&settings] { return LibraryEngine::Open(settings); })) {}
 
 LibraryReader::~LibraryReader() = default;
 
