@@ -6,7 +6,6 @@
 #include "cli/ExchangeCommands.h"
 #include "cli/ExchangeFile.h"
 #include "cli/ReadbackCommands.h"
-#include "model/TW_Error.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,15 +29,10 @@ int Cards(const LibrarySettings& settings, const Options& options, CardsModule& 
         }
         spells = std::move(exchange.file.spells);
     } else {
-        try {
-            LibraryReader reader(settings);
-            QStringList header;
-            spells = ReadbackCommands::SelectSpells(reader, options.spellbook, options.filter,
-                                                    options.skipMissing, header, skipped);
-        } catch (const TW_Error& e) {
-            err << "tw-library: " << e.Description() << Qt::endl;
-            return 1;
-        }
+        LibraryReader reader(settings);
+        QStringList header;
+        spells = ReadbackCommands::SelectSpells(reader, options.spellbook, options.filter,
+                                                options.skipMissing, header, skipped);
     }
     // A printer is sent a PDF made for it, which goes once CUPS has its copy.
     QTemporaryDir spool;
@@ -50,12 +44,7 @@ int Cards(const LibrarySettings& settings, const Options& options, CardsModule& 
             << Qt::endl;
         return 1;
     }
-    QString problem;
-    CardsPrinted printed;
-    if (!module.Print(spells, pdf, options.cards, printed, problem)) {
-        err << "tw-library: " << problem << Qt::endl;
-        return 1;
-    }
+    const CardsPrinted printed = module.Print(spells, pdf, options.cards);
     const int pages = printed.pages;
     const QString onPages =
         QStringLiteral(" on %1 %2").arg(pages).arg(pages == 1 ? "page" : "pages");
@@ -63,21 +52,16 @@ int Cards(const LibrarySettings& settings, const Options& options, CardsModule& 
         out << "Wrote " << printed.cards << " cards of " << spells.size() << " spells" << onPages
             << " to " << QDir::toNativeSeparators(options.output) << '\n';
     } else {
-        QString job;
-        try {
-            // Backs are laid out for the edge asked for; the printer is told
-            // to turn the sheet on that edge, where it can print both sides.
-            QStringList lpOptions;
-            if (options.cards.backs) {
-                lpOptions << (options.cards.duplex == CardOptions::Duplex::ShortEdge
-                                  ? QStringLiteral("sides=two-sided-short-edge")
-                                  : QStringLiteral("sides=two-sided-long-edge"));
-            }
-            job = CupsQueue(options.printer).Submit(pdf, QStringLiteral("Spell cards"), lpOptions);
-        } catch (const TW_Error& e) {
-            err << "tw-library: " << e.Description() << Qt::endl;
-            return 1;
+        // Backs are laid out for the edge asked for; the printer is told to
+        // turn the sheet on that edge, where it can print both sides.
+        QStringList lpOptions;
+        if (options.cards.backs) {
+            lpOptions << (options.cards.duplex == CardOptions::Duplex::ShortEdge
+                              ? QStringLiteral("sides=two-sided-short-edge")
+                              : QStringLiteral("sides=two-sided-long-edge"));
         }
+        const QString job =
+            CupsQueue(options.printer).Submit(pdf, QStringLiteral("Spell cards"), lpOptions);
         out << "Sent " << printed.cards << " cards of " << spells.size() << " spells" << onPages
             << " to printer " << options.printer << " as job " << job << '\n';
     }

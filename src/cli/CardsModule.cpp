@@ -4,10 +4,22 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <new>
+
 // The module's function of that name, typed as the entry points declare it: a
 // name they do not declare does not compile.
 #define TW_RESOLVE(library, function) \
     reinterpret_cast<decltype(&function)>((library).resolve(#function))
+
+namespace {
+
+// What failed inside the module, raised on this side of it.
+[[noreturn]] void Raise(const std::optional<TW_Error>& failure) {
+    if (failure) throw *failure;
+    throw std::bad_alloc();
+}
+
+}  // namespace
 
 bool CardsModule::Load(QString& problem) {
     // Found from the program's own place, in the build tree and when installed;
@@ -30,12 +42,21 @@ bool CardsModule::Load(QString& problem) {
 }
 
 QCoreApplication* CardsModule::Application(int& argc, char** argv) {
-    return m_application(argc, argv);
+    std::optional<TW_Error> failure;
+    QCoreApplication* app = m_application(argc, argv, failure);
+    if (app == nullptr) Raise(failure);
+    return app;
 }
 
-bool CardsModule::Print(const TW_SpellCollection& spells, const QString& path,
-                        const CardOptions& options, CardsPrinted& printed, QString& error) {
-    return m_print(spells, path, options, printed, error);
+CardsPrinted CardsModule::Print(const TW_SpellCollection& spells, const QString& path,
+                                const CardOptions& options) {
+    CardsPrinted printed;
+    std::optional<TW_Error> failure;
+    if (!m_print(spells, path, options, printed, failure)) Raise(failure);
+    return printed;
 }
 
-void CardsModule::ReportWorkTo(const WorkReport::Listener& listener) { m_reportWork(listener); }
+void CardsModule::ReportWorkTo(const WorkReport::Listener& listener) {
+    std::optional<TW_Error> failure;
+    if (!m_reportWork(listener, failure)) Raise(failure);
+}

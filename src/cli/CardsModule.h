@@ -15,12 +15,14 @@ class CardsModule {
 public:
     // Loads the module installed with the program; false with the reason.
     bool Load(QString& problem);
+    // The module's calls raise here what failed inside the module, as
+    // TW_Error (std::bad_alloc when memory ran out even for that).
+
     // The application object the cards need (a QGuiApplication, offscreen).
     QCoreApplication* Application(int& argc, char** argv);
-    // Writes the cards to the PDF at path: true with what was printed, or
-    // false with the reason.
-    bool Print(const TW_SpellCollection& spells, const QString& path, const CardOptions& options,
-               CardsPrinted& printed, QString& error);
+    // Writes the cards to the PDF at path and returns what was printed.
+    CardsPrinted Print(const TW_SpellCollection& spells, const QString& path,
+                       const CardOptions& options);
     // Where the printing reports its progress (see twCardsReportWork).
     void ReportWorkTo(const WorkReport::Listener& listener);
 

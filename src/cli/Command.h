@@ -22,7 +22,8 @@ struct Usage {
 };
 
 // A command: its name, what it takes, how --help shows it and what runs it.
-// The handler is called only once the options and the FILE count are right.
+// The handler is called only once the options and the FILE count are right;
+// what it throws ends in RunCommand, as a line on stderr and exit status 1.
 struct Command {
     const char* name;
     FileCount files;

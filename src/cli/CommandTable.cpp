@@ -167,9 +167,7 @@ int RunImport(const Invocation& call) {
     return LibraryCommands::Import(call.settings, files, options, call.out, call.err);
 }
 
-int RunSchools(const Invocation& call) {
-    return LibraryCommands::Schools(call.settings, call.out, call.err);
-}
+int RunSchools(const Invocation& call) { return LibraryCommands::Schools(call.settings, call.out); }
 
 int RunCopy(const Invocation& call) {
     if (!call.line.IsSet(From) || !call.line.IsSet(To)) {
@@ -178,7 +176,7 @@ int RunCopy(const Invocation& call) {
     const QString base = QDir::currentPath();
     return CopyCommand::Copy(call.settings, LibrarySettings::Resolve(call.line.Value(From), base),
                              LibrarySettings::Resolve(call.line.Value(To), base),
-                             call.line.IsSet(Merge), call.out, call.err);
+                             call.line.IsSet(Merge), call.out);
 }
 
 int RunConfig(const Invocation& call) {
@@ -220,7 +218,7 @@ int RunSpellbooks(const Invocation& call) {
     if (!format) {
         return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
     }
-    return ReadbackCommands::Spellbooks(call.settings, *format, call.out, call.err);
+    return ReadbackCommands::Spellbooks(call.settings, *format, call.out);
 }
 
 int RunExport(const Invocation& call) {
@@ -298,7 +296,7 @@ int RunGrant(const Invocation& call) {
         return call.Refuse(*misuse);
     return RightsCommand::Grant(call.settings, role,
                                 write ? ServerRights::Access::Write : ServerRights::Access::Read,
-                                call.out, call.err);
+                                call.out);
 }
 
 int RunRevoke(const Invocation& call) {
@@ -306,12 +304,10 @@ int RunRevoke(const Invocation& call) {
     if (role.isEmpty()) return call.Refuse(QStringLiteral("a ROLE has a name"));
     if (const std::optional<QString> misuse = RightsCommand::FileMisuse(call.settings, "revoke"))
         return call.Refuse(*misuse);
-    return RightsCommand::Revoke(call.settings, role, call.out, call.err);
+    return RightsCommand::Revoke(call.settings, role, call.out);
 }
 
-int RunUpgrade(const Invocation& call) {
-    return UpgradeCommand::Upgrade(call.settings, call.out, call.err);
-}
+int RunUpgrade(const Invocation& call) { return UpgradeCommand::Upgrade(call.settings, call.out); }
 
 // In the order --help lists them. The options a command takes are checked in
 // the order the table first names them, so the first command's are reported

@@ -4,26 +4,19 @@
 #include "cli/TerminalText.h"
 #include "library/LibraryCopy.h"
 #include "library/engine/LibraryEngine.h"
-#include "model/ErrorConversion.h"
 
 #include <QTextStream>
 
 namespace CopyCommand {
 
 int Copy(const LibrarySettings& settings, const QString& from, const QString& to, bool merge,
-         QTextStream& out, QTextStream& err) {
+         QTextStream& out) {
     LibrarySettings source = settings;
     source.path = from;
     LibrarySettings target = settings;
     target.path = to;
-    LibraryCopy::Counts counts;
-    try {
-        LibraryCopy copying(source, target);
-        counts = merge ? copying.Merge() : copying.Copy();
-    } catch (const std::exception& e) {
-        err << "tw-library: " << TerminalText::Escape(ProgramError(e).Description()) << Qt::endl;
-        return 1;
-    }
+    LibraryCopy copying(source, target);
+    const LibraryCopy::Counts counts = merge ? copying.Merge() : copying.Copy();
     const QString shownFrom = TerminalText::Escape(LibraryEngine::Shown(from));
     const QString shownTo = TerminalText::Escape(LibraryEngine::Shown(to));
     if (merge) {

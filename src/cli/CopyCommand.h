@@ -11,8 +11,8 @@ namespace CopyCommand {
 // Copies the library at from into the one at to (both already resolved, keyed
 // with the settings' password when they are files): an exact copy into a
 // library without spells or spellbooks, or with merge an import by the usual
-// rules. One summary line; 0, or 1 with a message on err.
+// rules. One summary line; 0. Throws TW_Error.
 int Copy(const LibrarySettings& settings, const QString& from, const QString& to, bool merge,
-         QTextStream& out, QTextStream& err);
+         QTextStream& out);
 
 }  // namespace CopyCommand

@@ -8,7 +8,6 @@
 #include "library/TW_Library.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
-#include "model/ErrorConversion.h"
 #include "model/TrimBlanks.h"
 
 #include <QDir>
@@ -57,12 +56,7 @@ int Create(const LibrarySettings& settings, const QString& schoolsFile, QTextStr
             return 1;
         }
     }
-    try {
-        LibraryEngine::Create(settings, schools);
-    } catch (const std::exception& e) {
-        err << "tw-library: " << ProgramError(e).Description() << Qt::endl;
-        return 1;
-    }
+    LibraryEngine::Create(settings, schools);
     out << "Created the spell library " << TerminalText::Escape(LibraryEngine::Shown(settings.path))
         << " with " << schools.size() << " schools" << Qt::endl;
     return 0;
@@ -71,10 +65,7 @@ int Create(const LibrarySettings& settings, const QString& schoolsFile, QTextStr
 int Import(const LibrarySettings& settings, const QStringList& files, const ImportOptions& options,
            QTextStream& out, QTextStream& err) {
     TW_Library library(settings);
-    if (const auto& failure = library.ConnectionFailure()) {
-        err << "tw-library: " << TerminalText::Escape(failure->Description()) << Qt::endl;
-        return 1;
-    }
+    if (const auto& failure = library.ConnectionFailure()) throw *failure;
     int status = 0;
     for (const QString& file : files) {
         ExchangeFile exchange;
@@ -121,20 +112,12 @@ int Import(const LibrarySettings& settings, const QStringList& files, const Impo
     return status;
 }
 
-int Schools(const LibrarySettings& settings, QTextStream& out, QTextStream& err) {
+int Schools(const LibrarySettings& settings, QTextStream& out) {
     TW_Library library(settings);
-    if (const auto& failure = library.ConnectionFailure()) {
-        err << "tw-library: " << failure->Description() << Qt::endl;
-        return 1;
-    }
-    try {
-        for (const QString& school : library.Fetch_Schools_List())
-            out << TerminalText::Escape(school) << '\n';
-        out.flush();
-    } catch (const std::exception& e) {
-        err << "tw-library: " << ProgramError(e).Description() << Qt::endl;
-        return 1;
-    }
+    if (const auto& failure = library.ConnectionFailure()) throw *failure;
+    for (const QString& school : library.Fetch_Schools_List())
+        out << TerminalText::Escape(school) << '\n';
+    out.flush();
     return 0;
 }
 

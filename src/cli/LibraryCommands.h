@@ -25,6 +25,6 @@ int Create(const LibrarySettings& settings, const QString& schoolsFile, QTextStr
 int Import(const LibrarySettings& settings, const QStringList& files, const ImportOptions& options,
            QTextStream& out, QTextStream& err);
 // The library's schools, one a line.
-int Schools(const LibrarySettings& settings, QTextStream& out, QTextStream& err);
+int Schools(const LibrarySettings& settings, QTextStream& out);
 
 }  // namespace LibraryCommands

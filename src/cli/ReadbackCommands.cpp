@@ -51,11 +51,6 @@ QString OneLine(QString text) {
     return TerminalText::Escape(text);
 }
 
-int Failed(QTextStream& err, const TW_Error& e) {
-    err << "tw-library: " << TerminalText::Escape(e.Description()) << Qt::endl;
-    return 1;
-}
-
 }  // namespace
 
 namespace ReadbackCommands {
@@ -64,12 +59,10 @@ int Spells(const LibrarySettings& settings, const std::optional<QString>& spellb
            const SpellFilter& filter, Format format, QTextStream& out, QTextStream& err) {
     TW_SpellCollection found;
     QStringList skipped;
-    try {
+    {
         LibraryReader reader(settings);
         QStringList header;
         found = SelectSpells(reader, spellbook, filter, true, header, skipped);
-    } catch (const TW_Error& e) {
-        return Failed(err, e);
     }
     if (format == Format::Json) {
         QJsonArray array;
@@ -99,14 +92,8 @@ int Spells(const LibrarySettings& settings, const std::optional<QString>& spellb
     return 0;
 }
 
-int Spellbooks(const LibrarySettings& settings, Format format, QTextStream& out, QTextStream& err) {
-    std::vector<StoredSpellbook> books;
-    try {
-        LibraryReader reader(settings);
-        books = reader.Spellbooks();
-    } catch (const TW_Error& e) {
-        return Failed(err, e);
-    }
+int Spellbooks(const LibrarySettings& settings, Format format, QTextStream& out) {
+    const std::vector<StoredSpellbook> books = LibraryReader(settings).Spellbooks();
     if (format == Format::Json) {
         QJsonArray array;
         for (const StoredSpellbook& book : books) {
@@ -164,11 +151,9 @@ int ExportFile(const LibrarySettings& settings, const ExportOptions& options, QT
             options.spellbook ? writer.SpellbookFile(header, spells) : writer.SpellFile(spells);
         ExchangeWriter::Save(options.output, bytes);
     } catch (const TW_Error& e) {
-        err << "tw-library: " << TerminalText::Escape(e.Description());
-        if (e.Source() == u"Export" && e.Number() == TW_Error::InvalidPropertyValue) {
-            err << " Nothing was written; --lossy writes a stated replacement.";
-        }
-        err << Qt::endl;
+        if (e.Refused() != TW_Error::Refusal::LossyText) throw;
+        err << "tw-library: " << TerminalText::Escape(e.Description())
+            << " Nothing was written; --lossy writes a stated replacement." << Qt::endl;
         return 1;
     }
     out << "Wrote " << spells.size() << " spells";

@@ -21,7 +21,7 @@ enum class Format { Text, Json, Csv };
 int Spells(const LibrarySettings& settings, const std::optional<QString>& spellbook,
            const SpellFilter& filter, Format format, QTextStream& out, QTextStream& err);
 // Every stored spellbook with its header and list (Text or Json).
-int Spellbooks(const LibrarySettings& settings, Format format, QTextStream& out, QTextStream& err);
+int Spellbooks(const LibrarySettings& settings, Format format, QTextStream& out);
 
 struct ExportOptions {
     SpellFilter filter;

@@ -5,7 +5,6 @@
 #include "library/engine/DbConnection.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/ServerAddress.h"
-#include "model/ErrorConversion.h"
 
 #include <QTextStream>
 
@@ -20,11 +19,6 @@ QString Rights(ServerRights::Access access) {
 QString Who(const QString& role) {
     return ServerRights::IsPublic(role) ? QStringLiteral("every login (PUBLIC)")
                                         : u'"' + TerminalText::Escape(role) + u'"';
-}
-
-int Failed(const std::exception& e, QTextStream& err) {
-    err << "tw-library: " << TerminalText::Escape(ProgramError(e).Description()) << Qt::endl;
-    return 1;
 }
 
 QString Shown(const LibrarySettings& settings) {
@@ -44,27 +38,16 @@ std::optional<QString> FileMisuse(const LibrarySettings& settings, const char* c
 }
 
 int Grant(const LibrarySettings& settings, const QString& role, ServerRights::Access access,
-          QTextStream& out, QTextStream& err) {
-    try {
-        const std::unique_ptr<DbConnection> db = LibraryEngine::Open(settings);
-        ServerRights::Grant(*db, role, access);
-    } catch (const std::exception& e) {
-        return Failed(e, err);
-    }
+          QTextStream& out) {
+    ServerRights::Grant(*LibraryEngine::Open(settings), role, access);
     out << "Granted " << Rights(access) << " of the spell library at " << Shown(settings) << " to "
         << Who(role) << Qt::endl;
     return 0;
 }
 
-int Revoke(const LibrarySettings& settings, const QString& role, QTextStream& out,
-           QTextStream& err) {
-    std::optional<ServerRights::Access> left;
-    try {
-        const std::unique_ptr<DbConnection> db = LibraryEngine::Open(settings);
-        left = ServerRights::Revoke(*db, role);
-    } catch (const std::exception& e) {
-        return Failed(e, err);
-    }
+int Revoke(const LibrarySettings& settings, const QString& role, QTextStream& out) {
+    const std::optional<ServerRights::Access> left =
+        ServerRights::Revoke(*LibraryEngine::Open(settings), role);
     out << "Revoked reading and importing of the spell library at " << Shown(settings) << " from "
         << Who(role);
     if (left) {

@@ -17,12 +17,12 @@ namespace RightsCommand {
 // Why command cannot run on the library the settings name: a library file has
 // no logins. Nothing for a library on a server.
 std::optional<QString> FileMisuse(const LibrarySettings& settings, const char* command);
-// Gives role what access needs; one summary line. 0, or 1 with a message on err.
+// Gives role what access needs; one summary line. 0; throws what the library
+// refuses.
 int Grant(const LibrarySettings& settings, const QString& role, ServerRights::Access access,
-          QTextStream& out, QTextStream& err);
+          QTextStream& out);
 // Takes reading and importing away from role; the summary says what it may
-// still do through another role. 0, or 1 with a message on err.
-int Revoke(const LibrarySettings& settings, const QString& role, QTextStream& out,
-           QTextStream& err);
+// still do through another role. 0; throws what the library refuses.
+int Revoke(const LibrarySettings& settings, const QString& role, QTextStream& out);
 
 }  // namespace RightsCommand

@@ -5,7 +5,6 @@
 #include "exchange/SpellTexts.h"
 #include "library/LibraryReader.h"
 #include "library/NearestNames.h"
-#include "model/TW_Error.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
@@ -68,7 +67,7 @@ int Spell(const LibrarySettings& settings, const QString& name, int columns, QTe
           QTextStream& err) {
     TW_SpellRef spell;
     QStringList spellbooks;
-    try {
+    {
         LibraryReader reader(settings);
         QStringList missing;
         const TW_SpellCollection found = reader.SpellsNamed({name}, missing);
@@ -84,9 +83,6 @@ int Spell(const LibrarySettings& settings, const QString& name, int columns, QTe
         }
         spell = found.front();
         spellbooks = reader.SpellbooksListing(spell->Fetch_Spell_Name());
-    } catch (const TW_Error& e) {
-        err << "tw-library: " << TerminalText::Escape(e.Description()) << Qt::endl;
-        return 1;
     }
     out << TerminalText::Escape(spell->Fetch_Spell_Name()) << '\n';
     WriteField(out, QStringLiteral("Level"), spell->Fetch_Spell_Level(), columns);

@@ -5,22 +5,18 @@
 #include "library/engine/DbConnection.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryVersion.h"
-#include "model/ErrorConversion.h"
 
 #include <QTextStream>
 
 namespace UpgradeCommand {
 
-int Upgrade(const LibrarySettings& settings, QTextStream& out, QTextStream& err) {
+int Upgrade(const LibrarySettings& settings, QTextStream& out) {
     int before = 0;
     QString named;
-    try {
+    {
         const std::unique_ptr<DbConnection> db = LibraryEngine::Open(settings);
         named = TerminalText::Escape(LibraryVersion::Named(*db));
         before = LibraryVersion::Upgrade(*db);
-    } catch (const std::exception& e) {
-        err << "tw-library: " << TerminalText::Escape(ProgramError(e).Description()) << Qt::endl;
-        return 1;
     }
     if (before == LibraryVersion::Current) {
         out << "The spell library " << named << " is at version " << before << " already"

@@ -8,8 +8,8 @@ class QTextStream;
 // `upgrade`: the library's owner brings it up to the version of this program.
 namespace UpgradeCommand {
 
-// One line saying what was stored, or that nothing was needed. 0, or 1 with a
-// message on err.
-int Upgrade(const LibrarySettings& settings, QTextStream& out, QTextStream& err);
+// One line saying what was stored, or that nothing was needed. 0; throws what
+// the library refuses.
+int Upgrade(const LibrarySettings& settings, QTextStream& out);
 
 }  // namespace UpgradeCommand

@@ -3,6 +3,7 @@
 // without the window.
 #include "cli/CardsModule.h"
 #include "cli/CommandLine.h"
+#include "cli/RunCommand.h"
 #include "cli/TerminalProgress.h"
 #include "model/Version.h"
 
@@ -20,26 +21,28 @@ int main(int argc, char* argv[]) {
     // Long work draws its progress on stderr only where a person watches it.
     TerminalProgress progress(err, TerminalProgress::StderrIsTerminal());
 
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-    CommandLine line(arguments);
+    return RunCommand(err, [&] {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+        CommandLine line(arguments);
 
-    // Only the cards command needs Qt Gui; it comes with the module that prints
-    // them, which the other commands never load.
-    CardsModule cardsModule;
-    std::unique_ptr<QCoreApplication> app;
-    if (const Command* command = line.Chosen(); command != nullptr && command->printsCards) {
-        QString problem;
-        if (!cardsModule.Load(problem)) {
-            err << "tw-library: cannot print cards: " << problem << Qt::endl;
-            return 1;
+        // Only the cards command needs Qt Gui; it comes with the module that
+        // prints them, which the other commands never load.
+        CardsModule cardsModule;
+        std::unique_ptr<QCoreApplication> app;
+        if (const Command* command = line.Chosen(); command != nullptr && command->printsCards) {
+            QString problem;
+            if (!cardsModule.Load(problem)) {
+                err << "tw-library: cannot print cards: " << problem << Qt::endl;
+                return 1;
+            }
+            cardsModule.ReportWorkTo(progress.Listener());
+            app.reset(cardsModule.Application(argc, argv));
+        } else {
+            app = std::make_unique<QCoreApplication>(argc, argv);
         }
-        cardsModule.ReportWorkTo(progress.Listener());
-        app.reset(cardsModule.Application(argc, argv));
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    QCoreApplication::setApplicationName(QStringLiteral("tw-library"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
-    return line.Run(*app, cardsModule, out, err);
+        QCoreApplication::setApplicationName(QStringLiteral("tw-library"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
+        return line.Run(*app, cardsModule, out, err);
+    });
 }

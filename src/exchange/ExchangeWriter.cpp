@@ -50,7 +50,7 @@ int Encode(char16_t c) {
 void ExchangeWriter::Problem(const QString& field, const char* refusal, const char* replacement) {
     if (m_mode == Mode::Refuse) {
         throw TW_Error(
-            TW_Error::InvalidPropertyValue, QStringLiteral("Export"),
+            TW_Error::Refusal::LossyText, TW_Error::InvalidPropertyValue, QStringLiteral("Export"),
             QStringLiteral("%1, field %2: %3.").arg(m_owner, field, QString::fromUtf8(refusal)));
     }
     const QString what = QString::fromUtf8(replacement);

@@ -47,8 +47,8 @@ void ImportTransaction::RequireNoStoredCode(DbConnection& db) {
                        "to import into this library.")
             .arg(named.size() == 1 ? QStringLiteral("the trigger") : QStringLiteral("the triggers"),
                  named.join(QStringLiteral(", ")),
-                 named.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
-                 db.AdminTool()));
+                 named.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"), db.AdminTool()),
+        TW_Error::Scale::Engine);
 }
 
 int ImportTransaction::Run(Step step) {

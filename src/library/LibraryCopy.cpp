@@ -91,7 +91,7 @@ TW_Error AsError(const std::exception& e, const QString& doing, const QString& a
     const TW_Error error = ProgramError(e, {.engineCode = true});
     QString text = doing + QStringLiteral(": ") + Sentence(error.Description());
     if (!after.isEmpty()) text += u' ' + after;
-    return TW_Error(error.Number(), Source, text);
+    return TW_Error(error.Number(), Source, text, error.NumberScale());
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ LibraryCopy::Counts LibraryCopy::Copy() {
         const int spellbooks =
             CountRows(db, LibrarySchema::BookHeaders) + CountRows(db, LibrarySchema::BookLists);
         if (spells > 0 || spellbooks > 0) {
-            throw TW_Error(TW_Error::PathFileAccess, Source,
+            throw TW_Error(TW_Error::Refusal::TargetNotEmpty, TW_Error::PathFileAccess, Source,
                            QStringLiteral("The spell library ") + to +
                                QStringLiteral(" already holds spells or spellbooks; a copy goes "
                                               "only into a library that holds none. Nothing was "
@@ -151,7 +151,7 @@ LibraryCopy::Counts LibraryCopy::Copy() {
         }
         transaction.Commit();
     } catch (const TW_Error& e) {
-        if (e.Source() == Source) throw;
+        if (e.Refused() == TW_Error::Refusal::TargetNotEmpty) throw;
         throw AsError(e, copying, QStringLiteral("It was left as it was."));
     } catch (const std::exception& e) {
         throw AsError(e, copying, QStringLiteral("It was left as it was."));

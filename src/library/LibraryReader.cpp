@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/LibraryReader.h"
 
+#include "library/EngineFailuresAsErrors.h"
 #include "library/NearestNames.h"
 #include "library/engine/CaseBlindCollation.h"
 #include "library/engine/DbConnection.h"
@@ -9,7 +10,6 @@
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/LookupIndex.h"
-#include "model/FailureDescription.h"
 #include "model/SpellbookHeader.h"
 #include "model/TW_Error.h"
 
@@ -48,15 +48,6 @@ constexpr int SpellColumns = TW_Spell::FieldCount;
 // takes at most 999.
 constexpr qsizetype KeysPerStatement = 100;
 constexpr qsizetype MostKeys = 1000;
-
-template <class Read>
-auto EngineFailuresAsErrors(Read&& read) {
-    try {
-        return read();
-    } catch (const DbError& e) {
-        throw TW_Error(e.Code(), QStringLiteral("TW_Library"), FailureDescription(e));
-    }
-}
 
 // One state of the library for the reads in a scope: the spells and their
 // schools, or the spellbooks and their lists, come from the same moment.
@@ -294,7 +285,7 @@ bool SpellFilter::Matches(const TW_Spell& spell) const {
 }
 
 LibraryReader::LibraryReader(const LibrarySettings& settings)
-    : m_db(LibraryEngine::Open(settings)) {}
+    : m_db(EngineFailuresAsErrors([&settings] { return LibraryEngine::Open(settings); })) {}
 
 LibraryReader::~LibraryReader() = default;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/MissingLibrary.h"
 
+#include "library/EngineFailuresAsErrors.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
 #include "library/engine/ServerAddress.h"
@@ -13,5 +14,6 @@ bool MissingLibrary::Is(const LibrarySettings& settings) {
 }
 
 void MissingLibrary::Create(const LibrarySettings& settings) {
-    LibraryEngine::Create(settings, LibraryFile::StandardSchools());
+    EngineFailuresAsErrors(
+        [&settings] { LibraryEngine::Create(settings, LibraryFile::StandardSchools()); });
 }

@@ -3,6 +3,7 @@
 
 #include "exchange/ListView.h"
 #include "library/Database.h"
+#include "library/EngineFailuresAsErrors.h"
 #include "library/ImportTransaction.h"
 #include "library/Recordset.h"
 #include "library/SpellEditorView.h"
@@ -54,16 +55,6 @@ const Lookup Sql_Spellbook_Details{LookupIndex::BookHeader, QStringLiteral("rowi
 
 // What an import step did; the counts are taken from the steps that were kept.
 enum Outcome : int { NotASpell, Added, Overwritten, LeftAlone, SpellbookWritten };
-
-// The public operations raise TW_Error only; an engine failure keeps its code.
-template <class Operation>
-auto EngineFailuresAsErrors(Operation&& operation) {
-    try {
-        return operation();
-    } catch (const std::exception& e) {
-        throw ProgramError(e, {.engineCode = true});
-    }
-}
 
 TW_List SchoolsOf(const TW_Spell& spell) {
     TW_List schools = spell.Fetch_Spell_Schools_Collection();

@@ -6,17 +6,16 @@
 #include "model/TrimBlanks.h"
 
 TW_Error ProgramError(const std::exception& failure, const ErrorConversion& rule) {
-    const auto* error = dynamic_cast<const TW_Error*>(&failure);
     const auto* engine = dynamic_cast<const EngineFailure*>(&failure);
-    std::int32_t number = TW_Error::ObjectError;
-    if (error) {
-        number = error->Number();
-    } else if (engine && rule.engineCode) {
-        number = engine->Code();
+    const std::optional<TW_Error> told = engine ? engine->AsTold() : std::nullopt;
+    if (const auto* error = told ? &*told : dynamic_cast<const TW_Error*>(&failure)) {
+        return rule.trimmed ? error->WithDescription(TrimBlanks(error->Description())) : *error;
     }
+    const bool keepCode = engine && rule.engineCode;
     const QString description = FailureDescription(failure);
-    return TW_Error(number, error ? error->Source() : rule.source,
-                    rule.trimmed ? TrimBlanks(description) : description);
+    return TW_Error(keepCode ? engine->Code() : TW_Error::ObjectError, rule.source,
+                    rule.trimmed ? TrimBlanks(description) : description,
+                    keepCode ? TW_Error::Scale::Engine : TW_Error::Scale::Program);
 }
 
 TW_Error ProgramError(const std::exception_ptr& failure, const ErrorConversion& rule) {

@@ -27,11 +27,38 @@ public:
     static constexpr std::int32_t InvalidPropertyValue = 380;
     static constexpr std::int32_t CancelError = 32755;
 
-    TW_Error(std::int32_t number, QString source, QString description);
+    // Whose count the number is on. A database engine's code kept as the
+    // number (a script relies on it) can equal one of the program's: an
+    // engine's 13 is a full database, the program's a type mismatch.
+    enum class Scale { Program, Engine };
+    // A refusal a caller answers in its own way, told by kind and never by
+    // the words or the source.
+    enum class Refusal {
+        None,
+        // The exchange writer meets a text it could only write changed.
+        LossyText,
+        // A copy meets a target library that holds spells or spellbooks.
+        TargetNotEmpty,
+    };
+
+    TW_Error(std::int32_t number, QString source, QString description,
+             Scale scale = Scale::Program);
+    // A refusal of the given kind, counted on the program's scale.
+    TW_Error(Refusal refusal, std::int32_t number, QString source, QString description);
 
     std::int32_t Number() const noexcept { return m_number; }
+    Scale NumberScale() const noexcept { return m_scale; }
+    // Whether this is the program's failure of that number; an engine code of
+    // the same value is not.
+    bool Is(std::int32_t programNumber) const noexcept {
+        return m_scale == Scale::Program && m_number == programNumber;
+    }
+    Refusal Refused() const noexcept { return m_refusal; }
     const QString& Source() const noexcept { return m_source; }
     const QString& Description() const noexcept { return m_description; }
+
+    // The same failure, its number, source and kind kept, in other words.
+    TW_Error WithDescription(QString description) const;
 
     // "Source: Description", the form used on stderr and in D-Bus replies.
     QString Message() const;
@@ -39,6 +66,8 @@ public:
 
 private:
     std::int32_t m_number;
+    Scale m_scale = Scale::Program;
+    Refusal m_refusal = Refusal::None;
     QString m_source;
     QString m_description;
     std::string m_what;

@@ -2,9 +2,8 @@
 // The cards command's share of tw-library, loaded only for that command so
 // that the program's other commands never load Qt Gui.
 #include "print/CardsEntryPoints.h"
+#include "print/ModuleBoundary.h"
 #include "print/SpellCards.h"
-
-#include "model/TW_Error.h"
 
 #include <QGuiApplication>
 
@@ -12,21 +11,23 @@ extern "C" {
 
 // No display is needed to draw a PDF, so the cards are made the same way at a
 // desk and over ssh.
-QCoreApplication* twCardsApplication(int& argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(argc, argv);
+QCoreApplication* twCardsApplication(int& argc, char** argv, std::optional<TW_Error>& failure) {
+    QCoreApplication* app = nullptr;
+    RunWithinModule(
+        [&] {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            app = new QGuiApplication(argc, argv);
+        },
+        failure);
+    return app;
 }
 
-void twCardsReportWork(const WorkReport::Listener& listener) { WorkReport::SetListener(listener); }
+bool twCardsReportWork(const WorkReport::Listener& listener, std::optional<TW_Error>& failure) {
+    return RunWithinModule([&] { WorkReport::SetListener(listener); }, failure);
+}
 
 bool twCardsPrint(const TW_SpellCollection& spells, const QString& path, const CardOptions& options,
-                  CardsPrinted& printed, QString& error) {
-    try {
-        printed = SpellCards::Print(spells, path, options);
-        return true;
-    } catch (const TW_Error& e) {
-        error = e.Description();
-        return false;
-    }
+                  CardsPrinted& printed, std::optional<TW_Error>& failure) {
+    return RunWithinModule([&] { printed = SpellCards::Print(spells, path, options); }, failure);
 }
 }

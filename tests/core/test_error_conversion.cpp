@@ -2,6 +2,7 @@
 // The one conversion of a failure into the program's error, under the rules the
 // boundaries use: what each keeps of a TW_Error, of an engine failure and of
 // anything else.
+#include "library/EngineFailuresAsErrors.h"
 #include "library/engine/DbError.h"
 #include "model/ErrorConversion.h"
 
@@ -62,6 +63,19 @@ const ConversionCase Cases[] = {
      .number = DbError::NotADatabase,
      .source = QString(),
      .description = "The spell library is damaged (file is not a database)."},
+    {.title = "an engine layer's refusal keeps its number and words, whatever the rule",
+     .failure = std::make_exception_ptr(DbError::Refused(TW_Error::FileNotFound, Blanked)),
+     .rule = {.source = "ShowFile"},
+     .number = TW_Error::FileNotFound,
+     .source = "TW_Library",
+     .description = Blanked},
+    {.title = "an engine failure the engine layer told keeps its code and words",
+     .failure = std::make_exception_ptr(
+         DbError::Told(DbError::NotADatabase, "\"x.mdb\" is an empty file, not a spell library.")),
+     .rule = {.source = "ImportSpells", .trimmed = true},
+     .number = DbError::NotADatabase,
+     .source = "TW_Library",
+     .description = "\"x.mdb\" is an empty file, not a spell library."},
     {.title = "a failed allocation",
      .failure = std::make_exception_ptr(std::bad_alloc()),
      .rule = {.source = "AddItem", .engineCode = true},
@@ -96,6 +110,44 @@ TEST(ErrorConversion, EachRuleKeepsWhatItSays) {
         EXPECT_EQ(error.Source().toStdString(), c.source.toStdString());
         EXPECT_EQ(error.Description().toStdString(), c.description.toStdString());
     }
+}
+
+// An engine code kept as the number may equal one of the program's numbers,
+// which scripts see unchanged; the program still tells them apart.
+TEST(ErrorConversion, AnEngineCodeIsNotTheProgramsNumberOfTheSameValue) {
+    const TW_Error mismatch(TW_Error::TypeMismatch, QString(), "Type mismatch");
+    const TW_Error full = ProgramError(DbError(DbError::Full, "database or disk is full"),
+                                       {.source = "ImportSpells", .engineCode = true});
+    EXPECT_EQ(full.Number(), mismatch.Number());
+    EXPECT_TRUE(mismatch.Is(TW_Error::TypeMismatch));
+    EXPECT_FALSE(full.Is(TW_Error::TypeMismatch));
+
+    // The library's one conversion, and the words a caller puts around it, keep the scale.
+    try {
+        EngineFailuresAsErrors([]() -> int { throw DbError::Told(DbError::CannotOpen, "gone"); });
+        ADD_FAILURE() << "nothing was raised";
+    } catch (const TW_Error& cannotOpen) {
+        EXPECT_EQ(cannotOpen.Number(), TW_Error::OutOfStringSpace);
+        EXPECT_EQ(cannotOpen.Source().toStdString(), "TW_Library");
+        EXPECT_FALSE(cannotOpen.Is(TW_Error::OutOfStringSpace));
+        EXPECT_FALSE(
+            cannotOpen.WithDescription("Copying stopped: gone").Is(TW_Error::OutOfStringSpace));
+    }
+    const TW_Error refused = ProgramError(DbError::Refused(TW_Error::PermissionDenied, " no "),
+                                          {.engineCode = true, .trimmed = true});
+    EXPECT_TRUE(refused.Is(TW_Error::PermissionDenied));
+}
+
+// A refusal a caller answers is told by its kind, which conversion keeps, and
+// never by words or source.
+TEST(ErrorConversion, ARefusalKeepsItsKind) {
+    const TW_Error lossy(TW_Error::Refusal::LossyText, TW_Error::InvalidPropertyValue, "Export",
+                         " Spell \"A\", field range: holds \"|\". ");
+    const TW_Error converted = ProgramError(lossy, {.source = "Show", .trimmed = true});
+    EXPECT_EQ(converted.Refused(), TW_Error::Refusal::LossyText);
+    EXPECT_EQ(converted.Description().toStdString(), "Spell \"A\", field range: holds \"|\".");
+    const TW_Error plain(TW_Error::InvalidPropertyValue, "Export", lossy.Description());
+    EXPECT_EQ(plain.Refused(), TW_Error::Refusal::None);
 }
 
 // A failure caught as what it is converts as the same failure in flight.

@@ -7,6 +7,7 @@
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryFile.h"
 #include "library/engine/SqlCipherConnection.h"
+#include "model/ErrorConversion.h"
 #include "model/TW_Error.h"
 
 #include <QFile>
@@ -130,7 +131,15 @@ TEST_F(LibraryFixture, NoPasswordIsRefusedRatherThanOpeningUnprotected) {
     EXPECT_EQ(lib->ConnectionFailure()->Source(), QStringLiteral("TW_Library"));
     LibrarySettings fresh = settings();
     fresh.path = inFolder("New.mdb");
-    EXPECT_THROW(LibraryFile::Create(fresh, {}), TW_Error);
+    try {
+        LibraryFile::Create(fresh, {});
+        ADD_FAILURE() << "a library was made without a password";
+    } catch (const DbError& e) {
+        const TW_Error told = ProgramError(e);
+        EXPECT_EQ(told.Number(), TW_Error::InvalidPropertyValue);
+        EXPECT_EQ(told.Source(), QStringLiteral("TW_Library"));
+        EXPECT_TRUE(told.Description().contains("No library password"));
+    }
     EXPECT_FALSE(QFileInfo::exists(fresh.path));
 }
 
@@ -139,8 +148,10 @@ TEST_F(LibraryFixture, CreateRefusesAnExistingFile) {
     try {
         LibraryFile::Create(settings(), LibraryFile::StandardSchools());
         FAIL();
-    } catch (const TW_Error& e) {
-        EXPECT_TRUE(e.Description().contains("already exists"));
+    } catch (const DbError& e) {
+        const TW_Error told = ProgramError(e);
+        EXPECT_TRUE(told.Is(TW_Error::PathFileAccess));
+        EXPECT_TRUE(told.Description().contains("already exists"));
     }
     EXPECT_EQ(readAll(settings().path), before);
 }

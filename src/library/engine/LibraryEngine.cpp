@@ -10,7 +10,6 @@
 #include "library/engine/SqlCipherConnection.h"
 #include "model/TW_Error.h"
 
-
 #include <QDir>
 
 namespace {
@@ -21,16 +20,17 @@ namespace {
 // password and all, in libpq's own complaint.
 void RequireUsableAddress(const QString& path) {
     if (ServerAddress::HasMiscasedScheme(path)) {
-        throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("TW_Library"),
-                       QStringLiteral("The library \"%1\" is not opened: a server address starts "
-                                      "with \"postgresql://\" or \"postgres://\" in lower case, "
-                                      "as libpq reads it. Write the scheme so.")
-                           .arg(ServerAddress::WithoutPassword(path)));
+        throw DbError::Refused(
+            TW_Error::InvalidPropertyValue,
+            QStringLiteral("The library \"%1\" is not opened: a server address starts "
+                           "with \"postgresql://\" or \"postgres://\" in lower case, "
+                           "as libpq reads it. Write the scheme so.")
+                .arg(ServerAddress::WithoutPassword(path)));
     }
     if (ServerAddress::IsServerUri(path) &&
         ServerAddress::WithoutPassword(path) == ServerAddress::Unreadable(path)) {
-        throw TW_Error(
-            DbError::CannotOpen, QStringLiteral("TW_Library"),
+        throw DbError::Told(
+            DbError::CannotOpen,
             QStringLiteral("Cannot connect to the spell library at %1: libpq cannot "
                            "read the address. Check that each percent sign is followed by "
                            "two hexadecimal digits, that an IPv6 address has both "
@@ -49,7 +49,8 @@ std::unique_ptr<DbConnection> LibraryEngine::Open(const LibraryAccess& library) 
     try {
         LibraryVersion::RequireKnown(*db);
     } catch (const DbError& e) {
-        throw TW_Error(e.Code(), QStringLiteral("TW_Library"), e.Message());
+        if (e.IsTold()) throw;
+        throw DbError::Told(e.Code(), e.Message());
     }
     return db;
 }

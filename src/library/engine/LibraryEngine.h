@@ -15,9 +15,9 @@ class DbConnection;
 class LibraryEngine {
 public:
     // Opens the library, refusing one of a newer version than this program
-    // knows. Throws TW_Error with a description for the user.
+    // knows. Throws DbError, told with a description for the user.
     static std::unique_ptr<DbConnection> Open(const LibraryAccess& library);
-    // Makes a new library with the given schools. Throws TW_Error.
+    // Makes a new library with the given schools. Throws DbError, told.
     static void Create(const LibraryAccess& library, const QStringList& schools);
     // The library as messages name it: a server URI without its password.
     static QString Shown(const QString& path);

@@ -18,10 +18,8 @@
 
 namespace {
 
-const QString Source = QStringLiteral("TW_Library");
-
-[[noreturn]] void Fail(std::int32_t number, const QString& description) {
-    throw TW_Error(number, Source, description);
+[[noreturn]] void Refuse(std::int32_t programNumber, const QString& description) {
+    throw DbError::Refused(programNumber, description);
 }
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -57,9 +55,9 @@ QStringList LibraryFile::StandardSchools() {
 void LibraryFile::RequirePassword(const LibraryAccess& library) {
     // An empty key would make the engine read and write the file unprotected.
     if (library.password.isEmpty()) {
-        Fail(TW_Error::InvalidPropertyValue,
-             QStringLiteral("No library password is set: give Library/Password in "
-                            "tw-viewer.conf, or TW_LIBRARY_PASSWORD."));
+        Refuse(TW_Error::InvalidPropertyValue,
+               QStringLiteral("No library password is set: give Library/Password in "
+                              "tw-viewer.conf, or TW_LIBRARY_PASSWORD."));
     }
 }
 
@@ -76,8 +74,8 @@ void LibraryFile::MakePrivateFolder(const QString& folder) {
     // Set again after making it: the umask may have taken bits away.
     constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     if (!QDir().mkdir(folder, OwnerOnly) || !QFile::setPermissions(folder, OwnerOnly)) {
-        Fail(TW_Error::PathFileAccess,
-             QStringLiteral("Cannot create the folder \"%1\".").arg(Shown(folder)));
+        Refuse(TW_Error::PathFileAccess,
+               QStringLiteral("Cannot create the folder \"%1\".").arg(Shown(folder)));
     }
 }
 
@@ -125,10 +123,11 @@ void LibraryFile::RequireWholePages(SqlCipherConnection& db, const QString& path
     const qint64 page = pageSize->ColumnInt64(0);
     const qint64 size = QFileInfo(path).size();
     if (page > 0 && size % page != 0) {
-        Fail(SQLITE_CORRUPT,
-             QStringLiteral("The spell library \"%1\" is damaged (it ends part way through a "
-                            "page, as a file cut short does). It was left unchanged.")
-                 .arg(Shown(path)));
+        throw DbError::Told(
+            SQLITE_CORRUPT,
+            QStringLiteral("The spell library \"%1\" is damaged (it ends part way through a "
+                           "page, as a file cut short does). It was left unchanged.")
+                .arg(Shown(path)));
     }
 }
 
@@ -137,36 +136,34 @@ std::unique_ptr<SqlCipherConnection> LibraryFile::Open(const LibraryAccess& libr
     const QString& path = library.path;
     const QFileInfo info(path);
     if (!info.exists()) {
-        Fail(TW_Error::FileNotFound,
-             QStringLiteral("The spell library \"%1\" does not exist. \"tw-library create\" "
-                            "makes a new library.")
-                 .arg(Shown(path)));
+        Refuse(TW_Error::FileNotFound,
+               QStringLiteral("The spell library \"%1\" does not exist. \"tw-library create\" "
+                              "makes a new library.")
+                   .arg(Shown(path)));
     }
     if (info.isDir()) {
-        Fail(TW_Error::PathFileAccess,
-             QStringLiteral("\"%1\" is a folder, not a spell library.").arg(Shown(path)));
+        Refuse(TW_Error::PathFileAccess,
+               QStringLiteral("\"%1\" is a folder, not a spell library.").arg(Shown(path)));
     }
     // The engine would take an empty file for a new database and write one into it.
     if (info.size() == 0) {
-        Fail(SQLITE_NOTADB,
-             QStringLiteral("\"%1\" is an empty file, not a spell library. It was left unchanged.")
-                 .arg(Shown(path)));
+        throw DbError::Told(
+            SQLITE_NOTADB,
+            QStringLiteral("\"%1\" is an empty file, not a spell library. It was left unchanged.")
+                .arg(Shown(path)));
     }
     try {
         auto db =
             std::make_unique<SqlCipherConnection>(path, SqlCipherConnection::Mode::ExistingFile);
         db->Key(library.password);
-        try {
-            // The first read after keying tells whether the key fits.
-            db->Prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"))->Step();
-        } catch (const DbError& e) {
-            Fail(e.Code(), DescribeUnreadable(path, e.Code(), e.Message()));
-        }
+        // The first read after keying tells whether the key fits.
+        db->Prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"))->Step();
         RequireWholePages(*db, path);
         Configure(*db);
         return db;
     } catch (const DbError& e) {
-        Fail(e.Code(), DescribeUnreadable(path, e.Code(), e.Message()));
+        if (e.IsTold()) throw;
+        throw DbError::Told(e.Code(), DescribeUnreadable(path, e.Code(), e.Message()));
     }
 }
 
@@ -174,10 +171,10 @@ void LibraryFile::Create(const LibraryAccess& library, const QStringList& school
     RequirePassword(library);
     const QString& path = library.path;
     if (QFileInfo::exists(path)) {
-        Fail(TW_Error::PathFileAccess,
-             QStringLiteral("\"%1\" already exists; a new library is never made over an "
-                            "existing file.")
-                 .arg(Shown(path)));
+        Refuse(TW_Error::PathFileAccess,
+               QStringLiteral("\"%1\" already exists; a new library is never made over an "
+                              "existing file.")
+                   .arg(Shown(path)));
     }
     // A library named in the user's data folder may be the first thing there.
     MakePrivateFolder(QFileInfo(path).absolutePath());
@@ -189,8 +186,8 @@ void LibraryFile::Create(const LibraryAccess& library, const QStringList& school
         !claim.setPermissions(OwnerOnly)) {
         const QString problem = claim.errorString();
         if (claim.isOpen()) QFile::remove(path);
-        Fail(TW_Error::PathFileAccess,
-             QStringLiteral("Cannot create \"%1\": %2").arg(Shown(path), problem));
+        Refuse(TW_Error::PathFileAccess,
+               QStringLiteral("Cannot create \"%1\": %2").arg(Shown(path), problem));
     }
     claim.close();
     try {
@@ -206,7 +203,7 @@ void LibraryFile::Create(const LibraryAccess& library, const QStringList& school
     } catch (const DbError& e) {
         QFile::remove(path);
         QFile::remove(path + QStringLiteral("-journal"));
-        Fail(e.Code(), QStringLiteral("Cannot create the spell library \"%1\": %2")
-                           .arg(Shown(path), e.Message()));
+        throw DbError::Told(e.Code(), QStringLiteral("Cannot create the spell library \"%1\": %2")
+                                          .arg(Shown(path), e.Message()));
     }
 }

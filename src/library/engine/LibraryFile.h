@@ -12,13 +12,13 @@
 // kind of file that is not a library, and making a new one.
 class LibraryFile {
 public:
-    // Opens and keys the library and reads it once. Throws TW_Error with a
-    // description for the user; the file is never created or changed here.
+    // Opens and keys the library and reads it once. Throws DbError, told with
+    // a description for the user; the file is never created or changed here.
     static std::unique_ptr<SqlCipherConnection> Open(const LibraryAccess& library);
 
     // Makes a new protected library with the five tables, their lookup indexes,
     // and the given school names in Sphere Names. The file and any folder made
-    // for it are private to the user. Refuses an existing file; throws TW_Error.
+    // for it are private to the user. Refuses an existing file; throws DbError, told.
     static void Create(const LibraryAccess& library, const QStringList& schools);
 
     // The game's standard schools and spheres.

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString Source = QStringLiteral("TW_Library");
 const QString CommentPrefix = QStringLiteral("TW Viewer spell library, version ");
 
 // The table whose comment holds the version on a server.
@@ -65,11 +64,11 @@ int LibraryVersion::Stored(DbConnection& db) { return Look(db).version; }
 void LibraryVersion::RequireKnown(DbConnection& db) {
     const int stored = Stored(db);
     if (stored <= Current) return;
-    throw TW_Error(TW_Error::InvalidPropertyValue, Source,
-                   QStringLiteral("The spell library %1 is of version %2, made by a newer TW "
-                                  "Viewer; this one knows library versions up to %3. It was "
-                                  "left unchanged: use it with the newer program.")
-                       .arg(Named(db), QString::number(stored), QString::number(Current)));
+    throw DbError::Refused(TW_Error::InvalidPropertyValue,
+                           QStringLiteral("The spell library %1 is of version %2, made by a newer "
+                                          "TW Viewer; this one knows library versions up to %3. "
+                                          "It was left unchanged: use it with the newer program.")
+                               .arg(Named(db), QString::number(stored), QString::number(Current)));
 }
 
 void LibraryVersion::Store(DbConnection& db) {
@@ -101,16 +100,17 @@ int LibraryVersion::Upgrade(DbConnection& db) {
         DbTransaction transaction(db);
         const Found found = Look(db);
         if (!found.mayChange) {
-            throw TW_Error(TW_Error::PermissionDenied, Source,
-                           QStringLiteral("Only the owner of the spell library %1 can upgrade "
-                                          "it; the login \"%2\" is not its owner.")
-                               .arg(Named(db), ServerRights::Login(db)));
+            throw DbError::Refused(TW_Error::PermissionDenied,
+                                   QStringLiteral("Only the owner of the spell library %1 can "
+                                                  "upgrade it; the login \"%2\" is not its owner.")
+                                       .arg(Named(db), ServerRights::Login(db)));
         }
         LookupIndex::Create(db);
         if (found.version < Current) Store(db);
         transaction.Commit();
         return found.version;
     } catch (const DbError& e) {
-        throw TW_Error(e.Code(), Source, e.Message());
+        if (e.IsTold()) throw;
+        throw DbError::Told(e.Code(), e.Message());
     }
 }

@@ -23,7 +23,7 @@ public:
     // The version stored with the library; 0 when none is.
     static int Stored(DbConnection& db);
     // Refuses a library of a newer version than this program knows. Throws
-    // TW_Error.
+    // DbError, told.
     static void RequireKnown(DbConnection& db);
     // Stores Current, in the caller's write transaction.
     static void Store(DbConnection& db);
@@ -33,7 +33,7 @@ public:
     static void BringUpToDate(DbConnection& db);
     // Brings the library up to Current in a transaction of its own (its lookup
     // indexes too) and returns the version it had; on a server only its owner
-    // may. Throws TW_Error.
+    // may. Throws DbError, told.
     static int Upgrade(DbConnection& db);
     // The library as a sentence names it: "the file" or "at the address".
     static QString Named(DbConnection& db);

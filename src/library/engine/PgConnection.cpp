@@ -202,13 +202,15 @@ void PgConnection::StartSession() const {
     Run(QByteArray("SET lock_timeout = '") + QByteArray::number(ReadLockWaitSeconds) + "s'");
 }
 
-void PgConnection::Raise(const pg_result* result) const {
+void PgConnection::Raise(const pg_result* result) const { throw Failure(result); }
+
+DbError PgConnection::Failure(const pg_result* result) const {
     if (PQstatus(m_conn.get()) != CONNECTION_OK) {
-        throw DbError(DbError::IoError,
-                      QStringLiteral("The connection to the spell library at %1 was lost (%2).")
-                          .arg(m_where, FirstLine(PQerrorMessage(m_conn.get()))));
+        return DbError(DbError::IoError,
+                       QStringLiteral("The connection to the spell library at %1 was lost (%2).")
+                           .arg(m_where, FirstLine(PQerrorMessage(m_conn.get()))));
     }
-    if (!result) throw DbError(DbError::Failed, OneLine(PQerrorMessage(m_conn.get())));
+    if (!result) return DbError(DbError::Failed, OneLine(PQerrorMessage(m_conn.get())));
     const QByteArray state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     QString message = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
     if (message.isEmpty()) message = OneLine(PQresultErrorMessage(result));
@@ -216,7 +218,7 @@ void PgConnection::Raise(const pg_result* result) const {
         message = ServerRights::Denied(message, m_where, QString::fromUtf8(PQuser(m_conn.get())),
                                        (m_writing && InTransaction()) || m_beginningWrite);
     if (state == "55P03") message = LockWaitMessage();
-    throw DbError(CodeOf(state), message, state == "40001" || state == "40P01");
+    return DbError(CodeOf(state), message, state == "40001" || state == "40P01");
 }
 
 QString PgConnection::LockWaitMessage() const {

@@ -97,6 +97,9 @@ public:
     // Throws the failure a result (or a missing one) stands for.
     void Check(const pg_result* result) const;
     [[noreturn]] void Raise(const pg_result* result) const;
+    // The failure a result (or a missing one) stands for, for a caller that
+    // raises it later: a pipeline reads every result before it throws.
+    DbError Failure(const pg_result* result) const;
 
     // A name for a new server-side statement.
     QByteArray NextStatementName();

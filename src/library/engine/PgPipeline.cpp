@@ -218,13 +218,9 @@ void PgPipeline::Send(bool underSavepoint, bool release) {
     if (sent && PQpipelineSync(conn) != 1) sent = false;
     // What libpq still holds of it is sent while the answers are awaited.
     if (!sent) {
-        try {
-            m_db.Raise(nullptr);
-        } catch (const DbError& e) {
-            failure = e;
-        }
+        const DbError unsent = m_db.Failure(nullptr);
         PQexitPipelineMode(conn);
-        throw *failure;
+        throw unsent;
     }
 
     // One result and then a null for each statement, then the sync's. After a
@@ -232,11 +228,7 @@ void PgPipeline::Send(bool underSavepoint, bool release) {
     for (const Query& query : queries) {
         PgConnection::Result result = AwaitResult();
         if (!result || PQstatus(conn) != CONNECTION_OK) {
-            try {
-                m_db.Raise(result.get());
-            } catch (const DbError& e) {
-                if (!failure) failure = e;
-            }
+            if (!failure) failure = m_db.Failure(result.get());
             break;
         }
         const ExecStatusType status = PQresultStatus(result.get());
@@ -265,11 +257,7 @@ void PgPipeline::Send(bool underSavepoint, bool release) {
                 rows.push_back(std::move(row));
             }
         } else if (status == PGRES_FATAL_ERROR && !failure) {
-            try {
-                m_db.Raise(result.get());
-            } catch (const DbError& e) {
-                failure = e;
-            }
+            failure = m_db.Failure(result.get());
         } else if (status == PGRES_COMMAND_OK && query.savepoint) {
             m_savepointOpen = true;
         }

@@ -14,13 +14,12 @@
 
 namespace {
 
-const QString Source = QStringLiteral("TW_Library");
-
 std::unique_ptr<PgConnection> Connect(const QString& uri) {
     try {
         return std::make_unique<PgConnection>(uri);
     } catch (const DbError& e) {
-        throw TW_Error(e.Code(), Source, e.Message());
+        if (e.IsTold()) throw;
+        throw DbError::Told(e.Code(), e.Message());
     }
 }
 
@@ -77,13 +76,13 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
         // The search path passes by a schema the login may not use.
         if (const QString schema = tables.isEmpty() ? ServerRights::UnusableSchema(*db) : QString();
             !schema.isEmpty()) {
-            throw TW_Error(
-                TW_Error::PermissionDenied, Source,
+            throw DbError::Refused(
+                TW_Error::PermissionDenied,
                 ServerRights::SchemaDenied(schema, db->Where(), ServerRights::Login(*db)));
         }
         if (tables.size() != int(LibrarySchema::Tables().size())) {
-            throw TW_Error(
-                TW_Error::FileNotFound, Source,
+            throw DbError::Refused(
+                TW_Error::FileNotFound,
                 tables.isEmpty()
                     ? QStringLiteral("The database at %1 holds no spell library. \"tw-library "
                                      "create\" makes one there.")
@@ -94,12 +93,13 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
         }
         for (const TableState& table : states) {
             if (table.numbered) continue;
-            throw TW_Error(TW_Error::InvalidPropertyValue, Source,
-                           QStringLiteral("The table \"%1\" of the library at %2 has no rowid "
-                                          "column, which keeps the order rows were stored in: "
-                                          "make the library with \"tw-library create\" and "
-                                          "\"tw-library copy\" the spells into it.")
-                               .arg(table.name, db->Where()));
+            throw DbError::Refused(
+                TW_Error::InvalidPropertyValue,
+                QStringLiteral("The table \"%1\" of the library at %2 has no rowid "
+                               "column, which keeps the order rows were stored in: "
+                               "make the library with \"tw-library create\" and "
+                               "\"tw-library copy\" the spells into it.")
+                    .arg(table.name, db->Where()));
         }
         // Writers lock the library in the schema its tables resolve to, which
         // need not be the first of the search_path.
@@ -108,7 +108,8 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
                 db->SetLibrarySchema(table.schema);
         }
     } catch (const DbError& e) {
-        throw TW_Error(e.Code(), Source, e.Message());
+        if (e.IsTold()) throw;
+        throw DbError::Told(e.Code(), e.Message());
     }
     return db;
 }
@@ -122,10 +123,11 @@ void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
         DbTransaction transaction(*db);
         const QStringList tables = PresentTables(Inspect(*db));
         if (!tables.isEmpty()) {
-            throw TW_Error(TW_Error::PathFileAccess, Source,
-                           QStringLiteral("The database at %1 already has the table \"%2\"; a "
-                                          "new library is never made over an existing one.")
-                               .arg(where, tables.first()));
+            throw DbError::Refused(
+                TW_Error::PathFileAccess,
+                QStringLiteral("The database at %1 already has the table \"%2\"; a "
+                               "new library is never made over an existing one.")
+                    .arg(where, tables.first()));
         }
         // Made in one named schema, the one CREATE TABLE would choose: the
         // first of the search_path that exists, and no other until the end.
@@ -143,8 +145,9 @@ void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
         LibraryVersion::Store(*db);
         transaction.Commit();
     } catch (const DbError& e) {
-        throw TW_Error(
-            e.Code(), Source,
+        if (e.IsTold()) throw;
+        throw DbError::Told(
+            e.Code(),
             QStringLiteral("Cannot create the spell library at %1: %2").arg(where, e.Message()));
     }
 }

@@ -13,11 +13,11 @@ class DbConnection;
 // column that keeps the order rows were stored in.
 class ServerLibrary {
 public:
-    // Connects and checks that the database holds a library. Throws TW_Error
-    // with a description for the user; nothing is created or changed here.
+    // Connects and checks that the database holds a library. Throws DbError,
+    // told with a description for the user; nothing is created or changed here.
     static std::unique_ptr<DbConnection> Open(const QString& uri);
     // Makes the five tables, their lookup indexes and the given schools in the
     // database, in one transaction. Refuses a database that has any of the
-    // tables already. Throws TW_Error.
+    // tables already. Throws DbError, told.
     static void Create(const QString& uri, const QStringList& schools);
 };

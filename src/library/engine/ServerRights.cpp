@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString Source = QStringLiteral("TW_Library");
-
 // One of the library's tables as the catalogue has it, resolved as the
 // library's statements resolve it.
 struct CatalogueTable {
@@ -41,9 +39,9 @@ std::vector<CatalogueTable> LibraryTables(DbConnection& db) {
     for (const LibrarySchema::Table& table : LibrarySchema::Tables()) {
         find->Bind(1, DbConnection::Quote(table.name));
         if (!find->Step()) {
-            throw TW_Error(TW_Error::FileNotFound, Source,
-                           QStringLiteral("The spell library at %1 has no table \"%2\".")
-                               .arg(db.Where(), table.name));
+            throw DbError::Refused(TW_Error::FileNotFound,
+                                   QStringLiteral("The spell library at %1 has no table \"%2\".")
+                                       .arg(db.Where(), table.name));
         }
         tables.push_back({find->ColumnText(0), find->ColumnText(1), find->ColumnText(2),
                           find->ColumnText(3), find->ColumnText(4), find->ColumnText(5) == u"t"});
@@ -74,11 +72,11 @@ QString RoleName(const QString& role) {
 void RequireOwner(DbConnection& db, const std::vector<CatalogueTable>& tables) {
     for (const CatalogueTable& table : tables) {
         if (table.mine) continue;
-        throw TW_Error(TW_Error::PermissionDenied, Source,
-                       QStringLiteral("Only the owner of the spell library at %1 (the role "
-                                      "\"%2\") gives rights to it and takes them away; the "
-                                      "login \"%3\" is not its owner.")
-                           .arg(db.Where(), table.owner, ServerRights::Login(db)));
+        throw DbError::Refused(TW_Error::PermissionDenied,
+                               QStringLiteral("Only the owner of the spell library at %1 (the role "
+                                              "\"%2\") gives rights to it and takes them away; the "
+                                              "login \"%3\" is not its owner.")
+                                   .arg(db.Where(), table.owner, ServerRights::Login(db)));
     }
 }
 
@@ -89,9 +87,10 @@ void RequireRole(DbConnection& db, const QString& role, const QString& more) {
     found->Bind(1, role);
     found->Step();
     if (found->ColumnInt64(0) > 0) return;
-    throw TW_Error(TW_Error::InvalidPropertyValue, Source,
-                   QStringLiteral("The server of the spell library at %1 has no role \"%2\".%3")
-                       .arg(db.Where(), role, more));
+    throw DbError::Refused(
+        TW_Error::InvalidPropertyValue,
+        QStringLiteral("The server of the spell library at %1 has no role \"%2\".%3")
+            .arg(db.Where(), role, more));
 }
 
 // Whether role holds a privilege on a table, by any role it belongs to.
@@ -122,9 +121,10 @@ void ServerRights::Grant(DbConnection& db, const QString& role, Access access) {
     // Any login could otherwise take the writers' lock and stall every import,
     // or empty the library.
     if (IsPublic(role) && access == Access::Write) {
-        throw TW_Error(TW_Error::PermissionDenied, Source,
-                       QStringLiteral("PUBLIC may only read a spell library: give importing to "
-                                      "each player's login, or to a group role."));
+        throw DbError::Refused(
+            TW_Error::PermissionDenied,
+            QStringLiteral("PUBLIC may only read a spell library: give importing to "
+                           "each player's login, or to a group role."));
     }
     try {
         DbTransaction transaction(db);
@@ -151,17 +151,19 @@ void ServerRights::Grant(DbConnection& db, const QString& role, Access access) {
         usable->Bind(2, first.schemaOid);
         usable->Step();
         if (usable->ColumnText(0) != u"t") {
-            throw TW_Error(TW_Error::PermissionDenied, Source,
-                           QStringLiteral("The schema \"%1\" that holds the spell library at %2 "
-                                          "belongs to the role \"%3\", and only it can let %4 "
-                                          "use it (GRANT USAGE ON SCHEMA %5 TO %4 in psql). "
-                                          "Nothing was granted.")
-                               .arg(first.schema, db.Where(), usable->ColumnText(1), who,
-                                    DbConnection::Quote(first.schema)));
+            throw DbError::Refused(
+                TW_Error::PermissionDenied,
+                QStringLiteral("The schema \"%1\" that holds the spell library at %2 "
+                               "belongs to the role \"%3\", and only it can let %4 "
+                               "use it (GRANT USAGE ON SCHEMA %5 TO %4 in psql). "
+                               "Nothing was granted.")
+                    .arg(first.schema, db.Where(), usable->ColumnText(1), who,
+                         DbConnection::Quote(first.schema)));
         }
         transaction.Commit();
     } catch (const DbError& e) {
-        throw TW_Error(e.Code(), Source, e.Message());
+        if (e.IsTold()) throw;
+        throw DbError::Told(e.Code(), e.Message());
     }
 }
 
@@ -173,10 +175,11 @@ std::optional<ServerRights::Access> ServerRights::Revoke(DbConnection& db, const
         RequireRole(db, role, QString());
         for (const CatalogueTable& table : tables) {
             if (!IsPublic(role) && table.owner == role) {
-                throw TW_Error(TW_Error::PermissionDenied, Source,
-                               QStringLiteral("The role \"%1\" owns the spell library at %2; "
-                                              "its owner's rights are never taken away.")
-                                   .arg(role, db.Where()));
+                throw DbError::Refused(
+                    TW_Error::PermissionDenied,
+                    QStringLiteral("The role \"%1\" owns the spell library at %2; "
+                                   "its owner's rights are never taken away.")
+                        .arg(role, db.Where()));
             }
         }
         const QString who = RoleInSql(role);
@@ -194,7 +197,8 @@ std::optional<ServerRights::Access> ServerRights::Revoke(DbConnection& db, const
         transaction.Commit();
         return left;
     } catch (const DbError& e) {
-        throw TW_Error(e.Code(), Source, e.Message());
+        if (e.IsTold()) throw;
+        throw DbError::Told(e.Code(), e.Message());
     }
 }
 

@@ -19,13 +19,14 @@ public:
     // Gives role exactly the rights of access: --read takes importing away from
     // a role that had it. PUBLIC (any letter case) stands for every login and
     // may only read. Run by the library's owner in one transaction; throws
-    // TW_Error naming a role that does not exist or a login that is no owner.
+    // DbError, told, naming a role that does not exist or a login that is no
+    // owner.
     static void Grant(DbConnection& db, const QString& role, Access access);
     // Takes reading and importing away from role, and USAGE on the library's
     // schema unless that is "public", which the database gives everyone and
     // other programs rely on. Refuses the library's owner. Returns what the
     // role may still do as a member of another role or through PUBLIC. Throws
-    // TW_Error.
+    // DbError, told.
     static std::optional<Access> Revoke(DbConnection& db, const QString& role);
     // Whether a role name means every login.
     static bool IsPublic(const QString& role);
