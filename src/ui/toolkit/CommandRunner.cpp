@@ -20,7 +20,7 @@ bool CommandRunner::Run(const CommandRule& rule, const std::function<void()>& wo
     } catch (...) {
         const TW_Error error = ProgramError(std::current_exception());
         if (rule.clearsStatus && m_status != nullptr) m_status->SetPanelText(2, QString());
-        if (!(rule.quietCancel && error.Number() == TW_Error::CancelError)) {
+        if (!(rule.quietCancel && error.Is(TW_Error::CancelError))) {
             Report(error.Description());
         }
         return false;
