@@ -218,7 +218,7 @@ TEST_F(ImportTest, ImportDoesNothingWithoutSpellsToImport) {
     const std::vector<Case> cases = {
         {"no file yet", ""}, {"a file without spells", Data("Empty.spel")},
         // After a refused type Import writes the file still shown: the table of
-        // entries and outcomes in main_window_shown_file_test.cpp.
+        // entries and outcomes in test_main_window_shown_file.cpp.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
