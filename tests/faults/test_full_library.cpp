@@ -37,21 +37,21 @@ protected:
             loaded.push_back(
                 {name(i), {QStringLiteral("Abjuration"), QStringLiteral("Alteration")}});
         }
-        load(loaded);
+        Load(loaded);
         // Rows of some size, so that the pages fill at a steady pace.
         for (const TW_SpellRef& spell : loadedFile.spells) {
             spell->Set_Spell_Description(QString(300, u'x'));
         }
-        setSpellbookHeader({Book, QStringLiteral("7")});
+        SetSpellbookHeader({Book, QStringLiteral("7")});
     }
 
     static QString name(int i) { return QStringLiteral("Spell %1").arg(i); }
 
     void import(TW_Library& lib) {
         if (GetParam().spellbook) {
-            lib.ImportSpellbook(loadedFile.header, checked(), true, true, true);
+            lib.ImportSpellbook(loadedFile.header, Checked(), true, true, true);
         } else {
-            lib.ImportSpells(checked());
+            lib.ImportSpells(Checked());
         }
     }
 
@@ -64,8 +64,8 @@ protected:
             schoolRows.push_back({name(i), QStringLiteral("Abjuration")});
             schoolRows.push_back({name(i), QStringLiteral("Alteration")});
         }
-        EXPECT_EQ(spells(), spellRows);
-        EXPECT_EQ(schools(), schoolRows);
+        EXPECT_EQ(Spells(), spellRows);
+        EXPECT_EQ(Schools(), schoolRows);
     }
 
     // The spellbook rows of each import that completed, oldest first.
@@ -74,7 +74,7 @@ protected:
         for (const int n : imports) {
             for (int i = 1; GetParam().spellbook && i <= n; ++i) listed.push_back({Book, name(i)});
         }
-        EXPECT_EQ(rows(QStringLiteral("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid")),
+        EXPECT_EQ(Query(QStringLiteral("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid")),
                   listed);
     }
 };
@@ -82,7 +82,7 @@ protected:
 TEST_P(FullLibrary, KeepsTheSpellsBeforeWholeAndSaysTheLibraryIsFull) {
     const RoomCase& c = GetParam();
     OpenedConnections opened;
-    auto lib = library();
+    auto lib = Library();
     ASSERT_FALSE(lib->ConnectionFailure());
     const std::vector<sqlite3*> connections = opened.Take();
     ASSERT_EQ(connections.size(), 1u);
@@ -102,8 +102,8 @@ TEST_P(FullLibrary, KeepsTheSpellsBeforeWholeAndSaysTheLibraryIsFull) {
     EXPECT_LE(kept, c.most);
     expectWhole(kept);
     expectListed({});
-    EXPECT_EQ(count(QStringLiteral("SpellCasters")), 0) << "the spellbook is one unit";
-    EXPECT_EQ(rows(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
+    EXPECT_EQ(Count(QStringLiteral("SpellCasters")), 0) << "the spellbook is one unit";
+    EXPECT_EQ(Query(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
 
     // With room again, the same library object imports the rest, and the
     // spellbook is listed once.
@@ -113,7 +113,7 @@ TEST_P(FullLibrary, KeepsTheSpellsBeforeWholeAndSaysTheLibraryIsFull) {
     EXPECT_EQ(lib->LastImportCounts().added, SpellCount - kept);
     expectWhole(SpellCount);
     expectListed({SpellCount});
-    EXPECT_EQ(count(QStringLiteral("SpellCasters")), c.spellbook ? 1 : 0);
+    EXPECT_EQ(Count(QStringLiteral("SpellCasters")), c.spellbook ? 1 : 0);
 }
 
 constexpr int Group = static_cast<int>(ImportTransaction::GroupSize);
@@ -130,18 +130,18 @@ INSTANTIATE_TEST_SUITE_P(
 class RealFullDisk : public FullLibrary {};
 
 TEST_P(RealFullDisk, KeepsTheLibraryWholeAndSaysWhatWasKept) {
-    SmallFileSystem disk(inFolder(QStringLiteral("small")), 4 << 20);
+    SmallFileSystem disk(InFolder(QStringLiteral("small")), 4 << 20);
     if (!disk.Mounted()) GTEST_SKIP() << disk.Reason().toStdString();
-    settings().path = inFolder(QStringLiteral("small/Spells.mdb"));
-    closeDb();
-    LibraryFile::Create(settings(), {QStringLiteral("Abjuration")});
-    exec(QStringLiteral("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES (?1, '5')"), {Book});
-    exec(QStringLiteral("INSERT INTO Spellbook (Caster, SpellName) VALUES (?1, 'Old')"), {Book});
-    closeDb();
-    const QString filler = inFolder(QStringLiteral("small/filler"));
+    Settings().path = InFolder(QStringLiteral("small/Spells.mdb"));
+    CloseDb();
+    LibraryFile::Create(Settings(), {QStringLiteral("Abjuration")});
+    Exec(QStringLiteral("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES (?1, '5')"), {Book});
+    Exec(QStringLiteral("INSERT INTO Spellbook (Caster, SpellName) VALUES (?1, 'Old')"), {Book});
+    CloseDb();
+    const QString filler = InFolder(QStringLiteral("small/filler"));
     ASSERT_TRUE(SmallFileSystem::Fill(filler, 16 << 10));
 
-    auto lib = library();
+    auto lib = Library();
     ASSERT_FALSE(lib->ConnectionFailure());
     QString description;
     try {
@@ -158,22 +158,22 @@ TEST_P(RealFullDisk, KeepsTheLibraryWholeAndSaysWhatWasKept) {
     }
     EXPECT_EQ(description.endsWith(QStringLiteral("was left as it was.")), GetParam().spellbook)
         << description.toStdString();
-    EXPECT_EQ(rows(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
+    EXPECT_EQ(Query(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
     expectWhole(kept);
-    EXPECT_EQ(rows(QStringLiteral("SELECT Caster, SpellName FROM Spellbook")),
+    EXPECT_EQ(Query(QStringLiteral("SELECT Caster, SpellName FROM Spellbook")),
               Rows({{Book, QStringLiteral("Old")}}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT Spellbook, Lvl FROM SpellCasters")),
+    EXPECT_EQ(Query(QStringLiteral("SELECT Spellbook, Lvl FROM SpellCasters")),
               Rows({{Book, QStringLiteral("5")}}));
-    closeDb();
+    CloseDb();
 
     // With room again the same file imported once more completes the library.
     ASSERT_TRUE(QFile::remove(filler));
     import(*lib);
     EXPECT_EQ(lib->LastImportCounts().added + lib->LastImportCounts().overwritten, SpellCount);
     expectWhole(SpellCount);
-    EXPECT_EQ(count(QStringLiteral("Spellbook")), GetParam().spellbook ? SpellCount : 1);
-    EXPECT_EQ(rows(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
-    closeDb();
+    EXPECT_EQ(Count(QStringLiteral("Spellbook")), GetParam().spellbook ? SpellCount : 1);
+    EXPECT_EQ(Query(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
+    CloseDb();
 }
 
 INSTANTIATE_TEST_SUITE_P(Disk, RealFullDisk,

@@ -31,14 +31,14 @@ struct Role {
 
 class GroupRights : public LibraryFixture {
 protected:
-    Engine engine() const override { return Engine::Server; }
+    Engine LibraryEngine() const override { return Engine::Server; }
 
     void SetUp() override {
         LibraryFixture::SetUp();
         if (IsSkipped()) return;
         server = TestServer::Find();
-        ownerShown = ServerAddress::WithoutPassword(settings().path);
-        spellFile = inFolder(QStringLiteral("Players.spel"));
+        ownerShown = ServerAddress::WithoutPassword(Settings().path);
+        spellFile = InFolder(QStringLiteral("Players.spel"));
         QFile file(spellFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(
@@ -47,7 +47,7 @@ protected:
     }
 
     // Runs SQL as the server's superuser, in the test's database.
-    void admin(const QString& sql) { PgConnection(settings().path).Exec(sql); }
+    void admin(const QString& sql) { PgConnection(Settings().path).Exec(sql); }
 
     // A new role; a login has a password and may connect.
     Role makeRole(const QString& base, bool login = true) {
@@ -67,13 +67,13 @@ protected:
 
     // tw-library on the library as role, or as its owner.
     ProcessRun as(const Role& role, const QStringList& args) { return run(role.uri, args); }
-    ProcessRun asOwner(const QStringList& args) { return run(settings().path, args); }
+    ProcessRun asOwner(const QStringList& args) { return run(Settings().path, args); }
 
     ProcessRun run(const QString& library, const QStringList& args) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"PGPASSWORD", "TW_LIBRARY", "PGSERVICE"})
             env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), folder());  // no ~/.pgpass of the machine's
+        env.insert(QStringLiteral("HOME"), Folder());  // no ~/.pgpass of the machine's
         return ProcessRun::Run(TwLibrary, QStringList{QStringLiteral("--library"), library} + args,
                                env);
     }
@@ -125,7 +125,7 @@ TEST_F(GroupRights, AReadingLoginListsButMayNotImport) {
     const QStringList reads[] = {{"schools"},
                                  {"spells", "--name", "hail"},
                                  {"spellbooks"},
-                                 {"export", "-o", inFolder("out.spel")}};
+                                 {"export", "-o", InFolder("out.spel")}};
     for (const QStringList& read : reads) {
         SCOPED_TRACE(read.join(u' ').toStdString());
         const ProcessRun r = as(anna, read);
@@ -145,21 +145,21 @@ TEST_F(GroupRights, AReadingLoginListsButMayNotImport) {
         << err.toStdString();
     EXPECT_FALSE(mayLock(anna));
 
-    LibrarySettings own = settings();
+    LibrarySettings own = Settings();
     own.path = anna.uri;
     TW_Library library(own);
     ASSERT_FALSE(library.ConnectionFailure());
     EXPECT_EQ(library.Fetch_Schools_List(), (QStringList{"Abjuration", "Alteration"}));
-    load({{"Frost Lance", {"Alteration"}}});
+    Load({{"Frost Lance", {"Alteration"}}});
     try {
-        library.ImportSpells(checked());
+        library.ImportSpells(Checked());
         ADD_FAILURE() << "a reading login imported";
     } catch (const TW_Error& e) {
         EXPECT_TRUE(e.Description().startsWith(RefusedStart(anna, "import into")))
             << e.Description().toStdString();
         EXPECT_TRUE(e.Description().contains(RefusedEnd(anna, "write")));
     }
-    EXPECT_EQ(count(QStringLiteral("Spells")), 1);
+    EXPECT_EQ(Count(QStringLiteral("Spells")), 1);
 }
 
 // A login without any right is told, for reading and for importing, the right
@@ -300,7 +300,7 @@ TEST_F(GroupRights, AGroupRoleGivesItsMembersItsRights) {
 
     const ProcessRun import = as(anna, {"import", spellFile});
     EXPECT_EQ(import.exitCode, 0) << import.err.toStdString();
-    EXPECT_EQ(spells(), (Rows{{"Mirror Hail", "2"}}));
+    EXPECT_EQ(Spells(), (Rows{{"Mirror Hail", "2"}}));
     EXPECT_TRUE(mayLock(anna));
 
     const ProcessRun own = asOwner({"revoke", anna.name});
@@ -319,17 +319,17 @@ TEST_F(GroupRights, AGroupRoleGivesItsMembersItsRights) {
 // importing player goes on and is told once per import what the owner runs,
 // and may not upgrade it.
 TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
-    exec(QStringLiteral("COMMENT ON TABLE \"Sphere Names\" IS NULL"));
+    Exec(QStringLiteral("COMMENT ON TABLE \"Sphere Names\" IS NULL"));
     const Role anna = makeRole(QStringLiteral("anna"));
     ASSERT_EQ(asOwner({"grant", anna.name, "--write"}).exitCode, 0);
     QStringList notices;
     WorkReport::SetListener([&notices](WorkReport::Kind kind, const QString& text) {
         if (kind == WorkReport::Kind::Notice) notices.append(text);
     });
-    LibrarySettings own = settings();
+    LibrarySettings own = Settings();
     own.path = anna.uri;
-    load({{"Frost Lance", {"Alteration"}}});
-    EXPECT_EQ(TW_Library(own).ImportSpells(checked()).added, 1);
+    Load({{"Frost Lance", {"Alteration"}}});
+    EXPECT_EQ(TW_Library(own).ImportSpells(Checked()).added, 1);
     WorkReport::SetListener({});
     EXPECT_EQ(notices,
               QStringList{QStringLiteral(
@@ -337,7 +337,7 @@ TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
                               "login \"%2\" may not store one; its owner stores it by running one "
                               "import or \"tw-library upgrade\".")
                               .arg(anna.shown, anna.name)});
-    EXPECT_EQ(LibraryVersion::Stored(db()), 0);
+    EXPECT_EQ(LibraryVersion::Stored(Db()), 0);
 
     const ProcessRun upgrade = as(anna, {"upgrade"});
     EXPECT_EQ(upgrade.exitCode, 1);
@@ -345,7 +345,7 @@ TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
               QStringLiteral("tw-library: Only the owner of the spell library at %1 can upgrade "
                              "it; the login \"%2\" is not its owner.\n")
                   .arg(anna.shown, anna.name));
-    EXPECT_EQ(LibraryVersion::Stored(db()), 0);
+    EXPECT_EQ(LibraryVersion::Stored(Db()), 0);
 }
 
 }  // namespace
