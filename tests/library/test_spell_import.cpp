@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ImportSpells and Add_New_Spell against a real library file.
+// ImportSpells and Add_New_Spell against a real library: a file, and for the
+// scenarios a database on the server as well.
 #include "LibraryFixture.h"
 
 #include "library/Database.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ImportSpellbook with its three options against a real library file.
+// ImportSpellbook with its three options against a real library: a file, and
+// for the combinations of options a database on the server as well.
 #include "LibraryFixture.h"
 
 #include "library/Database.h"
