@@ -32,7 +32,7 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.title; }
 class DamagedLibrary : public LibraryFixture, public ::testing::WithParamInterface<DamageCase> {
 protected:
     // A library of some pages, damaged.
-    QByteArray damagedLibrary(Damage damage) {
+    QByteArray DamagedBytes(Damage damage) {
         std::vector<LoadedSpell> loaded;
         for (int i = 1; i <= 300; ++i) {
             loaded.push_back({QStringLiteral("Spell %1").arg(i), {QStringLiteral("Abjuration")}});
@@ -78,7 +78,7 @@ protected:
 
 TEST_P(DamagedLibrary, IsDescribedOnceAndLeftByteForByte) {
     const DamageCase& c = GetParam();
-    const QByteArray damaged = damagedLibrary(c.damage);
+    const QByteArray damaged = DamagedBytes(c.damage);
     Load({{QStringLiteral("New Spell"), {QStringLiteral("Alteration")}},
           {QStringLiteral("Spell 3"), {QStringLiteral("Alteration")}}});
 

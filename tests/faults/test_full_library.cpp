@@ -35,7 +35,7 @@ protected:
         std::vector<LoadedSpell> loaded;
         for (int i = 1; i <= SpellCount; ++i) {
             loaded.push_back(
-                {name(i), {QStringLiteral("Abjuration"), QStringLiteral("Alteration")}});
+                {Name(i), {QStringLiteral("Abjuration"), QStringLiteral("Alteration")}});
         }
         Load(loaded);
         // Rows of some size, so that the pages fill at a steady pace.
@@ -45,9 +45,9 @@ protected:
         SetSpellbookHeader({Book, QStringLiteral("7")});
     }
 
-    static QString name(int i) { return QStringLiteral("Spell %1").arg(i); }
+    static QString Name(int i) { return QStringLiteral("Spell %1").arg(i); }
 
-    void import(TW_Library& lib) {
+    void Import(TW_Library& lib) {
         if (GetParam().spellbook) {
             lib.ImportSpellbook(loadedFile.header, Checked(), true, true, true);
         } else {
@@ -56,23 +56,23 @@ protected:
     }
 
     // The first n spells, each whole: its row and both school rows.
-    void expectWhole(int n) {
+    void ExpectWhole(int n) {
         Rows spellRows;
         Rows schoolRows;
         for (int i = 1; i <= n; ++i) {
-            spellRows.push_back({name(i), QStringLiteral("1")});
-            schoolRows.push_back({name(i), QStringLiteral("Abjuration")});
-            schoolRows.push_back({name(i), QStringLiteral("Alteration")});
+            spellRows.push_back({Name(i), QStringLiteral("1")});
+            schoolRows.push_back({Name(i), QStringLiteral("Abjuration")});
+            schoolRows.push_back({Name(i), QStringLiteral("Alteration")});
         }
         EXPECT_EQ(Spells(), spellRows);
         EXPECT_EQ(Schools(), schoolRows);
     }
 
     // The spellbook rows of each import that completed, oldest first.
-    void expectListed(const std::vector<int>& imports) {
+    void ExpectListed(const std::vector<int>& imports) {
         Rows listed;
         for (const int n : imports) {
-            for (int i = 1; GetParam().spellbook && i <= n; ++i) listed.push_back({Book, name(i)});
+            for (int i = 1; GetParam().spellbook && i <= n; ++i) listed.push_back({Book, Name(i)});
         }
         EXPECT_EQ(Query(QStringLiteral("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid")),
                   listed);
@@ -89,7 +89,7 @@ TEST_P(FullLibrary, KeepsTheSpellsBeforeWholeAndSaysTheLibraryIsFull) {
     OpenedConnections::LimitGrowth(connections[0], c.pages);
 
     try {
-        import(*lib);
+        Import(*lib);
         FAIL() << "the import did not run out of room";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Number(), TW_Error::ObjectError);
@@ -100,19 +100,19 @@ TEST_P(FullLibrary, KeepsTheSpellsBeforeWholeAndSaysTheLibraryIsFull) {
     const int kept = lib->LastImportCounts().added;
     EXPECT_GE(kept, c.fewest);
     EXPECT_LE(kept, c.most);
-    expectWhole(kept);
-    expectListed({});
+    ExpectWhole(kept);
+    ExpectListed({});
     EXPECT_EQ(Count(QStringLiteral("SpellCasters")), 0) << "the spellbook is one unit";
     EXPECT_EQ(Query(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
 
     // With room again, the same library object imports the rest, and the
     // spellbook is listed once.
     OpenedConnections::LimitGrowth(connections[0], 100000);
-    import(*lib);
+    Import(*lib);
     EXPECT_EQ(lib->LastImportCounts().overwritten, kept);
     EXPECT_EQ(lib->LastImportCounts().added, SpellCount - kept);
-    expectWhole(SpellCount);
-    expectListed({SpellCount});
+    ExpectWhole(SpellCount);
+    ExpectListed({SpellCount});
     EXPECT_EQ(Count(QStringLiteral("SpellCasters")), c.spellbook ? 1 : 0);
 }
 
@@ -145,7 +145,7 @@ TEST_P(RealFullDisk, KeepsTheLibraryWholeAndSaysWhatWasKept) {
     ASSERT_FALSE(lib->ConnectionFailure());
     QString description;
     try {
-        import(*lib);
+        Import(*lib);
         FAIL() << "the import found room";
     } catch (const TW_Error& e) {
         description = e.Description();
@@ -159,7 +159,7 @@ TEST_P(RealFullDisk, KeepsTheLibraryWholeAndSaysWhatWasKept) {
     EXPECT_EQ(description.endsWith(QStringLiteral("was left as it was.")), GetParam().spellbook)
         << description.toStdString();
     EXPECT_EQ(Query(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
-    expectWhole(kept);
+    ExpectWhole(kept);
     EXPECT_EQ(Query(QStringLiteral("SELECT Caster, SpellName FROM Spellbook")),
               Rows({{Book, QStringLiteral("Old")}}));
     EXPECT_EQ(Query(QStringLiteral("SELECT Spellbook, Lvl FROM SpellCasters")),
@@ -168,9 +168,9 @@ TEST_P(RealFullDisk, KeepsTheLibraryWholeAndSaysWhatWasKept) {
 
     // With room again the same file imported once more completes the library.
     ASSERT_TRUE(QFile::remove(filler));
-    import(*lib);
+    Import(*lib);
     EXPECT_EQ(lib->LastImportCounts().added + lib->LastImportCounts().overwritten, SpellCount);
-    expectWhole(SpellCount);
+    ExpectWhole(SpellCount);
     EXPECT_EQ(Count(QStringLiteral("Spellbook")), GetParam().spellbook ? SpellCount : 1);
     EXPECT_EQ(Query(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
     CloseDb();

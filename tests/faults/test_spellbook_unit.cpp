@@ -70,7 +70,7 @@ const UnitCase UnitCases[] = {
 class SpellbookUnit : public LibraryFixture, public ::testing::WithParamInterface<UnitCase> {
 protected:
     // The list and the header of the book as stored.
-    Rows book() {
+    Rows Book() {
         Rows stored = Query("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid");
         for (const QStringList& row : Query("SELECT * FROM SpellCasters ORDER BY rowid")) {
             stored.push_back(row);
@@ -78,7 +78,7 @@ protected:
         return stored;
     }
     // Every row of the library; only the list's order is part of what it holds.
-    Rows contents() {
+    Rows Contents() {
         Rows all;
         for (const char* sql : {"SELECT * FROM Spells ORDER BY Name, Lvl",
                                 "SELECT * FROM SpellandSphere ORDER BY Name, Sphere",
@@ -90,7 +90,7 @@ protected:
         }
         return all;
     }
-    void import(TW_Library& lib) {
+    void Import(TW_Library& lib) {
         lib.ImportSpellbook(loadedFile.header, Checked(), true, true, GetParam().overwrite);
     }
 };
@@ -111,11 +111,11 @@ TEST_P(SpellbookUnit, FailureLeavesTheStoredBookAsItWasAndARetryCompletesIt) {
     Exec(c.fault);
     Load(c.loaded);
     SetSpellbookHeader({"Grimoire", "7", "Elf", "Mage"});
-    const Rows before = book();
+    const Rows before = Book();
 
     auto lib = Library();
     try {
-        import(*lib);
+        Import(*lib);
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Source(), "ImportSpellbook");
@@ -124,20 +124,20 @@ TEST_P(SpellbookUnit, FailureLeavesTheStoredBookAsItWasAndARetryCompletesIt) {
         EXPECT_TRUE(e.Description().endsWith("The spellbook \"Grimoire\" was left as it was."))
             << e.Description().toStdString();
     }
-    EXPECT_EQ(book(), before);
+    EXPECT_EQ(Book(), before);
     EXPECT_EQ(lib->LastImportCounts().added, c.addedBeforeFailure);
     EXPECT_EQ(Count("Spells"), 1 + c.addedBeforeFailure) << "each kept spell is whole";
     EXPECT_EQ(Query("PRAGMA integrity_check"), Rows{{"ok"}});
 
     Exec(c.cure);
-    import(*lib);
-    const Rows retried = contents();
+    Import(*lib);
+    const Rows retried = Contents();
     lib.reset();
 
     CloseDb();
     Settings().path = twin;
-    import(*Library());
-    EXPECT_EQ(retried, contents());
+    Import(*Library());
+    EXPECT_EQ(retried, Contents());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SpellbookUnit, ::testing::ValuesIn(UnitCases),

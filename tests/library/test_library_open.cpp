@@ -49,7 +49,7 @@ void PrintTo(const BadFile& c, std::ostream* os) { *os << c.title; }
 
 class UnusableLibrary : public LibraryFixture, public ::testing::WithParamInterface<BadFile> {
 protected:
-    void makeFile(Make make) {
+    void MakeFile(Make make) {
         const QString path = Settings().path;
         QFile::remove(path);
         switch (make) {
@@ -88,7 +88,7 @@ protected:
 
 TEST_P(UnusableLibrary, IsDescribedAndLeftAsItWas) {
     const BadFile& c = GetParam();
-    makeFile(c.make);
+    MakeFile(c.make);
     const bool existed = QFileInfo::exists(Settings().path);
     const QByteArray before = readAll(Settings().path);
 

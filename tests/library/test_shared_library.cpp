@@ -79,14 +79,14 @@ protected:
         uri = ServerAddress::WithoutPassword(Settings().path);
     }
 
-    QProcessEnvironment environment() const {
+    QProcessEnvironment Environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGPASSWORD"), server->Password());
         env.remove(QStringLiteral("TW_LIBRARY"));
         return env;
     }
-    void startImport(QProcess& process, const QString& library, const QString& file) const {
-        process.setProcessEnvironment(environment());
+    void StartImport(QProcess& process, const QString& library, const QString& file) const {
+        process.setProcessEnvironment(Environment());
         process.start(TwLibrary,
                       {QStringLiteral("--library"), library, QStringLiteral("import"), file});
     }
@@ -99,7 +99,7 @@ protected:
         QStringList list;                        // the Spellbook rows in order
         int spellRows = 0;
     };
-    Stored stored(const QString& library) {
+    Stored ReadStored(const QString& library) {
         LibrarySettings other = Settings();
         other.path = library;
         const std::unique_ptr<DbConnection> db = LibraryEngine::Open(other);
@@ -150,7 +150,7 @@ TEST_F(SharedLibrary, FourImportersAtOnceLeaveWhatOneAfterAnotherWould) {
     std::vector<std::unique_ptr<QProcess>> importers;
     for (const QString& file : files) {
         importers.push_back(std::make_unique<QProcess>());
-        startImport(*importers.back(), uri, file);
+        StartImport(*importers.back(), uri, file);
     }
     for (auto& importer : importers) {
         ASSERT_TRUE(importer->waitForFinished(120000));
@@ -163,13 +163,13 @@ TEST_F(SharedLibrary, FourImportersAtOnceLeaveWhatOneAfterAnotherWould) {
     LibraryEngine::Create(target, {});
     for (const QString& file : files) {
         QProcess importer;
-        startImport(importer, ServerAddress::WithoutPassword(sequential), file);
+        StartImport(importer, ServerAddress::WithoutPassword(sequential), file);
         ASSERT_TRUE(importer.waitForFinished(120000));
         ASSERT_EQ(importer.exitCode(), 0) << importer.readAllStandardError().toStdString();
     }
 
-    const Stored together = stored(Settings().path);
-    const Stored apart = stored(sequential);
+    const Stored together = ReadStored(Settings().path);
+    const Stored apart = ReadStored(sequential);
     EXPECT_EQ(together.spellRows, apart.spellRows);
     EXPECT_EQ(together.spellRows, int(together.levels.size())) << "a spell is stored twice";
     EXPECT_EQ(together.levels.size(), apart.levels.size());
@@ -460,7 +460,7 @@ TEST_F(SharedLibrary, AReadBehindATableLockGivesUpSayingWhatHeldIt) {
     holder.Exec(QStringLiteral("BEGIN"));
     holder.Exec(QStringLiteral("LOCK TABLE \"Spells\" IN ACCESS EXCLUSIVE MODE"));
     const ProcessRun run = ProcessRun::Run(
-        TwLibrary, {QStringLiteral("--library"), uri, QStringLiteral("spells")}, environment());
+        TwLibrary, {QStringLiteral("--library"), uri, QStringLiteral("spells")}, Environment());
     holder.Exec(QStringLiteral("COMMIT"));
     EXPECT_EQ(run.exitCode, 1);
     const QString err = QString::fromUtf8(run.err);
@@ -526,7 +526,7 @@ TEST_F(SharedLibrary, MessagesShowAnAddressHoldingAPercentSignAsItIs) {
         holder.Exec(QStringLiteral("BEGIN"));
         if (c.hold) holder.Exec(QString::fromLatin1(c.hold));
         QProcess run;
-        run.setProcessEnvironment(environment());
+        run.setProcessEnvironment(Environment());
         run.setReadChannel(QProcess::StandardError);
         run.start(TwLibrary, c.args);
         QByteArray err;
@@ -720,7 +720,7 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
         blocker.Exec(QStringLiteral("LOCK TABLE \"SpellCasters\" IN EXCLUSIVE MODE"));
 
         QProcess importer;
-        QProcessEnvironment env = environment();
+        QProcessEnvironment env = Environment();
         env.insert(QStringLiteral("PGPASSWORD"), target->Password());
         importer.setProcessEnvironment(env);
         importer.start(TwLibrary,

@@ -16,11 +16,11 @@ class SpellbookFixture : public LibraryFixture {
 protected:
     // Shared is in the library and in the file; Fresh only in the file; Other
     // only in the library's list of the book.
-    void prepare(bool bookExists) {
+    void Prepare(bool bookExists) {
         StoreSpell("Shared", "1", {"Abjuration"});
         StoreSpell("Other", "1");
         if (bookExists) {
-            storeBook("Grimoire", "5");
+            StoreBook("Grimoire", "5");
             Exec(
                 "INSERT INTO \"Spellbook\" (\"Caster\", \"SpellName\") VALUES ('Grimoire', "
                 "'Other')");
@@ -28,17 +28,17 @@ protected:
         Load({{"Shared", {"Alteration"}, "9"}, {"Fresh", {}, "2"}, {"Skipped", {}, "3", false}});
         SetSpellbookHeader(header("Grimoire", "7"));
     }
-    void storeBook(const QString& name, const QString& level) {
+    void StoreBook(const QString& name, const QString& level) {
         Exec("INSERT INTO \"SpellCasters\" (\"Spellbook\", \"Lvl\") VALUES (?1, ?2)",
              {name, level});
     }
-    Rows bookList() {
+    Rows BookList() {
         return Query("SELECT \"Caster\", \"SpellName\" FROM \"Spellbook\" ORDER BY rowid");
     }
-    Rows bookRows() {
+    Rows BookRows() {
         return Query("SELECT \"Spellbook\", \"Lvl\" FROM \"SpellCasters\" ORDER BY rowid");
     }
-    QString level(const QString& spell) {
+    QString Level(const QString& spell) {
         return Query("SELECT \"Lvl\" FROM \"Spells\" WHERE \"Name\" = ?1", {spell}).at(0).at(0);
     }
 };
@@ -92,15 +92,15 @@ protected:
 
 TEST_P(SpellbookOptions, DecideWhatHappensToStoredBooksAndSpells) {
     const OptionScenario& s = std::get<0>(GetParam());
-    prepare(s.bookExists);
+    Prepare(s.bookExists);
     auto lib = Library();
     const ImportCounts counts = lib->ImportSpellbook(loadedFile.header, Checked(), s.replaceList,
                                                      s.replaceDetails, s.overwrite);
 
-    EXPECT_EQ(bookList(), s.list);
-    EXPECT_EQ(bookRows(), s.details);
-    EXPECT_EQ(level("Shared"), s.sharedLevel);
-    EXPECT_EQ(level("Fresh"), "2");  // a spell the library lacks is always added
+    EXPECT_EQ(BookList(), s.list);
+    EXPECT_EQ(BookRows(), s.details);
+    EXPECT_EQ(Level("Shared"), s.sharedLevel);
+    EXPECT_EQ(Level("Fresh"), "2");  // a spell the library lacks is always added
     EXPECT_EQ(Count("Spells"), 3);   // and the unchecked one never
     EXPECT_EQ(Column("SELECT \"Sphere\" FROM \"SpellandSphere\" WHERE \"Name\" = 'Shared'"),
               QStringList{s.overwrite ? "Alteration" : "Abjuration"});
@@ -138,26 +138,26 @@ TEST_F(SpellbookFixture, HeaderIsWrittenLastWithEveryValueTrimmed) {
     EXPECT_EQ(
         Query("SELECT * FROM SpellCasters"),
         Rows({{"Grimoire", "7", "Elf", "Mage", "1", "2", "3", "4", "5", "6", "7", "8", "9"}}));
-    EXPECT_EQ(bookList(), Rows({{"Grimoire", "Spell"}}));
+    EXPECT_EQ(BookList(), Rows({{"Grimoire", "Spell"}}));
 }
 
 TEST_F(SpellbookFixture, BookNamesMatchWhateverTheirLetterCase) {
-    storeBook("GRIMOIRE DE MAËLLE", "5");
+    StoreBook("GRIMOIRE DE MAËLLE", "5");
     Exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('GRIMOIRE DE MAËLLE', 'Old')");
     Load({{"New", {}}});
     SetSpellbookHeader(header("Grimoire de Maëlle", "7"));
     Library()->ImportSpellbook(loadedFile.header, Checked(), true, true, true);
-    EXPECT_EQ(bookList(), Rows({{"Grimoire de Maëlle", "New"}}));
-    EXPECT_EQ(bookRows(), Rows({{"Grimoire de Maëlle", "7"}}));
+    EXPECT_EQ(BookList(), Rows({{"Grimoire de Maëlle", "New"}}));
+    EXPECT_EQ(BookRows(), Rows({{"Grimoire de Maëlle", "7"}}));
 }
 
 TEST_F(SpellbookFixture, ReplacingDetailsDeletesOnlyTheFirstOfTwoStoredRows) {
-    storeBook("Grimoire", "5");
-    storeBook("grimoire", "6");
+    StoreBook("Grimoire", "5");
+    StoreBook("grimoire", "6");
     Load({{"Spell", {}}});
     SetSpellbookHeader(header("Grimoire", "7"));
     Library()->ImportSpellbook(loadedFile.header, Checked(), false, true, false);
-    EXPECT_EQ(bookRows(), Rows({{"grimoire", "6"}, {"Grimoire", "7"}}));
+    EXPECT_EQ(BookRows(), Rows({{"grimoire", "6"}, {"Grimoire", "7"}}));
 }
 
 TEST_F(SpellbookFixture, TwiceLoadedSpellIsListedTwiceAndOverwrittenOnlyWhenAsked) {
@@ -170,14 +170,14 @@ TEST_F(SpellbookFixture, TwiceLoadedSpellIsListedTwiceAndOverwrittenOnlyWhenAske
         SetSpellbookHeader(header("Grimoire", "7"));
         auto lib = Library();
         lib->ImportSpellbook(loadedFile.header, Checked(), true, true, overwrite);
-        EXPECT_EQ(bookList(), Rows({{"Grimoire", "Twin"}, {"Grimoire", "Twin"}}));
-        EXPECT_EQ(level("Twin"), overwrite ? "2" : "1");
+        EXPECT_EQ(BookList(), Rows({{"Grimoire", "Twin"}, {"Grimoire", "Twin"}}));
+        EXPECT_EQ(Level("Twin"), overwrite ? "2" : "1");
         EXPECT_EQ(lib->LastImportCounts().leftAlone, overwrite ? 0 : 1);
     }
 }
 
 TEST_F(SpellbookFixture, FailureInTheSpellsKeepsTheSpellsBeforeAndTheStoredBookAsItWas) {
-    prepare(true);
+    Prepare(true);
     Load({{"Fresh", {}, "2"}, {"Broken", {"Boom"}}, {"Late", {}}});
     // The stored book is found, and named, by the header's trimmed name.
     SetSpellbookHeader(header("  Grimoire ", "7"));
@@ -195,8 +195,8 @@ TEST_F(SpellbookFixture, FailureInTheSpellsKeepsTheSpellsBeforeAndTheStoredBookA
     }
     // The book's list and header are one unit with the rest of the spellbook:
     // neither was touched. Fresh is stored; Broken left nothing.
-    EXPECT_EQ(bookList(), OldList);
-    EXPECT_EQ(bookRows(), OldDetails);
+    EXPECT_EQ(BookList(), OldList);
+    EXPECT_EQ(BookRows(), OldDetails);
     EXPECT_EQ(Column("SELECT Name FROM Spells ORDER BY rowid"),
               QStringList({"Shared", "Other", "Fresh"}));
     EXPECT_EQ(lib->LastImportCounts().added, 1);
