@@ -14,8 +14,8 @@
 class SpellbookHeader;
 class SpellEditorView;
 
-// The spell library: one connection to Spells.mdb for the object's life, the
-// school list, and the imports of spells and spellbooks.
+// The spell library: one connection to the library's file or server for the
+// object's life, the school list, and the imports of spells and spellbooks.
 class TW_Library {
 public:
     // Connects with the settings; a failed connection is kept in

@@ -10,7 +10,7 @@ void ExchangeFixture::SetUp() {
     MousePointer::SetScreen(MousePointer::Default);
 }
 
-QString ExchangeFixture::writeFile(const QString& name, const QByteArray& bytes) {
+QString ExchangeFixture::WriteFile(const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -18,13 +18,13 @@ QString ExchangeFixture::writeFile(const QString& name, const QByteArray& bytes)
     return path;
 }
 
-QByteArray ExchangeFixture::crlf(std::initializer_list<QByteArray> lines) {
+QByteArray ExchangeFixture::CrLf(std::initializer_list<QByteArray> lines) {
     QByteArray out;
     for (const QByteArray& line : lines) out += line + "\r\n";
     return out;
 }
 
-QByteArray ExchangeFixture::spellLine(const QByteArray& name,
+QByteArray ExchangeFixture::SpellLine(const QByteArray& name,
                                       std::initializer_list<std::pair<int, QByteArray>> overrides) {
     QList<QByteArray> fields = {name,
                                 "2",

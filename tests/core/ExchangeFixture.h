@@ -25,11 +25,11 @@ inline void PrintTo(const SpellbookHeader& header, std::ostream* os) {
 class ExchangeFixture : public ::testing::Test {
 public:
     // Writes bytes as they stand (line ends included) and returns the path.
-    QString writeFile(const QString& name, const QByteArray& bytes);
+    QString WriteFile(const QString& name, const QByteArray& bytes);
     // Joins lines with CR LF, ending the last one too.
-    static QByteArray crlf(std::initializer_list<QByteArray> lines);
+    static QByteArray CrLf(std::initializer_list<QByteArray> lines);
     // A spell line of sixteen fields; the overrides replace fields by number.
-    static QByteArray spellLine(const QByteArray& name,
+    static QByteArray SpellLine(const QByteArray& name,
                                 std::initializer_list<std::pair<int, QByteArray>> overrides = {});
 
 protected:

@@ -23,7 +23,7 @@ TEST_F(ExchangeFixture, FuzzFindingsReadCleanly) {
             ASSERT_TRUE(input.open(QIODevice::ReadOnly));
             const QByteArray bytes = input.readAll();
             ASSERT_FALSE(bytes.isEmpty());
-            const QString path = writeFile(name, bytes.mid(1));
+            const QString path = WriteFile(name, bytes.mid(1));
             CViewer reader(rows);
             try {
                 loaded =

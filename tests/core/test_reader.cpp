@@ -35,8 +35,8 @@ QStringList recordNames(const LoadedFile& file) {
     return names;
 }
 
-QByteArray crlf(std::initializer_list<QByteArray> lines) { return ExchangeFixture::crlf(lines); }
-QByteArray spellLine(const QByteArray& name) { return ExchangeFixture::spellLine(name); }
+QByteArray CrLf(std::initializer_list<QByteArray> lines) { return ExchangeFixture::CrLf(lines); }
+QByteArray SpellLine(const QByteArray& name) { return ExchangeFixture::SpellLine(name); }
 
 class Reads : public ExchangeFixture, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -45,8 +45,8 @@ class Reads : public ExchangeFixture, public ::testing::WithParamInterface<ReadC
 TEST_P(Reads, LeavesRowsAndRecordsInStep) {
     const ReadCase& c = GetParam();
     loaded = CViewer(rows).OpenSpellFile(
-        writeFile("earlier.spel", crlf({Magic, "1", spellLine("Earlier")})));
-    const QString path = writeFile(c.spellbook ? "case.sbok" : "case.spel", c.bytes);
+        WriteFile("earlier.spel", CrLf({Magic, "1", SpellLine("Earlier")})));
+    const QString path = WriteFile(c.spellbook ? "case.sbok" : "case.spel", c.bytes);
     CViewer reader(rows);
     const QString source = c.spellbook ? "OpenSpellbookFile" : "OpenSpellFile";
     try {
@@ -70,68 +70,68 @@ TEST_P(Reads, LeavesRowsAndRecordsInStep) {
 
 const ReadCase ReadCases[] = {
     {.title = "two spells",
-     .bytes = crlf({Magic, "2", spellLine("A"), spellLine("B")}),
+     .bytes = CrLf({Magic, "2", SpellLine("A"), SpellLine("B")}),
      .rows = {"A", "B"}},
-    {.title = "count 0 and nothing else", .bytes = crlf({Magic, "0"})},
+    {.title = "count 0 and nothing else", .bytes = CrLf({Magic, "0"})},
     {.title = "count 0 without a final line end", .bytes = Magic + "\r\n0"},
-    {.title = "negative count reads nothing", .bytes = crlf({Magic, "-3", spellLine("A")})},
+    {.title = "negative count reads nothing", .bytes = CrLf({Magic, "-3", SpellLine("A")})},
     {.title = "count 2 of three lines",
-     .bytes = crlf({Magic, "2", spellLine("A"), spellLine("B"), spellLine("C")}),
+     .bytes = CrLf({Magic, "2", SpellLine("A"), SpellLine("B"), SpellLine("C")}),
      .rows = {"A", "B"}},
     {.title = "count 3 of two lines",
-     .bytes = crlf({Magic, "3", spellLine("A"), spellLine("B")}),
+     .bytes = CrLf({Magic, "3", SpellLine("A"), SpellLine("B")}),
      .rows = {"A", "B"},
      .error = "Input past end of file"},
     {.title = "huge count fails at the end",
-     .bytes = crlf({Magic, "2000000000", spellLine("A")}),
+     .bytes = CrLf({Magic, "2000000000", SpellLine("A")}),
      .rows = {"A"},
      .error = "Input past end of file"},
     {.title = "last line without terminator",
-     .bytes = Magic + "\r\n1\r\n" + spellLine("A"),
+     .bytes = Magic + "\r\n1\r\n" + SpellLine("A"),
      .rows = {"A"}},
     {.title = "bare LF ends lines",
-     .bytes = Magic + "\n2\n" + spellLine("A") + "\n" + spellLine("B") + "\n",
+     .bytes = Magic + "\n2\n" + SpellLine("A") + "\n" + SpellLine("B") + "\n",
      .rows = {"A", "B"}},
     {.title = "bare CR is text",
      .bytes = Magic + "\r2\r\n",
      .error = "Invalid File requested for Import"},
     {.title = "magic differs in case",
-     .bytes = crlf({"For Tomewright use Only", "0"}),
+     .bytes = CrLf({"For Tomewright use Only", "0"}),
      .error = "Invalid File requested for Import"},
     {.title = "magic with trailing blank",
-     .bytes = crlf({Magic + " ", "0"}),
+     .bytes = CrLf({Magic + " ", "0"}),
      .error = "Invalid File requested for Import"},
     {.title = "empty file", .bytes = "", .error = "Input past end of file"},
     {.title = "no count line", .bytes = Magic + "\r\n", .error = "Input past end of file"},
     {.title = "count not a number",
-     .bytes = crlf({Magic, "two", spellLine("A")}),
+     .bytes = CrLf({Magic, "two", SpellLine("A")}),
      .error = "Type mismatch"},
-    {.title = "count out of range", .bytes = crlf({Magic, "3000000000"}), .error = "Overflow"},
+    {.title = "count out of range", .bytes = CrLf({Magic, "3000000000"}), .error = "Overflow"},
     {.title = "fifteen fields stop the read",
-     .bytes = crlf({Magic, "3", spellLine("A"), "a||b||c||d||e||f||g||h||i||j||k||l||m||n||o",
-                    spellLine("C")}),
+     .bytes = CrLf({Magic, "3", SpellLine("A"), "a||b||c||d||e||f||g||h||i||j||k||l||m||n||o",
+                    SpellLine("C")}),
      .rows = {"A"},
      .error = "Subscript out of range"},
     {.title = "empty spell line",
-     .bytes = crlf({Magic, "2", spellLine("A"), ""}),
+     .bytes = CrLf({Magic, "2", SpellLine("A"), ""}),
      .rows = {"A"},
      .error = "Subscript out of range"},
     {.title = "seventeen fields load",
-     .bytes = crlf({Magic, "1", spellLine("A") + "||extra"}),
+     .bytes = CrLf({Magic, "1", SpellLine("A") + "||extra"}),
      .rows = {"A"}},
     {.title = "duplicates are two records",
-     .bytes = crlf({Magic, "2", spellLine("A"), spellLine("A")}),
+     .bytes = CrLf({Magic, "2", SpellLine("A"), SpellLine("A")}),
      .rows = {"A", "A"}},
     {.title = "spellbook counts only spell lines",
      .spellbook = true,
-     .bytes = crlf({Magic, "2", Header, spellLine("A"), spellLine("B")}),
+     .bytes = CrLf({Magic, "2", Header, SpellLine("A"), SpellLine("B")}),
      .rows = {"A", "B"}},
     {.title = "spellbook read as spell file",
-     .bytes = crlf({Magic, "1", Header, spellLine("A")}),
+     .bytes = CrLf({Magic, "1", Header, SpellLine("A")}),
      .error = "Subscript out of range"},
     {.title = "spell file read as spellbook",
      .spellbook = true,
-     .bytes = crlf({Magic, "2", spellLine("A"), spellLine("B")}),
+     .bytes = CrLf({Magic, "2", SpellLine("A"), SpellLine("B")}),
      .rows = {"B"},
      .error = "Input past end of file"},
 };
@@ -146,14 +146,14 @@ INSTANTIATE_TEST_SUITE_P(Table, Reads, ::testing::ValuesIn(ReadCases),
                          });
 
 TEST_F(ExchangeFixture, FieldsAreDecodedAsTheFileLayoutSays) {
-    const QByteArray line = spellLine(" Ember ", {{3, "ignored"},
+    const QByteArray line = SpellLine(" Ember ", {{3, "ignored"},
                                                   {10, "Hour(s)"},
                                                   {13, "One^^Two^^^Three"},
                                                   {14, "Ma\xEBlle \x80\x81\x8D\x8F\x90\x9D"},
                                                   {15, "Abjuration~~ Alteration ~~"}});
-    const QString path = writeFile(
-        "a.spel", crlf({Magic, "3", line, spellLine("Second", {{10, "Hours(s)"}, {15, ""}}),
-                        spellLine("Third", {{10, "Special"}, {15, "Solo"}})}));
+    const QString path = WriteFile(
+        "a.spel", CrLf({Magic, "3", line, SpellLine("Second", {{10, "Hours(s)"}, {15, ""}}),
+                        SpellLine("Third", {{10, "Special"}, {15, "Solo"}})}));
     loaded = CViewer(rows).OpenSpellFile(path);
     ASSERT_EQ(loaded.spells.size(), 3u);
     const TW_Spell& first = *loaded.spells.at(0);
@@ -205,7 +205,7 @@ TEST_F(ExchangeFixture, FieldsAreDecodedAsTheFileLayoutSays) {
 
 TEST_F(ExchangeFixture, SpellbookHeaderAndPartialHeader) {
     const QString good =
-        writeFile("good.sbok", crlf({Magic, "1", Header + "||ignored", spellLine("A")}));
+        WriteFile("good.sbok", CrLf({Magic, "1", Header + "||ignored", SpellLine("A")}));
     loaded = CViewer(rows).OpenSpellbookFile(good);
     const QStringList values = {"Book", "7",  "Elf", "Mage", "1a", "2a", "3a",
                                 "4a",   "5a", "6a",  "7a",   "8a", "9a"};
@@ -213,10 +213,10 @@ TEST_F(ExchangeFixture, SpellbookHeaderAndPartialHeader) {
     EXPECT_EQ(loaded.header.Name(), "Book");
 
     const QString partial =
-        writeFile("partial.sbok", crlf({Magic, "1", "N|| 2 ||R||C||first", spellLine("A")}));
+        WriteFile("partial.sbok", CrLf({Magic, "1", "N|| 2 ||R||C||first", SpellLine("A")}));
     // A failed read, in the header or after it, leaves every header value and row alone.
-    const QString late = writeFile("late.sbok", crlf({Magic, "2", Header, spellLine("B")}));
-    const QString early = writeFile("early.sbok", crlf({Magic, "x"}));
+    const QString late = WriteFile("late.sbok", CrLf({Magic, "2", Header, SpellLine("B")}));
+    const QString early = WriteFile("early.sbok", CrLf({Magic, "x"}));
     for (const QString& failing : {partial, late, early}) {
         EXPECT_THROW(loaded.Replace(CViewer(rows).OpenSpellbookFile(failing)), TW_Error);
         EXPECT_EQ(loaded.header, SpellbookHeader(values));
@@ -225,8 +225,8 @@ TEST_F(ExchangeFixture, SpellbookHeaderAndPartialHeader) {
 }
 
 TEST_F(ExchangeFixture, SpellbookLeavesThePointerBusySpellFileDoesNot) {
-    const QString spel = writeFile("a.spel", crlf({Magic, "0"}));
-    const QString sbok = writeFile("a.sbok", crlf({Magic, "0", Header}));
+    const QString spel = WriteFile("a.spel", CrLf({Magic, "0"}));
+    const QString sbok = WriteFile("a.sbok", CrLf({Magic, "0", Header}));
     CViewer(rows).OpenSpellFile(spel);
     EXPECT_EQ(MousePointer::Screen(), MousePointer::Default);
     CViewer(rows).OpenSpellbookFile(sbok);
@@ -240,8 +240,8 @@ TEST_F(ExchangeFixture, SpellbookLeavesThePointerBusySpellFileDoesNot) {
 // spells, moved in, and the header of the last spellbook, which the spell files
 // read after it leave as it is.
 TEST_F(ExchangeFixture, TheHeldFileKeepsTheLastSpellbooksHeader) {
-    const QString book = writeFile("a.sbok", crlf({Magic, "1", Header, spellLine("A")}));
-    const QString spells = writeFile("b.spel", crlf({Magic, "2", spellLine("B"), spellLine("C")}));
+    const QString book = WriteFile("a.sbok", CrLf({Magic, "1", Header, SpellLine("A")}));
+    const QString spells = WriteFile("b.spel", CrLf({Magic, "2", SpellLine("B"), SpellLine("C")}));
     LoadedFile read = CViewer(rows).OpenSpellFile(spells);
     EXPECT_EQ(read.kind, SpellFile);
     EXPECT_EQ(recordNames(read), (QStringList{"B", "C"}));
@@ -261,8 +261,8 @@ TEST_F(ExchangeFixture, TheHeldFileKeepsTheLastSpellbooksHeader) {
 }
 
 TEST_F(ExchangeFixture, SecondFileReplacesFirst) {
-    const QString one = writeFile("one.spel", crlf({Magic, "2", spellLine("A"), spellLine("B")}));
-    const QString two = writeFile("two.spel", crlf({Magic, "1", spellLine("C")}));
+    const QString one = WriteFile("one.spel", CrLf({Magic, "2", SpellLine("A"), SpellLine("B")}));
+    const QString two = WriteFile("two.spel", CrLf({Magic, "1", SpellLine("C")}));
     loaded = CViewer(rows).OpenSpellFile(one);
     loaded = CViewer(rows).OpenSpellFile(two);
     EXPECT_EQ(rowNames(rows), QStringList{"C"});
@@ -272,7 +272,7 @@ TEST_F(ExchangeFixture, SecondFileReplacesFirst) {
 // A file that cannot be opened changes neither the rows nor the records, and
 // creating a reader by itself empties nothing.
 TEST_F(ExchangeFixture, UnopenableFileChangesNothing) {
-    const QString one = writeFile("one.spel", crlf({Magic, "2", spellLine("A"), spellLine("B")}));
+    const QString one = WriteFile("one.spel", CrLf({Magic, "2", SpellLine("A"), SpellLine("B")}));
     loaded = CViewer(rows).OpenSpellFile(one);
     const TW_SpellCollection before = loaded.spells;
     for (const QString& missing : {dir.filePath("missing.spel"), dir.path(), QString()}) {
@@ -296,7 +296,7 @@ namespace {
 // The school field ends the line, so a stray CR from the line end would become
 // part of the last school's name and never match the library's school.
 TEST_F(ExchangeFixture, LineEndsLeaveNoCrOnTheLastSchool) {
-    const QByteArray spell = spellLine("A", {{15, "Abjuration~~Necromancy"}});
+    const QByteArray spell = SpellLine("A", {{15, "Abjuration~~Necromancy"}});
     const struct {
         const char* title;
         QByteArray bytes;
@@ -306,7 +306,7 @@ TEST_F(ExchangeFixture, LineEndsLeaveNoCrOnTheLastSchool) {
         {"LF only", Magic + "\n1\n" + spell + "\n"},
     };
     for (const auto& c : cases) {
-        loaded = CViewer(rows).OpenSpellFile(writeFile("ends.spel", c.bytes));
+        loaded = CViewer(rows).OpenSpellFile(WriteFile("ends.spel", c.bytes));
         ASSERT_EQ(loaded.spells.size(), 1u) << c.title;
         EXPECT_EQ(*loaded.spells.at(0)->Fetch_Spell_Schools_Collection(),
                   (QStringList{"Abjuration", "Necromancy"}))

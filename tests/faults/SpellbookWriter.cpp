@@ -10,15 +10,15 @@ QString SpellbookWriter::Name(int i) { return QStringLiteral("Spell %1").arg(i);
 void SpellbookWriter::WriteSpellbook(const QString& path, const QByteArray& book,
                                      const QByteArray& casterLevel, int count,
                                      const Version& version) {
-    write(path, book + "||" + casterLevel + "||Elf||Mage||1||2||3||4||5||6||7||8||9\r\n", count,
+    Write(path, book + "||" + casterLevel + "||Elf||Mage||1||2||3||4||5||6||7||8||9\r\n", count,
           version);
 }
 
 void SpellbookWriter::WriteSpells(const QString& path, int count, const Version& version) {
-    write(path, QByteArray(), count, version);
+    Write(path, QByteArray(), count, version);
 }
 
-void SpellbookWriter::write(const QString& path, const QByteArray& header, int count,
+void SpellbookWriter::Write(const QString& path, const QByteArray& header, int count,
                             const Version& version) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {

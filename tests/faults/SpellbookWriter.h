@@ -24,6 +24,6 @@ public:
     static QString Name(int i);
 
 private:
-    static void write(const QString& path, const QByteArray& header, int count,
+    static void Write(const QString& path, const QByteArray& header, int count,
                       const Version& version);
 };

@@ -32,22 +32,22 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.title; }
 class DamagedLibrary : public LibraryFixture, public ::testing::WithParamInterface<DamageCase> {
 protected:
     // A library of some pages, damaged.
-    QByteArray damagedLibrary(Damage damage) {
+    QByteArray DamagedBytes(Damage damage) {
         std::vector<LoadedSpell> loaded;
         for (int i = 1; i <= 300; ++i) {
             loaded.push_back({QStringLiteral("Spell %1").arg(i), {QStringLiteral("Abjuration")}});
         }
-        load(loaded);
-        library()->ImportSpells(checked());
-        const int page = rows(QStringLiteral("PRAGMA page_size"))[0][0].toInt();
+        Load(loaded);
+        Library()->ImportSpells(Checked());
+        const int page = Query(QStringLiteral("PRAGMA page_size"))[0][0].toInt();
         // The first page of the spells' lookup index: every import reads it.
         const int looked =
-            rows(QStringLiteral("SELECT rootpage FROM sqlite_master"
-                                " WHERE name = 'TW_Spells_Name'"))[0][0]
+            Query(QStringLiteral("SELECT rootpage FROM sqlite_master"
+                                 " WHERE name = 'TW_Spells_Name'"))[0][0]
                 .toInt();
-        closeDb();
+        CloseDb();
 
-        QByteArray bytes = readAll(settings().path);
+        QByteArray bytes = readAll(Settings().path);
         const int pages = static_cast<int>(bytes.size() / page);
         EXPECT_GT(pages, 8);
         switch (damage) {
@@ -69,7 +69,7 @@ protected:
                 break;
             }
         }
-        QFile file(settings().path);
+        QFile file(Settings().path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         return bytes;
@@ -78,15 +78,15 @@ protected:
 
 TEST_P(DamagedLibrary, IsDescribedOnceAndLeftByteForByte) {
     const DamageCase& c = GetParam();
-    const QByteArray damaged = damagedLibrary(c.damage);
-    load({{QStringLiteral("New Spell"), {QStringLiteral("Alteration")}},
+    const QByteArray damaged = DamagedBytes(c.damage);
+    Load({{QStringLiteral("New Spell"), {QStringLiteral("Alteration")}},
           {QStringLiteral("Spell 3"), {QStringLiteral("Alteration")}}});
 
-    auto lib = library();
+    auto lib = Library();
     EXPECT_EQ(lib->ConnectionFailure().has_value(), c.atOpening);
     QString description;
     try {
-        lib->ImportSpells(checked());
+        lib->ImportSpells(Checked());
         FAIL() << "the import went through";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
@@ -95,13 +95,13 @@ TEST_P(DamagedLibrary, IsDescribedOnceAndLeftByteForByte) {
     EXPECT_TRUE(description.contains(QString::fromUtf8(c.described))) << description.toStdString();
     if (c.atOpening) {
         EXPECT_EQ(description, lib->ConnectionFailure()->Description());
-        EXPECT_TRUE(description.contains(settings().path)) << description.toStdString();
+        EXPECT_TRUE(description.contains(Settings().path)) << description.toStdString();
     }
-    EXPECT_FALSE(description.contains(settings().password));
+    EXPECT_FALSE(description.contains(Settings().password));
     lib.reset();
 
-    EXPECT_TRUE(readAll(settings().path) == damaged) << "the file was changed";
-    EXPECT_FALSE(QFileInfo::exists(settings().path + QStringLiteral("-journal")));
+    EXPECT_TRUE(readAll(Settings().path) == damaged) << "the file was changed";
+    EXPECT_FALSE(QFileInfo::exists(Settings().path + QStringLiteral("-journal")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,46 +35,46 @@ protected:
         std::vector<LoadedSpell> loaded;
         for (int i = 1; i <= SpellCount; ++i) {
             loaded.push_back(
-                {name(i), {QStringLiteral("Abjuration"), QStringLiteral("Alteration")}});
+                {Name(i), {QStringLiteral("Abjuration"), QStringLiteral("Alteration")}});
         }
-        load(loaded);
+        Load(loaded);
         // Rows of some size, so that the pages fill at a steady pace.
         for (const TW_SpellRef& spell : loadedFile.spells) {
             spell->Set_Spell_Description(QString(300, u'x'));
         }
-        setSpellbookHeader({Book, QStringLiteral("7")});
+        SetSpellbookHeader({Book, QStringLiteral("7")});
     }
 
-    static QString name(int i) { return QStringLiteral("Spell %1").arg(i); }
+    static QString Name(int i) { return QStringLiteral("Spell %1").arg(i); }
 
-    void import(TW_Library& lib) {
+    void Import(TW_Library& lib) {
         if (GetParam().spellbook) {
-            lib.ImportSpellbook(loadedFile.header, checked(), true, true, true);
+            lib.ImportSpellbook(loadedFile.header, Checked(), true, true, true);
         } else {
-            lib.ImportSpells(checked());
+            lib.ImportSpells(Checked());
         }
     }
 
     // The first n spells, each whole: its row and both school rows.
-    void expectWhole(int n) {
+    void ExpectWhole(int n) {
         Rows spellRows;
         Rows schoolRows;
         for (int i = 1; i <= n; ++i) {
-            spellRows.push_back({name(i), QStringLiteral("1")});
-            schoolRows.push_back({name(i), QStringLiteral("Abjuration")});
-            schoolRows.push_back({name(i), QStringLiteral("Alteration")});
+            spellRows.push_back({Name(i), QStringLiteral("1")});
+            schoolRows.push_back({Name(i), QStringLiteral("Abjuration")});
+            schoolRows.push_back({Name(i), QStringLiteral("Alteration")});
         }
-        EXPECT_EQ(spells(), spellRows);
-        EXPECT_EQ(schools(), schoolRows);
+        EXPECT_EQ(Spells(), spellRows);
+        EXPECT_EQ(Schools(), schoolRows);
     }
 
     // The spellbook rows of each import that completed, oldest first.
-    void expectListed(const std::vector<int>& imports) {
+    void ExpectListed(const std::vector<int>& imports) {
         Rows listed;
         for (const int n : imports) {
-            for (int i = 1; GetParam().spellbook && i <= n; ++i) listed.push_back({Book, name(i)});
+            for (int i = 1; GetParam().spellbook && i <= n; ++i) listed.push_back({Book, Name(i)});
         }
-        EXPECT_EQ(rows(QStringLiteral("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid")),
+        EXPECT_EQ(Query(QStringLiteral("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid")),
                   listed);
     }
 };
@@ -82,14 +82,14 @@ protected:
 TEST_P(FullLibrary, KeepsTheSpellsBeforeWholeAndSaysTheLibraryIsFull) {
     const RoomCase& c = GetParam();
     OpenedConnections opened;
-    auto lib = library();
+    auto lib = Library();
     ASSERT_FALSE(lib->ConnectionFailure());
     const std::vector<sqlite3*> connections = opened.Take();
     ASSERT_EQ(connections.size(), 1u);
     OpenedConnections::LimitGrowth(connections[0], c.pages);
 
     try {
-        import(*lib);
+        Import(*lib);
         FAIL() << "the import did not run out of room";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Number(), TW_Error::ObjectError);
@@ -100,20 +100,20 @@ TEST_P(FullLibrary, KeepsTheSpellsBeforeWholeAndSaysTheLibraryIsFull) {
     const int kept = lib->LastImportCounts().added;
     EXPECT_GE(kept, c.fewest);
     EXPECT_LE(kept, c.most);
-    expectWhole(kept);
-    expectListed({});
-    EXPECT_EQ(count(QStringLiteral("SpellCasters")), 0) << "the spellbook is one unit";
-    EXPECT_EQ(rows(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
+    ExpectWhole(kept);
+    ExpectListed({});
+    EXPECT_EQ(Count(QStringLiteral("SpellCasters")), 0) << "the spellbook is one unit";
+    EXPECT_EQ(Query(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
 
     // With room again, the same library object imports the rest, and the
     // spellbook is listed once.
     OpenedConnections::LimitGrowth(connections[0], 100000);
-    import(*lib);
+    Import(*lib);
     EXPECT_EQ(lib->LastImportCounts().overwritten, kept);
     EXPECT_EQ(lib->LastImportCounts().added, SpellCount - kept);
-    expectWhole(SpellCount);
-    expectListed({SpellCount});
-    EXPECT_EQ(count(QStringLiteral("SpellCasters")), c.spellbook ? 1 : 0);
+    ExpectWhole(SpellCount);
+    ExpectListed({SpellCount});
+    EXPECT_EQ(Count(QStringLiteral("SpellCasters")), c.spellbook ? 1 : 0);
 }
 
 constexpr int Group = static_cast<int>(ImportTransaction::GroupSize);
@@ -130,22 +130,22 @@ INSTANTIATE_TEST_SUITE_P(
 class RealFullDisk : public FullLibrary {};
 
 TEST_P(RealFullDisk, KeepsTheLibraryWholeAndSaysWhatWasKept) {
-    SmallFileSystem disk(inFolder(QStringLiteral("small")), 4 << 20);
+    SmallFileSystem disk(InFolder(QStringLiteral("small")), 4 << 20);
     if (!disk.Mounted()) GTEST_SKIP() << disk.Reason().toStdString();
-    settings().path = inFolder(QStringLiteral("small/Spells.mdb"));
-    closeDb();
-    LibraryFile::Create(settings(), {QStringLiteral("Abjuration")});
-    exec(QStringLiteral("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES (?1, '5')"), {Book});
-    exec(QStringLiteral("INSERT INTO Spellbook (Caster, SpellName) VALUES (?1, 'Old')"), {Book});
-    closeDb();
-    const QString filler = inFolder(QStringLiteral("small/filler"));
+    Settings().path = InFolder(QStringLiteral("small/Spells.mdb"));
+    CloseDb();
+    LibraryFile::Create(Settings(), {QStringLiteral("Abjuration")});
+    Exec(QStringLiteral("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES (?1, '5')"), {Book});
+    Exec(QStringLiteral("INSERT INTO Spellbook (Caster, SpellName) VALUES (?1, 'Old')"), {Book});
+    CloseDb();
+    const QString filler = InFolder(QStringLiteral("small/filler"));
     ASSERT_TRUE(SmallFileSystem::Fill(filler, 16 << 10));
 
-    auto lib = library();
+    auto lib = Library();
     ASSERT_FALSE(lib->ConnectionFailure());
     QString description;
     try {
-        import(*lib);
+        Import(*lib);
         FAIL() << "the import found room";
     } catch (const TW_Error& e) {
         description = e.Description();
@@ -158,22 +158,22 @@ TEST_P(RealFullDisk, KeepsTheLibraryWholeAndSaysWhatWasKept) {
     }
     EXPECT_EQ(description.endsWith(QStringLiteral("was left as it was.")), GetParam().spellbook)
         << description.toStdString();
-    EXPECT_EQ(rows(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
-    expectWhole(kept);
-    EXPECT_EQ(rows(QStringLiteral("SELECT Caster, SpellName FROM Spellbook")),
+    EXPECT_EQ(Query(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
+    ExpectWhole(kept);
+    EXPECT_EQ(Query(QStringLiteral("SELECT Caster, SpellName FROM Spellbook")),
               Rows({{Book, QStringLiteral("Old")}}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT Spellbook, Lvl FROM SpellCasters")),
+    EXPECT_EQ(Query(QStringLiteral("SELECT Spellbook, Lvl FROM SpellCasters")),
               Rows({{Book, QStringLiteral("5")}}));
-    closeDb();
+    CloseDb();
 
     // With room again the same file imported once more completes the library.
     ASSERT_TRUE(QFile::remove(filler));
-    import(*lib);
+    Import(*lib);
     EXPECT_EQ(lib->LastImportCounts().added + lib->LastImportCounts().overwritten, SpellCount);
-    expectWhole(SpellCount);
-    EXPECT_EQ(count(QStringLiteral("Spellbook")), GetParam().spellbook ? SpellCount : 1);
-    EXPECT_EQ(rows(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
-    closeDb();
+    ExpectWhole(SpellCount);
+    EXPECT_EQ(Count(QStringLiteral("Spellbook")), GetParam().spellbook ? SpellCount : 1);
+    EXPECT_EQ(Query(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
+    CloseDb();
 }
 
 INSTANTIATE_TEST_SUITE_P(Disk, RealFullDisk,

@@ -51,7 +51,7 @@ protected:
         LibraryFile::Create(settings, LibraryFile::StandardSchools());
     }
 
-    void startImport(QProcess& p, const QString& file) {
+    void StartImport(QProcess& p, const QString& file) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TW_LIBRARY_PASSWORD"), settings.password);
         env.remove(QStringLiteral("TW_LIBRARY"));
@@ -61,15 +61,15 @@ protected:
         ASSERT_TRUE(p.waitForStarted());
     }
 
-    void import(const QString& file) {
+    void Import(const QString& file) {
         QProcess p;
-        startImport(p, file);
+        StartImport(p, file);
         ASSERT_TRUE(p.waitForFinished(120000));
         ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
 
-    std::vector<QStringList> rows(DbConnection& db, const QString& sql) {
+    std::vector<QStringList> Query(DbConnection& db, const QString& sql) {
         const std::unique_ptr<DbStatement> statement = db.Prepare(sql);
         std::vector<QStringList> result;
         while (statement->Step()) {
@@ -131,13 +131,13 @@ TEST_P(KilledImport, LeavesEverySpellWholeOrAbsent) {
     const QString newFile = dir.filePath(QStringLiteral("New.sbok"));
     SpellbookWriter::WriteSpellbook(oldFile, Book, "7", OldCount, Old);
     SpellbookWriter::WriteSpellbook(newFile, Book, "12", NewCount, New);
-    import(oldFile);
+    Import(oldFile);
 
     const QFileInfo library(settings.path);
     const QFileInfo journal(settings.path + QStringLiteral("-journal"));
     const qint64 startSize = library.size();
     QProcess p;
-    startImport(p, newFile);
+    StartImport(p, newFile);
     QElapsedTimer waited;
     waited.start();
     bool reached = false;
@@ -160,15 +160,16 @@ TEST_P(KilledImport, LeavesEverySpellWholeOrAbsent) {
 
     // The first read of the library rolls the killed import back.
     std::unique_ptr<DbConnection> db = LibraryFile::Open(settings);
-    EXPECT_EQ(rows(*db, QStringLiteral("PRAGMA integrity_check")),
+    EXPECT_EQ(Query(*db, QStringLiteral("PRAGMA integrity_check")),
               std::vector<QStringList>{{"ok"}});
-    const auto spells = rows(*db, QStringLiteral("SELECT Name, Lvl FROM Spells ORDER BY rowid"));
+    const auto spells = Query(*db, QStringLiteral("SELECT Name, Lvl FROM Spells ORDER BY rowid"));
     const QStringList problems = problemsWithSpells(
-        spells, rows(*db, QStringLiteral("SELECT Name, Sphere FROM SpellandSphere ORDER BY rowid")),
-        rows(*db, QStringLiteral("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid")));
+        spells,
+        Query(*db, QStringLiteral("SELECT Name, Sphere FROM SpellandSphere ORDER BY rowid")),
+        Query(*db, QStringLiteral("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid")));
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " spells are not whole, first "
                                     << problems.mid(0, 5).join(u';').toStdString();
-    const auto header = rows(*db, QStringLiteral("SELECT Spellbook, Lvl FROM SpellCasters"));
+    const auto header = Query(*db, QStringLiteral("SELECT Spellbook, Lvl FROM SpellCasters"));
     ASSERT_EQ(header.size(), 1u);
     if (header[0][1] == "12") {
         EXPECT_EQ(spells.size(), static_cast<std::size_t>(NewCount)) << "the header comes last";
@@ -176,7 +177,7 @@ TEST_P(KilledImport, LeavesEverySpellWholeOrAbsent) {
     db.reset();
 
     // Nothing of the killed program holds the library any more.
-    import(oldFile);
+    Import(oldFile);
     EXPECT_FALSE(QFileInfo::exists(journal.filePath()));
 }
 

@@ -32,11 +32,11 @@ private:
 };
 
 TEST_F(LibraryFixture, ANewLibraryAndTheFoldersMadeForItArePrivateWhateverTheUmask) {
-    const mode_t parent = modeOf(folder());
+    const mode_t parent = modeOf(Folder());
     for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077), mode_t(0277)}) {
         SCOPED_TRACE(mask);
-        const QString top = inFolder(QStringLiteral("data-%1").arg(mask));
-        LibrarySettings fresh = settings();
+        const QString top = InFolder(QStringLiteral("data-%1").arg(mask));
+        LibrarySettings fresh = Settings();
         fresh.path = top + QStringLiteral("/tw-viewer/Spells.mdb");
         {
             Umask umask(mask);
@@ -46,7 +46,7 @@ TEST_F(LibraryFixture, ANewLibraryAndTheFoldersMadeForItArePrivateWhateverTheUma
         EXPECT_EQ(modeOf(top + QStringLiteral("/tw-viewer")), mode_t(0700));
         EXPECT_EQ(modeOf(top), mode_t(0700));
     }
-    EXPECT_EQ(modeOf(folder()), parent) << "a folder that was there is left as it was";
+    EXPECT_EQ(modeOf(Folder()), parent) << "a folder that was there is left as it was";
 }
 
 struct StoredCodeCase {
@@ -86,41 +86,41 @@ class StoredCode : public LibraryFixture, public ::testing::WithParamInterface<S
 
 TEST_P(StoredCode, IsNeverRunTheLibraryRefusesToBeWritten) {
     const StoredCodeCase& c = GetParam();
-    storeSpell(QStringLiteral("Stored"), QStringLiteral("1"));
-    exec(QStringLiteral("INSERT INTO Spellbook VALUES ('Grimoire', 'Stored')"));
-    exec(QStringLiteral("INSERT INTO SpellCasters (Spellbook) VALUES ('Grimoire')"));
-    db().Exec(c.code.toUtf8().constData());
-    load({{QStringLiteral("Fresh"), {QStringLiteral("Abjuration")}}});
-    setSpellbookHeader({QStringLiteral("Grimoire")});
-    const Rows before = rows(
+    StoreSpell(QStringLiteral("Stored"), QStringLiteral("1"));
+    Exec(QStringLiteral("INSERT INTO Spellbook VALUES ('Grimoire', 'Stored')"));
+    Exec(QStringLiteral("INSERT INTO SpellCasters (Spellbook) VALUES ('Grimoire')"));
+    Db().Exec(c.code.toUtf8().constData());
+    Load({{QStringLiteral("Fresh"), {QStringLiteral("Abjuration")}}});
+    SetSpellbookHeader({QStringLiteral("Grimoire")});
+    const Rows before = Query(
         QStringLiteral("SELECT 'S', Name FROM Spells UNION ALL SELECT 'B', SpellName FROM Spellbook"
                        " UNION ALL SELECT 'N', Sphere_Name FROM [Sphere Names]"));
 
-    auto lib = library();
+    auto lib = Library();
     ASSERT_FALSE(lib->ConnectionFailure()) << "reading the library is harmless";
     EXPECT_EQ(lib->Fetch_Schools_List().size(), 2);
     try {
         if (c.spellbook) {
-            lib->ImportSpellbook(loadedFile.header, checked(), true, true, true);
+            lib->ImportSpellbook(loadedFile.header, Checked(), true, true, true);
         } else {
-            lib->ImportSpells(checked());
+            lib->ImportSpells(Checked());
         }
         EXPECT_TRUE(c.named.isEmpty()) << "the import ran";
-        EXPECT_EQ(count(QStringLiteral("Spells")), 2);
+        EXPECT_EQ(Count(QStringLiteral("Spells")), 2);
     } catch (const TW_Error& e) {
         ASSERT_FALSE(c.named.isEmpty()) << e.Description().toStdString();
         EXPECT_TRUE(e.Description().contains(c.named)) << e.Description().toStdString();
         EXPECT_TRUE(e.Description().contains(QStringLiteral("Nothing was written")))
             << e.Description().toStdString();
-        EXPECT_EQ(
-            rows(QStringLiteral("SELECT 'S', Name FROM Spells UNION ALL SELECT 'B', SpellName FROM "
-                                "Spellbook UNION ALL SELECT 'N', Sphere_Name FROM [Sphere Names]")),
-            before);
+        EXPECT_EQ(Query(QStringLiteral(
+                      "SELECT 'S', Name FROM Spells UNION ALL SELECT 'B', SpellName FROM "
+                      "Spellbook UNION ALL SELECT 'N', Sphere_Name FROM [Sphere Names]")),
+                  before);
         // A spell added on its own is refused the same way.
         TW_Spell spell;
         spell.Set_Spell_Name(QStringLiteral("Alone"));
         EXPECT_THROW(lib->Add_New_Spell(spell), TW_Error);
-        EXPECT_EQ(count(QStringLiteral("Spells")), 1);
+        EXPECT_EQ(Count(QStringLiteral("Spells")), 1);
     }
 }
 

@@ -70,52 +70,52 @@ const UnitCase UnitCases[] = {
 class SpellbookUnit : public LibraryFixture, public ::testing::WithParamInterface<UnitCase> {
 protected:
     // The list and the header of the book as stored.
-    Rows book() {
-        Rows stored = rows("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid");
-        for (const QStringList& row : rows("SELECT * FROM SpellCasters ORDER BY rowid")) {
+    Rows Book() {
+        Rows stored = Query("SELECT Caster, SpellName FROM Spellbook ORDER BY rowid");
+        for (const QStringList& row : Query("SELECT * FROM SpellCasters ORDER BY rowid")) {
             stored.push_back(row);
         }
         return stored;
     }
     // Every row of the library; only the list's order is part of what it holds.
-    Rows contents() {
+    Rows Contents() {
         Rows all;
         for (const char* sql : {"SELECT * FROM Spells ORDER BY Name, Lvl",
                                 "SELECT * FROM SpellandSphere ORDER BY Name, Sphere",
                                 "SELECT * FROM SpellCasters ORDER BY Spellbook",
                                 "SELECT * FROM Spellbook ORDER BY rowid"}) {
-            Rows table = rows(sql);
+            Rows table = Query(sql);
             all.push_back({QString::fromLatin1(sql)});
             all.insert(all.end(), table.begin(), table.end());
         }
         return all;
     }
-    void import(TW_Library& lib) {
-        lib.ImportSpellbook(loadedFile.header, checked(), true, true, GetParam().overwrite);
+    void Import(TW_Library& lib) {
+        lib.ImportSpellbook(loadedFile.header, Checked(), true, true, GetParam().overwrite);
     }
 };
 
 TEST_P(SpellbookUnit, FailureLeavesTheStoredBookAsItWasAndARetryCompletesIt) {
     const UnitCase& c = GetParam();
-    storeSpell("Shared", "1", {"Abjuration"});
+    StoreSpell("Shared", "1", {"Abjuration"});
     if (c.bookStored) {
-        exec("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES ('Grimoire', '5')");
-        exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Grimoire', 'Old')");
-        exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Grimoire', 'Shared')");
+        Exec("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES ('Grimoire', '5')");
+        Exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Grimoire', 'Old')");
+        Exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Grimoire', 'Shared')");
     }
-    closeDb();
+    CloseDb();
     // The same library untouched by the fault, to import into once, whole.
-    const QString original = settings().path;
-    const QString twin = inFolder("Twin.mdb");
+    const QString original = Settings().path;
+    const QString twin = InFolder("Twin.mdb");
     ASSERT_TRUE(QFile::copy(original, twin));
-    exec(c.fault);
-    load(c.loaded);
-    setSpellbookHeader({"Grimoire", "7", "Elf", "Mage"});
-    const Rows before = book();
+    Exec(c.fault);
+    Load(c.loaded);
+    SetSpellbookHeader({"Grimoire", "7", "Elf", "Mage"});
+    const Rows before = Book();
 
-    auto lib = library();
+    auto lib = Library();
     try {
-        import(*lib);
+        Import(*lib);
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Source(), "ImportSpellbook");
@@ -124,20 +124,20 @@ TEST_P(SpellbookUnit, FailureLeavesTheStoredBookAsItWasAndARetryCompletesIt) {
         EXPECT_TRUE(e.Description().endsWith("The spellbook \"Grimoire\" was left as it was."))
             << e.Description().toStdString();
     }
-    EXPECT_EQ(book(), before);
+    EXPECT_EQ(Book(), before);
     EXPECT_EQ(lib->LastImportCounts().added, c.addedBeforeFailure);
-    EXPECT_EQ(count("Spells"), 1 + c.addedBeforeFailure) << "each kept spell is whole";
-    EXPECT_EQ(rows("PRAGMA integrity_check"), Rows{{"ok"}});
+    EXPECT_EQ(Count("Spells"), 1 + c.addedBeforeFailure) << "each kept spell is whole";
+    EXPECT_EQ(Query("PRAGMA integrity_check"), Rows{{"ok"}});
 
-    exec(c.cure);
-    import(*lib);
-    const Rows retried = contents();
+    Exec(c.cure);
+    Import(*lib);
+    const Rows retried = Contents();
     lib.reset();
 
-    closeDb();
-    settings().path = twin;
-    import(*library());
-    EXPECT_EQ(retried, contents());
+    CloseDb();
+    Settings().path = twin;
+    Import(*Library());
+    EXPECT_EQ(retried, Contents());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SpellbookUnit, ::testing::ValuesIn(UnitCases),

@@ -66,7 +66,7 @@ protected:
             "CREATE TABLE T (Name TEXT, Value TEXT);"
             "INSERT INTO T VALUES ('one', '1'), ('Two', '2'), ('three', '3'), ('TWO', '22');");
     }
-    int count() {
+    int Count() {
         const auto s = db->Connection().Prepare("SELECT count(*) FROM T");
         s->Step();
         return int(s->ColumnInt64(0));
@@ -141,7 +141,7 @@ TEST_F(Engine, TableCursorAppendsAndChecksItsColumns) {
     EXPECT_THROW(rs->SetField("Missing", "x"), DbError);
     rs->SetField("Name", "it's \"quoted\"");
     rs->Update();
-    EXPECT_EQ(count(), 5);
+    EXPECT_EQ(Count(), 5);
     EXPECT_THROW(db->OpenTable("No Such Table"), DbError);
 }
 
@@ -160,7 +160,7 @@ TEST_F(Engine, TransactionRollsBackUnlessCommittedAndSavepointsNest) {
         DbTransaction t(db->Connection());
         db->Connection().Exec(QStringLiteral("DELETE FROM T"));
     }
-    EXPECT_EQ(count(), 4);
+    EXPECT_EQ(Count(), 4);
     {
         DbTransaction t(db->Connection());
         db->Connection().Exec(QStringLiteral("DELETE FROM T WHERE Name = 'one'"));
@@ -175,7 +175,7 @@ TEST_F(Engine, TransactionRollsBackUnlessCommittedAndSavepointsNest) {
         }
         t.Commit();
     }
-    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(Count(), 2);
 }
 
 TEST_F(Engine, WriteHookSeesEveryRowWrite) {

@@ -43,7 +43,7 @@ protected:
 
     // Every run gets the test's own password through the environment, and its
     // output is kept to check that the password never shows.
-    Outcome run(const QStringList& args, const QString& key = QString()) {
+    Outcome Run(const QStringList& args, const QString& key = QString()) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TW_LIBRARY_PASSWORD", key.isNull() ? password : key);
@@ -59,11 +59,11 @@ protected:
         transcript += r.out + r.err;
         return r;
     }
-    Outcome withLibrary(QStringList args) { return run(QStringList{"--library", library} + args); }
+    Outcome WithLibrary(QStringList args) { return Run(QStringList{"--library", library} + args); }
 
     // As run, with stderr on a pseudo-terminal that reports from the first
     // step; err is what the terminal received.
-    Outcome runOnTerminal(const QStringList& args) {
+    Outcome RunOnTerminal(const QStringList& args) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TW_LIBRARY_PASSWORD", password);
         env.remove("TW_LIBRARY");
@@ -126,34 +126,34 @@ protected:
         return r;
     }
 
-    QString write(const QString& name, const QByteArray& bytes) {
+    QString Write(const QString& name, const QByteArray& bytes) {
         QFile f(dir.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return f.fileName();
     }
-    static QByteArray spellLine(const QByteArray& name, const QByteArray& level,
+    static QByteArray SpellLine(const QByteArray& name, const QByteArray& level,
                                 const QByteArray& schools) {
         return name + "||" + level +
                "||Common||||1||2||V||Touch||1 turn||One||Round(s)||1||None||" + "Text||Author||" +
                schools + "\r\n";
     }
-    QString spellFile(const QString& name, const QList<QByteArray>& lines) {
+    QString SpellFile(const QString& name, const QList<QByteArray>& lines) {
         QByteArray bytes =
             "For Tomewright Use Only\r\n" + QByteArray::number(lines.size()) + "\r\n";
         for (const QByteArray& line : lines) bytes += line;
-        return write(name, bytes);
+        return Write(name, bytes);
     }
-    QString spellbookFile(const QString& name, const QByteArray& book, const QByteArray& level,
+    QString SpellbookFile(const QString& name, const QByteArray& book, const QByteArray& level,
                           const QList<QByteArray>& lines) {
         QByteArray bytes = "For Tomewright Use Only\r\n" + QByteArray::number(lines.size()) +
                            "\r\n" + book + "||" + level +
                            "||Elf||Mage||1||2||3||4||5||6||7||8||9\r\n";
         for (const QByteArray& line : lines) bytes += line;
-        return write(name, bytes);
+        return Write(name, bytes);
     }
     // Reads the library with the sqlcipher shell, keyed the ordinary way.
-    QString shell(const QString& sql) {
+    QString Shell(const QString& sql) {
         const QString program = QStandardPaths::findExecutable("sqlcipher");
         if (program.isEmpty()) return QString();
         QProcess p;
@@ -171,9 +171,9 @@ protected:
 };
 
 TEST_F(LibraryCli, CreateMakesALibraryOnceAndNeverTouchesAnExistingFile) {
-    Outcome r = withLibrary({"create"});
+    Outcome r = WithLibrary({"create"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    Outcome schools = withLibrary({"schools"});
+    Outcome schools = WithLibrary({"schools"});
     EXPECT_EQ(schools.exitCode, 0);
     EXPECT_EQ(schools.out.split('\n', Qt::SkipEmptyParts).size(), 23);
     EXPECT_TRUE(schools.out.startsWith("Abjuration\nAll\nAlteration\nAnimal\n"))
@@ -183,15 +183,15 @@ TEST_F(LibraryCli, CreateMakesALibraryOnceAndNeverTouchesAnExistingFile) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();
     f.close();
-    r = withLibrary({"create"});
+    r = WithLibrary({"create"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("already exists")) << r.err.toStdString();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 
     // Any plain file is refused the same way.
-    const QString notes = write("notes.txt", "keep me");
-    r = run({"--library", notes, "create"});
+    const QString notes = Write("notes.txt", "keep me");
+    r = Run({"--library", notes, "create"});
     EXPECT_EQ(r.exitCode, 1);
     QFile n(notes);
     ASSERT_TRUE(n.open(QIODevice::ReadOnly));
@@ -200,30 +200,30 @@ TEST_F(LibraryCli, CreateMakesALibraryOnceAndNeverTouchesAnExistingFile) {
 }
 
 TEST_F(LibraryCli, CreateTakesTheSchoolsOfAFile) {
-    const QString names = write("schools.txt", "Zeal\r\n  Frost  \n\nÉther\n");
+    const QString names = Write("schools.txt", "Zeal\r\n  Frost  \n\nÉther\n");
     // A relative --library is taken from the current folder; missing folders are made.
-    EXPECT_EQ(run({"--library", "new/Mine.mdb", "create", "--schools", names}).exitCode, 0);
+    EXPECT_EQ(Run({"--library", "new/Mine.mdb", "create", "--schools", names}).exitCode, 0);
     library = dir.filePath("new/Mine.mdb");
-    EXPECT_EQ(withLibrary({"schools"}).out, "Frost\nZeal\nÉther\n");
-    EXPECT_EQ(run({"--library", dir.filePath("Other.mdb"), "create", "--schools", "missing.txt"})
+    EXPECT_EQ(WithLibrary({"schools"}).out, "Frost\nZeal\nÉther\n");
+    EXPECT_EQ(Run({"--library", dir.filePath("Other.mdb"), "create", "--schools", "missing.txt"})
                   .exitCode,
               1);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Other.mdb")));
 }
 
 TEST_F(LibraryCli, ImportReportsEachFileAndFailsOnlyForTheBadOnes) {
-    ASSERT_EQ(withLibrary({"create"}).exitCode, 0);
+    ASSERT_EQ(WithLibrary({"create"}).exitCode, 0);
     const QString spells =
-        spellFile("Arcane.spel", {spellLine("Ember Lattice", "3", "Alteration~~Abjuration"),
-                                  spellLine("Gloom Ward", "2", "Illusion/Phantasm")});
-    const QString shortFile = write(
-        "Short.spel", "For Tomewright Use Only\r\n3\r\n" + spellLine("Never Stored", "1", ""));
-    const QString wrongType = write("Notes.txt", "For Tomewright Use Only\r\n0\r\n");
-    const QString book = spellbookFile(
+        SpellFile("Arcane.spel", {SpellLine("Ember Lattice", "3", "Alteration~~Abjuration"),
+                                  SpellLine("Gloom Ward", "2", "Illusion/Phantasm")});
+    const QString shortFile = Write(
+        "Short.spel", "For Tomewright Use Only\r\n3\r\n" + SpellLine("Never Stored", "1", ""));
+    const QString wrongType = Write("Notes.txt", "For Tomewright Use Only\r\n0\r\n");
+    const QString book = SpellbookFile(
         "Maelle.sbok", "  Grimoire  ", "7",
-        {spellLine("Gloom Ward", "4", "Abjuration"), spellLine("Whisper", "1", "Divination")});
+        {SpellLine("Gloom Ward", "4", "Abjuration"), SpellLine("Whisper", "1", "Divination")});
 
-    Outcome r = withLibrary({"import", spells, shortFile, wrongType, book});
+    Outcome r = WithLibrary({"import", spells, shortFile, wrongType, book});
     EXPECT_EQ(r.exitCode, 1);
     const QStringList out = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(out.size(), 2) << r.out.toStdString();
@@ -234,31 +234,31 @@ TEST_F(LibraryCli, ImportReportsEachFileAndFailsOnlyForTheBadOnes) {
     EXPECT_TRUE(r.err.contains(wrongType + ": A file of an invalid type")) << r.err.toStdString();
 
     // The options switch the spellbook import's defaults off.
-    r = withLibrary(
+    r = WithLibrary(
         {"import", "--no-overwrite", "--no-replace-list", "--no-replace-details", book});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out,
               book + ": 0 spells added, 0 overwritten, 2 left alone (spellbook \"Grimoire\")\n");
 
     if (QStandardPaths::findExecutable("sqlcipher").isEmpty()) GTEST_SKIP() << "no sqlcipher shell";
-    EXPECT_EQ(shell("SELECT Name, Lvl FROM Spells ORDER BY rowid;"),
+    EXPECT_EQ(Shell("SELECT Name, Lvl FROM Spells ORDER BY rowid;"),
               "Ember Lattice|3\nGloom Ward|4\nWhisper|1\n");
-    EXPECT_EQ(shell("SELECT * FROM Spellbook;"), "Grimoire|Gloom Ward\nGrimoire|Whisper\n");
-    EXPECT_EQ(shell("SELECT Spellbook, Lvl, Ninth FROM SpellCasters;"), "Grimoire|7|9\n");
-    EXPECT_EQ(shell("PRAGMA integrity_check;"), "ok\n");
+    EXPECT_EQ(Shell("SELECT * FROM Spellbook;"), "Grimoire|Gloom Ward\nGrimoire|Whisper\n");
+    EXPECT_EQ(Shell("SELECT Spellbook, Lvl, Ninth FROM SpellCasters;"), "Grimoire|7|9\n");
+    EXPECT_EQ(Shell("PRAGMA integrity_check;"), "ok\n");
     // The library's version is a header field the shell reads as any other.
-    EXPECT_EQ(shell("PRAGMA user_version;"), "1\n");
+    EXPECT_EQ(Shell("PRAGMA user_version;"), "1\n");
     EXPECT_FALSE(transcript.contains(password));
 }
 
 // Every other run here has its stderr on a pipe, where the same reports print
 // nothing: their err is exactly what it was before progress was shown.
 TEST_F(LibraryCli, LongWorkDrawsOneProgressLineOnATerminalAndClearsIt) {
-    ASSERT_EQ(withLibrary({"create"}).exitCode, 0);
-    const QString spells = spellFile(
+    ASSERT_EQ(WithLibrary({"create"}).exitCode, 0);
+    const QString spells = SpellFile(
         "Three.spel",
-        {spellLine("One", "1", ""), spellLine("Two", "2", ""), spellLine("Three", "3", "")});
-    const Outcome piped = withLibrary({"import", spells});
+        {SpellLine("One", "1", ""), SpellLine("Two", "2", ""), SpellLine("Three", "3", "")});
+    const Outcome piped = WithLibrary({"import", spells});
     ASSERT_EQ(piped.exitCode, 0) << piped.err.toStdString();
     EXPECT_EQ(piped.err, QString());
 
@@ -285,7 +285,7 @@ TEST_F(LibraryCli, LongWorkDrawsOneProgressLineOnATerminalAndClearsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.first().toStdString());
-        const Outcome r = runOnTerminal(QStringList{"--library", library} + c.args);
+        const Outcome r = RunOnTerminal(QStringList{"--library", library} + c.args);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, c.out);
         // Each text written over the last from the line's start and the rest of
@@ -293,19 +293,19 @@ TEST_F(LibraryCli, LongWorkDrawsOneProgressLineOnATerminalAndClearsIt) {
         EXPECT_TRUE(r.err.startsWith("\r" + c.first + "\x1b[K")) << r.err.toStdString();
         EXPECT_TRUE(r.err.endsWith("\r" + c.last + "\x1b[K\r\x1b[K")) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains(u'\n')) << r.err.toStdString();
-        EXPECT_EQ(withLibrary(c.args).err, QString());
+        EXPECT_EQ(WithLibrary(c.args).err, QString());
     }
 }
 
 TEST_F(LibraryCli, SpellFilesHonourNoOverwriteAndRefuseTheSpellbookOptions) {
-    ASSERT_EQ(withLibrary({"create"}).exitCode, 0);
-    const QString stored = spellFile("Stored.spel", {spellLine("Gloom Ward", "2", "Abjuration")});
-    ASSERT_EQ(withLibrary({"import", stored}).exitCode, 0);
-    const QString spells = spellFile(
-        "Arcane.spel", {spellLine("gloom ward", "9", "Alteration"), spellLine("New", "1", "")});
-    const QString book = spellbookFile("Maelle.sbok", "Grimoire", "7", {spellLine("B", "1", "")});
+    ASSERT_EQ(WithLibrary({"create"}).exitCode, 0);
+    const QString stored = SpellFile("Stored.spel", {SpellLine("Gloom Ward", "2", "Abjuration")});
+    ASSERT_EQ(WithLibrary({"import", stored}).exitCode, 0);
+    const QString spells = SpellFile(
+        "Arcane.spel", {SpellLine("gloom ward", "9", "Alteration"), SpellLine("New", "1", "")});
+    const QString book = SpellbookFile("Maelle.sbok", "Grimoire", "7", {SpellLine("B", "1", "")});
 
-    Outcome r = withLibrary({"import", "--no-overwrite", spells});
+    Outcome r = WithLibrary({"import", "--no-overwrite", spells});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, spells + ": 1 spells added, 0 overwritten, 1 left alone\n");
 
@@ -314,32 +314,32 @@ TEST_F(LibraryCli, SpellFilesHonourNoOverwriteAndRefuseTheSpellbookOptions) {
     for (const QStringList& args :
          {QStringList{"--no-replace-list", spells}, QStringList{"--no-replace-details", spells},
           QStringList{"--no-replace-list", book, spells}}) {
-        r = withLibrary(QStringList{"import"} + args);
+        r = WithLibrary(QStringList{"import"} + args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains("spellbook files only")) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
     if (QStandardPaths::findExecutable("sqlcipher").isEmpty()) GTEST_SKIP() << "no sqlcipher shell";
-    EXPECT_EQ(shell("SELECT Name, Lvl FROM Spells ORDER BY rowid;"), "Gloom Ward|2\nNew|1\n");
-    EXPECT_EQ(shell("SELECT count(*) FROM SpellCasters;"), "0\n");
+    EXPECT_EQ(Shell("SELECT Name, Lvl FROM Spells ORDER BY rowid;"), "Gloom Ward|2\nNew|1\n");
+    EXPECT_EQ(Shell("SELECT count(*) FROM SpellCasters;"), "0\n");
     // The plain shell writes the library too: it holds nothing the shell lacks.
-    EXPECT_EQ(shell("INSERT INTO Spells (Name) VALUES ('By Hand');"
+    EXPECT_EQ(Shell("INSERT INTO Spells (Name) VALUES ('By Hand');"
                     "SELECT count(*) FROM Spells WHERE Name = 'BY HAND' COLLATE NOCASE;"
                     "PRAGMA integrity_check;"),
               "1\nok\n");
 }
 
 TEST_F(LibraryCli, LibraryProblemsAreReportedWithoutThePassword) {
-    Outcome r = withLibrary({"schools"});
+    Outcome r = WithLibrary({"schools"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("tw-library create")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(library));
 
-    ASSERT_EQ(withLibrary({"create"}).exitCode, 0);
+    ASSERT_EQ(WithLibrary({"create"}).exitCode, 0);
     const QString wrong = "wrong-" + password;
-    const QString spells = spellFile("A.spel", {spellLine("Spell", "1", "")});
+    const QString spells = SpellFile("A.spel", {SpellLine("Spell", "1", "")});
     for (const QStringList& args : {QStringList{"schools"}, QStringList{"import", spells}}) {
-        r = run(QStringList{"--library", library} + args, wrong);
+        r = Run(QStringList{"--library", library} + args, wrong);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains("password does not fit")) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains(wrong));
@@ -348,43 +348,43 @@ TEST_F(LibraryCli, LibraryProblemsAreReportedWithoutThePassword) {
 }
 
 TEST_F(LibraryCli, CopyPrintsOneSummaryAndRefusesATargetThatHoldsSpells) {
-    ASSERT_EQ(withLibrary({"create"}).exitCode, 0);
-    const QString book = spellbookFile(
+    ASSERT_EQ(WithLibrary({"create"}).exitCode, 0);
+    const QString book = SpellbookFile(
         "B.sbok", "Grimoire", "7",
-        {spellLine("Ward", "1", "Abjuration"), spellLine("Blight", "2", "Necromancy")});
-    ASSERT_EQ(withLibrary({"import", book}).exitCode, 0);
-    ASSERT_EQ(run({"--library", "Copy.mdb", "create"}).exitCode, 0);
+        {SpellLine("Ward", "1", "Abjuration"), SpellLine("Blight", "2", "Necromancy")});
+    ASSERT_EQ(WithLibrary({"import", book}).exitCode, 0);
+    ASSERT_EQ(Run({"--library", "Copy.mdb", "create"}).exitCode, 0);
     const QString copied = dir.filePath("Copy.mdb");
 
     // Relative paths start at the working folder, as --library's do.
-    Outcome r = run({"copy", "--from", "Spells.mdb", "--to", "Copy.mdb"});
+    Outcome r = Run({"copy", "--from", "Spells.mdb", "--to", "Copy.mdb"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("Copied 2 spells, 1 spellbooks and 23 schools from %1 to %2\n")
                          .arg(library, copied));
-    const QString spells = run({"--library", copied, "spells", "--format", "json"}).out;
-    EXPECT_EQ(spells, withLibrary({"spells", "--format", "json"}).out);
+    const QString spells = Run({"--library", copied, "spells", "--format", "json"}).out;
+    EXPECT_EQ(spells, WithLibrary({"spells", "--format", "json"}).out);
     EXPECT_TRUE(spells.contains("Blight")) << spells.toStdString();
 
-    r = run({"copy", "--from", library, "--to", copied});
+    r = Run({"copy", "--from", library, "--to", copied});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.contains("--merge")) << r.err.toStdString();
-    EXPECT_EQ(run({"--library", copied, "spells", "--format", "json"}).out, spells);
+    EXPECT_EQ(Run({"--library", copied, "spells", "--format", "json"}).out, spells);
 
     // A merge counts its spells as import does: each one the target held is overwritten.
-    r = run({"copy", "--from", library, "--to", copied, "--merge"});
+    r = Run({"copy", "--from", library, "--to", copied, "--merge"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("Merged %1 into %2: 0 spells added, 2 overwritten; 1 "
                                     "spellbooks imported and 0 schools added\n")
                          .arg(library, copied));
-    EXPECT_EQ(run({"--library", copied, "spells", "--format", "json"}).out, spells);
+    EXPECT_EQ(Run({"--library", copied, "spells", "--format", "json"}).out, spells);
 
     // A list row naming a spell the source lacks has no record to import.
     {
         const std::unique_ptr<DbConnection> db = LibraryEngine::Open({library, password});
         db->Exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Grimoire', 'Lost')");
     }
-    r = run({"copy", "--from", library, "--to", copied, "--merge"});
+    r = Run({"copy", "--from", library, "--to", copied, "--merge"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(
         r.out.endsWith(QStringLiteral(" into %1: 0 spells added, 2 overwritten; 1 spellbooks "
@@ -403,7 +403,7 @@ TEST_F(LibraryCli, OptionsBelongToTheirCommands) {
           QStringList{"import"}, QStringList{"schools", "--merge"},
           QStringList{"import", "--from", "x", "a.spel"}, QStringList{"copy", "--from", "x"},
           QStringList{"copy", "--to", "x"}, QStringList{"copy", "--from", "x", "--to", "y", "z"}}) {
-        const Outcome r = withLibrary(args);
+        const Outcome r = WithLibrary(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
     }
 }

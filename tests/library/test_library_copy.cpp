@@ -37,7 +37,7 @@ protected:
     void TearDown() override { Database::SetWriteHook(nullptr); }
 
     // A new library on the engine, made as "tw-library create" makes it.
-    LibrarySettings newLibrary(Engine engine,
+    LibrarySettings NewLibrary(Engine engine,
                                const QStringList& schools = LibraryFile::StandardSchools()) {
         LibrarySettings settings;
         settings.password = password;
@@ -56,15 +56,15 @@ protected:
         return settings;
     }
 
-    static void exec(const LibrarySettings& library, const QString& sql,
+    static void Exec(const LibrarySettings& library, const QString& sql,
                      const QStringList& values = {}) {
         const std::unique_ptr<DbConnection> db = LibraryEngine::Open(library);
         const std::unique_ptr<DbStatement> statement = db->Prepare(sql);
         for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
         statement->Step();
     }
-    static void addSpell(const LibrarySettings& library, const QStringList& columns) {
-        exec(library,
+    static void AddSpell(const LibrarySettings& library, const QStringList& columns) {
+        Exec(library,
              QStringLiteral("INSERT INTO \"Spells\" (\"Name\", \"Lvl\", \"Frequency\", \"Book\", "
                             "\"Page\", \"Components\", \"Range\", \"Duration\", \"Area of "
                             "Effect\", \"Casting Time\", \"Casting Time Type\", \"Saving Throw\", "
@@ -72,7 +72,7 @@ protected:
                             "?9, ?10, ?11, ?12, ?13, ?14)"),
              columns);
     }
-    static void addRow(const LibrarySettings& library, const QString& table,
+    static void AddRow(const LibrarySettings& library, const QString& table,
                        const QStringList& values) {
         const auto& tables = LibrarySchema::Tables();
         const auto at =
@@ -84,14 +84,14 @@ protected:
             columns.append(DbConnection::Quote(at->columns[i]));
             places.append(u'?' + QString::number(i + 1));
         }
-        exec(library,
+        Exec(library,
              QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                  .arg(DbConnection::Quote(table), columns.join(u','), places.join(u',')),
              values);
     }
 
     // Every row of the five tables in stored order, NULL told from empty text.
-    static QStringList dump(const LibrarySettings& library) {
+    static QStringList Dump(const LibrarySettings& library) {
         const std::unique_ptr<DbConnection> db = LibraryEngine::Open(library);
         QStringList rows;
         for (const LibrarySchema::Table& table : LibrarySchema::Tables()) {
@@ -114,25 +114,25 @@ protected:
     // A library as people leave them: values with blanks at their ends, letters
     // beyond ASCII, empty texts and NULLs, a list naming a spell it lacks and one
     // spell twice, nothing in alphabetical order.
-    LibrarySettings sourceLibrary() {
-        const LibrarySettings source = newLibrary(Engine::File, SourceSchools);
-        addSpell(source, {QStringLiteral(" Zap "), "1", "Common", "", "12", "V,S", "10 yards",
+    LibrarySettings SourceLibrary() {
+        const LibrarySettings source = NewLibrary(Engine::File, SourceSchools);
+        AddSpell(source, {QStringLiteral(" Zap "), "1", "Common", "", "12", "V,S", "10 yards",
                           "1 round", "One", "1", "Segment(s)", "None",
                           QStringLiteral("Line one\r\nLine two  "), QStringLiteral("Venn ")});
-        addSpell(source, {QStringLiteral("Ænigma ☃"), "9", QString(), QString(), QString(),
+        AddSpell(source, {QStringLiteral("Ænigma ☃"), "9", QString(), QString(), QString(),
                           QString(), QString(), QString(), QString(), QString(), QString(),
                           QString(), QString(), QString()});
-        addSpell(source,
+        AddSpell(source,
                  {QStringLiteral("apple"), "2", "", "", "", "", "", "", "", "", "", "", "", ""});
-        addRow(source, "SpellandSphere", {QStringLiteral(" Zap "), QStringLiteral("Zauberei")});
-        addRow(source, "SpellandSphere", {QStringLiteral(" Zap "), QStringLiteral(" Alteration ")});
-        addRow(source, "SpellandSphere", {QStringLiteral("Ænigma ☃"), QStringLiteral("Élan ☃")});
-        addRow(source, "SpellCasters",
+        AddRow(source, "SpellandSphere", {QStringLiteral(" Zap "), QStringLiteral("Zauberei")});
+        AddRow(source, "SpellandSphere", {QStringLiteral(" Zap "), QStringLiteral(" Alteration ")});
+        AddRow(source, "SpellandSphere", {QStringLiteral("Ænigma ☃"), QStringLiteral("Élan ☃")});
+        AddRow(source, "SpellCasters",
                {QStringLiteral("Grimoire of Maëlle"), "7", "Half-elf", "Illusionist", "1", "2", "3",
                 "4", "5", "6", "7", "8", "9"});
-        addRow(source, "SpellCasters", {QStringLiteral("Empty book"), QString()});
+        AddRow(source, "SpellCasters", {QStringLiteral("Empty book"), QString()});
         for (const char* spell : {"Zap", "Ænigma ☃", "Missing spell", "Zap"})
-            addRow(source, "Spellbook", {QStringLiteral("Grimoire of Maëlle"), spell});
+            AddRow(source, "Spellbook", {QStringLiteral("Grimoire of Maëlle"), spell});
         return source;
     }
 
@@ -149,21 +149,21 @@ TEST_F(LibraryCopyTest, CopyGivesAnEmptyLibraryExactlyTheRowsOfTheSourceOnEveryE
         {.route = "file to server to server to file",
          .hops = {Engine::Server, Engine::Server, Engine::File}},
     };
-    const LibrarySettings source = sourceLibrary();
-    const QStringList expected = dump(source);
+    const LibrarySettings source = SourceLibrary();
+    const QStringList expected = Dump(source);
     ASSERT_EQ(expected.size(), 4 + 3 + 3 + 2 + 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.route);
         LibrarySettings from = source;
         for (const Engine hop : c.hops) {
             // The standard schools the new library starts with give way.
-            const LibrarySettings to = newLibrary(hop);
+            const LibrarySettings to = NewLibrary(hop);
             const LibraryCopy::Counts counts = LibraryCopy(from, to).Copy();
             EXPECT_EQ(counts.spells, 3);
             EXPECT_EQ(counts.spellbooks, 2);
             EXPECT_EQ(counts.schools, 4);
             EXPECT_TRUE(counts.unlisted.isEmpty());
-            EXPECT_EQ(dump(to), expected);
+            EXPECT_EQ(Dump(to), expected);
             from = to;
         }
     }
@@ -181,12 +181,12 @@ TEST_F(LibraryCopyTest, CopyRefusesALibraryThatHoldsSpellsOrSpellbooksAndChanges
         {.engine = Engine::File, .table = "Spellbook", .row = {"Grimoire", "Fireball"}},
         {.engine = Engine::Server, .table = "Spells", .row = {"fireball", "3"}},
     };
-    const LibrarySettings source = sourceLibrary();
+    const LibrarySettings source = SourceLibrary();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        const LibrarySettings target = newLibrary(c.engine);
-        addRow(target, c.table, c.row);
-        const QStringList before = dump(target);
+        const LibrarySettings target = NewLibrary(c.engine);
+        AddRow(target, c.table, c.row);
+        const QStringList before = Dump(target);
         try {
             LibraryCopy(source, target).Copy();
             ADD_FAILURE() << "copied into a library that holds rows";
@@ -203,15 +203,15 @@ TEST_F(LibraryCopyTest, CopyRefusesALibraryThatHoldsSpellsOrSpellbooksAndChanges
                     << e.Description().toStdString();
             }
         }
-        EXPECT_EQ(dump(target), before);
+        EXPECT_EQ(Dump(target), before);
     }
 }
 
 TEST_F(LibraryCopyTest, AFailurePartWayLeavesTheTargetAsItWas) {
-    const LibrarySettings source = sourceLibrary();
+    const LibrarySettings source = SourceLibrary();
     for (const Engine engine : {Engine::File, Engine::Server}) {
-        const LibrarySettings target = newLibrary(engine);
-        const QStringList before = dump(target);
+        const LibrarySettings target = NewLibrary(engine);
+        const QStringList before = Dump(target);
         // The last table is written last: every other row is in by then.
         Database::SetWriteHook([](const QString& table, const QStringList&) {
             if (table == u"Spellbook") throw DbError(DbError::Full, "database or disk is full");
@@ -229,7 +229,7 @@ TEST_F(LibraryCopyTest, AFailurePartWayLeavesTheTargetAsItWas) {
                 << e.Description().toStdString();
         }
         Database::SetWriteHook(nullptr);
-        EXPECT_EQ(dump(target), before);
+        EXPECT_EQ(Dump(target), before);
     }
 }
 
@@ -238,7 +238,7 @@ TEST_F(LibraryCopyTest, AMissingTargetIsNamedAndNotMade) {
     target.password = password;
     target.path = dir.filePath("Nowhere.mdb");
     for (const bool merge : {false, true}) {
-        LibraryCopy copy(sourceLibrary(), target);
+        LibraryCopy copy(SourceLibrary(), target);
         try {
             merge ? copy.Merge() : copy.Copy();
             ADD_FAILURE() << "copied into a library that does not exist";
@@ -258,23 +258,23 @@ TEST_F(LibraryCopyTest, AMissingTargetIsNamedAndNotMade) {
 // under other letter cases: each is the same one, overwritten, never doubled.
 TEST_F(LibraryCopyTest, MergeImportsByTheImportRules) {
     const LibrarySettings source =
-        newLibrary(Engine::File, {"Abjuration", "Necromancy", "fire ", "NECROMANCY"});
-    addSpell(source, {"Fireball", "3", "", "", "", "", "", "", "", "", "", "", " Hot ", ""});
-    addSpell(source, {"Zap", "1", "", "", "", "", "", "", "", "", "", "", "", ""});
-    addRow(source, "SpellandSphere", {"Fireball", " Fire"});
-    addRow(source, "SpellCasters",
+        NewLibrary(Engine::File, {"Abjuration", "Necromancy", "fire ", "NECROMANCY"});
+    AddSpell(source, {"Fireball", "3", "", "", "", "", "", "", "", "", "", "", " Hot ", ""});
+    AddSpell(source, {"Zap", "1", "", "", "", "", "", "", "", "", "", "", "", ""});
+    AddRow(source, "SpellandSphere", {"Fireball", " Fire"});
+    AddRow(source, "SpellCasters",
            {"Grimoire", "9", "Elf", "Mage", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
     for (const char* spell : {"Zap", "fireball", "Missing"})
-        addRow(source, "Spellbook", {"Grimoire", spell});
-    const QStringList sourceBefore = dump(source);
+        AddRow(source, "Spellbook", {"Grimoire", spell});
+    const QStringList sourceBefore = Dump(source);
 
     for (const Engine engine : {Engine::File, Engine::Server}) {
         SCOPED_TRACE(engine == Engine::File ? "file" : "server");
-        const LibrarySettings target = newLibrary(engine, {"abjuration", "Fire"});
-        addSpell(target, {"FIREBALL", "2", "", "", "", "", "", "", "", "", "", "", "Old", ""});
-        addRow(target, "SpellandSphere", {"FIREBALL", "Abjuration"});
-        addRow(target, "SpellCasters", {"GRIMOIRE", "1", "Dwarf"});
-        addRow(target, "Spellbook", {"GRIMOIRE", "FIREBALL"});
+        const LibrarySettings target = NewLibrary(engine, {"abjuration", "Fire"});
+        AddSpell(target, {"FIREBALL", "2", "", "", "", "", "", "", "", "", "", "", "Old", ""});
+        AddRow(target, "SpellandSphere", {"FIREBALL", "Abjuration"});
+        AddRow(target, "SpellCasters", {"GRIMOIRE", "1", "Dwarf"});
+        AddRow(target, "Spellbook", {"GRIMOIRE", "FIREBALL"});
 
         const QStringList merged = {
             "Sphere Names|[abjuration]",
@@ -297,11 +297,11 @@ TEST_F(LibraryCopyTest, MergeImportsByTheImportRules) {
             EXPECT_EQ(counts.spellbooks, 1);
             EXPECT_EQ(counts.schools, round == 1 ? 1 : 0);
             EXPECT_EQ(counts.unlisted, QStringList{"\"Grimoire\": \"Missing\""});
-            EXPECT_EQ(dump(target), merged);
+            EXPECT_EQ(Dump(target), merged);
         }
     }
     // A merge only reads its source, whatever it imports under other names.
-    EXPECT_EQ(dump(source), sourceBefore);
+    EXPECT_EQ(Dump(source), sourceBefore);
 }
 
 }  // namespace

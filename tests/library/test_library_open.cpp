@@ -49,8 +49,8 @@ void PrintTo(const BadFile& c, std::ostream* os) { *os << c.title; }
 
 class UnusableLibrary : public LibraryFixture, public ::testing::WithParamInterface<BadFile> {
 protected:
-    void makeFile(Make make) {
-        const QString path = settings().path;
+    void MakeFile(Make make) {
+        const QString path = Settings().path;
         QFile::remove(path);
         switch (make) {
             case Make::Nothing:
@@ -71,7 +71,7 @@ protected:
                 writeFile(path, accessHeader("Standard ACE DB"));
                 break;
             case Make::OtherPassword: {
-                LibrarySettings other = settings();
+                LibrarySettings other = Settings();
                 other.password = QUuid::createUuid().toString();
                 LibraryFile::Create(other, {"Abjuration"});
                 break;
@@ -88,25 +88,25 @@ protected:
 
 TEST_P(UnusableLibrary, IsDescribedAndLeftAsItWas) {
     const BadFile& c = GetParam();
-    makeFile(c.make);
-    const bool existed = QFileInfo::exists(settings().path);
-    const QByteArray before = readAll(settings().path);
+    MakeFile(c.make);
+    const bool existed = QFileInfo::exists(Settings().path);
+    const QByteArray before = readAll(Settings().path);
 
-    auto lib = library();
+    auto lib = Library();
     ASSERT_TRUE(lib->ConnectionFailure()) << c.title;
     const QString description = lib->ConnectionFailure()->Description();
     EXPECT_TRUE(description.contains(QString::fromUtf8(c.described)))
         << c.title << ": " << description.toStdString();
-    EXPECT_TRUE(description.contains(settings().path)) << description.toStdString();
+    EXPECT_TRUE(description.contains(Settings().path)) << description.toStdString();
     EXPECT_EQ(lib->ConnectionFailure()->Number(), c.number) << c.title;
     EXPECT_EQ(lib->ConnectionFailure()->Source().toStdString(), c.source) << c.title;
-    EXPECT_FALSE(description.contains(settings().password));
+    EXPECT_FALSE(description.contains(Settings().password));
     EXPECT_THROW(lib->Fetch_Schools_List(), TW_Error);
     lib.reset();
 
-    EXPECT_EQ(QFileInfo::exists(settings().path), existed);
-    EXPECT_EQ(readAll(settings().path), before);
-    EXPECT_FALSE(QFileInfo::exists(settings().path + "-journal"));
+    EXPECT_EQ(QFileInfo::exists(Settings().path), existed);
+    EXPECT_EQ(readAll(Settings().path), before);
+    EXPECT_FALSE(QFileInfo::exists(Settings().path + "-journal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,14 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"not a database", Make::Noise, "not a spell library", DbError::NotADatabase}));
 
 TEST_F(LibraryFixture, NoPasswordIsRefusedRatherThanOpeningUnprotected) {
-    settings().password.clear();
-    auto lib = library();
+    Settings().password.clear();
+    auto lib = Library();
     ASSERT_TRUE(lib->ConnectionFailure());
     EXPECT_TRUE(lib->ConnectionFailure()->Description().contains("No library password"));
     EXPECT_EQ(lib->ConnectionFailure()->Number(), TW_Error::InvalidPropertyValue);
     EXPECT_EQ(lib->ConnectionFailure()->Source(), QStringLiteral("TW_Library"));
-    LibrarySettings fresh = settings();
-    fresh.path = inFolder("New.mdb");
+    LibrarySettings fresh = Settings();
+    fresh.path = InFolder("New.mdb");
     try {
         LibraryFile::Create(fresh, {});
         ADD_FAILURE() << "a library was made without a password";
@@ -144,34 +144,34 @@ TEST_F(LibraryFixture, NoPasswordIsRefusedRatherThanOpeningUnprotected) {
 }
 
 TEST_F(LibraryFixture, CreateRefusesAnExistingFile) {
-    const QByteArray before = readAll(settings().path);
+    const QByteArray before = readAll(Settings().path);
     try {
-        LibraryFile::Create(settings(), LibraryFile::StandardSchools());
+        LibraryFile::Create(Settings(), LibraryFile::StandardSchools());
         FAIL();
     } catch (const DbError& e) {
         const TW_Error told = ProgramError(e);
         EXPECT_TRUE(told.Is(TW_Error::PathFileAccess));
         EXPECT_TRUE(told.Description().contains("already exists"));
     }
-    EXPECT_EQ(readAll(settings().path), before);
+    EXPECT_EQ(readAll(Settings().path), before);
 }
 
 TEST_F(LibraryFixture, NewLibraryIsProtectedAndHoldsTheFiveTablesAndTheSchools) {
-    LibrarySettings fresh = settings();
-    fresh.path = inFolder("New.mdb");
+    LibrarySettings fresh = Settings();
+    fresh.path = InFolder("New.mdb");
     LibraryFile::Create(fresh, LibraryFile::StandardSchools());
     // Encrypted from the first byte: no plain header, no readable names.
     const QByteArray bytes = readAll(fresh.path);
     EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
     EXPECT_FALSE(bytes.contains("Conjuration"));
 
-    settings() = fresh;
-    Rows tables = rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    Settings() = fresh;
+    Rows tables = Query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     EXPECT_EQ(
         tables,
         Rows({{"SpellCasters"}, {"SpellandSphere"}, {"Spellbook"}, {"Spells"}, {"Sphere Names"}}));
     QStringList columns;
-    for (const QStringList& c : rows("PRAGMA table_info(Spells)")) columns << c[1] + " " + c[2];
+    for (const QStringList& c : Query("PRAGMA table_info(Spells)")) columns << c[1] + " " + c[2];
     EXPECT_EQ(columns,
               QStringList({"Name TEXT", "Lvl TEXT", "Frequency TEXT", "Book TEXT", "Page TEXT",
                            "Components TEXT", "Range TEXT", "Duration TEXT", "Area of Effect TEXT",
@@ -179,8 +179,8 @@ TEST_F(LibraryFixture, NewLibraryIsProtectedAndHoldsTheFiveTablesAndTheSchools) 
                            "Description TEXT", "Author TEXT"}));
     // No collation of this program's in the file, so other tools read and write
     // it; the lookup indexes use the engine's own.
-    EXPECT_TRUE(rows("SELECT sql FROM sqlite_master WHERE sql LIKE '%TW_NOCASE%'").empty());
-    EXPECT_EQ(rows("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"),
+    EXPECT_TRUE(Query("SELECT sql FROM sqlite_master WHERE sql LIKE '%TW_NOCASE%'").empty());
+    EXPECT_EQ(Query("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"),
               Rows({{"SpellCasters",
                      "CREATE INDEX \"TW_SpellCasters_Spellbook\" ON "
                      "\"SpellCasters\" (\"Spellbook\" COLLATE NOCASE)"},
@@ -193,20 +193,20 @@ TEST_F(LibraryFixture, NewLibraryIsProtectedAndHoldsTheFiveTablesAndTheSchools) 
                     {"Spells",
                      "CREATE INDEX \"TW_Spells_Name\" ON \"Spells\" (\"Name\" "
                      "COLLATE NOCASE)"}}));
-    EXPECT_EQ(count("Sphere Names"), 23);
+    EXPECT_EQ(Count("Sphere Names"), 23);
 }
 
 // Ordered by the stored names, letter case ignored; then trimmed.
 TEST_F(LibraryFixture, SchoolsComeBackTrimmedInCaseBlindOrder) {
-    exec("DELETE FROM [Sphere Names]");
+    Exec("DELETE FROM [Sphere Names]");
     for (const char* name :
          {"  necromancy ", "Abjuration", "élan", "Zeal", "ÉCOLE", "alteration"}) {
-        exec("INSERT INTO [Sphere Names] (Sphere_Name) VALUES (?1)", {QString::fromUtf8(name)});
+        Exec("INSERT INTO [Sphere Names] (Sphere_Name) VALUES (?1)", {QString::fromUtf8(name)});
     }
-    EXPECT_EQ(library()->Fetch_Schools_List(),
+    EXPECT_EQ(Library()->Fetch_Schools_List(),
               QStringList({"necromancy", "Abjuration", "alteration", "Zeal", "ÉCOLE", "élan"}));
-    exec("DELETE FROM [Sphere Names]");
-    EXPECT_TRUE(library()->Fetch_Schools_List().isEmpty());
+    Exec("DELETE FROM [Sphere Names]");
+    EXPECT_TRUE(Library()->Fetch_Schools_List().isEmpty());
 }
 
 }  // namespace

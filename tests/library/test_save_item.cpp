@@ -33,16 +33,16 @@ private:
 
 TEST_F(LibraryFixture, SaveItemWritesThePanelIntoEveryRecordOfTheSelectedName) {
     // The row's name has blanks around it; the records are found by trimmed name.
-    load({{"Gloom Ward", {"Necromancy"}}, {"Other", {"Necromancy"}}, {" Gloom Ward", {}}});
+    Load({{"Gloom Ward", {"Necromancy"}}, {"Other", {"Necromancy"}}, {" Gloom Ward", {}}});
     list.SetSelectedIndex(3);
     FakeEditor editor(list);
-    TW_Spell& first = loadedSpell(0);
+    TW_Spell& first = LoadedAt(0);
     first.Set_Spell_Author("Aldric Venn");
 
-    library()->SaveItem(editor, loadedFile.spells);
+    Library()->SaveItem(editor, loadedFile.spells);
 
     for (const int i : {0, 2}) {
-        const TW_Spell& spell = loadedSpell(std::size_t(i));
+        const TW_Spell& spell = LoadedAt(std::size_t(i));
         SCOPED_TRACE(i);
         EXPECT_EQ(spell.Fetch_Spell_Components(), "V,S");
         EXPECT_EQ(spell.Fetch_Spell_Duration(), "1 turn");
@@ -64,23 +64,23 @@ TEST_F(LibraryFixture, SaveItemWritesThePanelIntoEveryRecordOfTheSelectedName) {
     EXPECT_EQ(first.Fetch_Spell_Author(), "Aldric Venn");
     EXPECT_FALSE(loadedFile.spells[1]->WasUpdated());
     EXPECT_EQ(*loadedFile.spells[1]->Fetch_Spell_Schools_Collection(), QStringList{"Necromancy"});
-    EXPECT_EQ(count("Spells"), 0);  // nothing reaches the library
+    EXPECT_EQ(Count("Spells"), 0);  // nothing reaches the library
 }
 
 TEST_F(LibraryFixture, SaveItemNamesAreCaseSensitive) {
-    load({{"gloom ward", {}}, {"Gloom Ward", {}}});
+    Load({{"gloom ward", {}}, {"Gloom Ward", {}}});
     list.SetSelectedIndex(2);
     FakeEditor editor(list);
-    library()->SaveItem(editor, loadedFile.spells);
+    Library()->SaveItem(editor, loadedFile.spells);
     EXPECT_FALSE(loadedFile.spells[0]->WasUpdated());
     EXPECT_TRUE(loadedFile.spells[1]->WasUpdated());
 }
 
 TEST_F(LibraryFixture, SaveItemWithoutASelectedRowFailsAndChangesNothing) {
-    load({{"Gloom Ward", {}}});
+    Load({{"Gloom Ward", {}}});
     list.SetSelectedIndex(0);
     FakeEditor editor(list);
-    EXPECT_THROW(library()->SaveItem(editor, loadedFile.spells), TW_Error);
+    EXPECT_THROW(Library()->SaveItem(editor, loadedFile.spells), TW_Error);
     EXPECT_FALSE(loadedFile.spells[0]->WasUpdated());
 }
 

@@ -31,14 +31,14 @@ struct Role {
 
 class GroupRights : public LibraryFixture {
 protected:
-    Engine engine() const override { return Engine::Server; }
+    Engine LibraryEngine() const override { return Engine::Server; }
 
     void SetUp() override {
         LibraryFixture::SetUp();
         if (IsSkipped()) return;
         server = TestServer::Find();
-        ownerShown = ServerAddress::WithoutPassword(settings().path);
-        spellFile = inFolder(QStringLiteral("Players.spel"));
+        ownerShown = ServerAddress::WithoutPassword(Settings().path);
+        spellFile = InFolder(QStringLiteral("Players.spel"));
         QFile file(spellFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(
@@ -47,14 +47,14 @@ protected:
     }
 
     // Runs SQL as the server's superuser, in the test's database.
-    void admin(const QString& sql) { PgConnection(settings().path).Exec(sql); }
+    void Admin(const QString& sql) { PgConnection(Settings().path).Exec(sql); }
 
     // A new role; a login has a password and may connect.
-    Role makeRole(const QString& base, bool login = true) {
+    Role MakeRole(const QString& base, bool login = true) {
         Role role;
         role.name = base + u'_' + QUuid::createUuid().toString(QUuid::Id128).left(8);
         const QString password = QUuid::createUuid().toString(QUuid::Id128);
-        admin(QStringLiteral("CREATE ROLE %1 %2")
+        Admin(QStringLiteral("CREATE ROLE %1 %2")
                   .arg(DbConnection::Quote(role.name),
                        login ? QStringLiteral("LOGIN PASSWORD '%1'").arg(password)
                              : QStringLiteral("NOLOGIN")));
@@ -66,21 +66,21 @@ protected:
     }
 
     // tw-library on the library as role, or as its owner.
-    ProcessRun as(const Role& role, const QStringList& args) { return run(role.uri, args); }
-    ProcessRun asOwner(const QStringList& args) { return run(settings().path, args); }
+    ProcessRun As(const Role& role, const QStringList& args) { return Run(role.uri, args); }
+    ProcessRun AsOwner(const QStringList& args) { return Run(Settings().path, args); }
 
-    ProcessRun run(const QString& library, const QStringList& args) {
+    ProcessRun Run(const QString& library, const QStringList& args) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"PGPASSWORD", "TW_LIBRARY", "PGSERVICE"})
             env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), folder());  // no ~/.pgpass of the machine's
+        env.insert(QStringLiteral("HOME"), Folder());  // no ~/.pgpass of the machine's
         return ProcessRun::Run(TwLibrary, QStringList{QStringLiteral("--library"), library} + args,
                                env);
     }
 
     // Takes the writers' table lock as role would: the lock needs the
     // rights to change the table.
-    bool mayLock(const Role& role) {
+    bool MayLock(const Role& role) {
         PgConnection db(role.uri);
         db.Exec(QStringLiteral("BEGIN"));
         try {
@@ -114,9 +114,9 @@ protected:
 // take the writers' lock; the import is refused with the grant that allows it,
 // on the command line and in the library object the window uses alike.
 TEST_F(GroupRights, AReadingLoginListsButMayNotImport) {
-    ASSERT_EQ(asOwner({"import", spellFile}).exitCode, 0);
-    const Role anna = makeRole(QStringLiteral("anna"));
-    const ProcessRun granted = asOwner({"grant", anna.name, "--read"});
+    ASSERT_EQ(AsOwner({"import", spellFile}).exitCode, 0);
+    const Role anna = MakeRole(QStringLiteral("anna"));
+    const ProcessRun granted = AsOwner({"grant", anna.name, "--read"});
     EXPECT_EQ(granted.exitCode, 0) << granted.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(granted.out),
               QStringLiteral("Granted reading of the spell library at %1 to \"%2\"\n")
@@ -125,16 +125,16 @@ TEST_F(GroupRights, AReadingLoginListsButMayNotImport) {
     const QStringList reads[] = {{"schools"},
                                  {"spells", "--name", "hail"},
                                  {"spellbooks"},
-                                 {"export", "-o", inFolder("out.spel")}};
+                                 {"export", "-o", InFolder("out.spel")}};
     for (const QStringList& read : reads) {
         SCOPED_TRACE(read.join(u' ').toStdString());
-        const ProcessRun r = as(anna, read);
+        const ProcessRun r = As(anna, read);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     }
-    EXPECT_TRUE(QString::fromUtf8(as(anna, {"spells"}).out).contains(u"Mirror Hail"));
+    EXPECT_TRUE(QString::fromUtf8(As(anna, {"spells"}).out).contains(u"Mirror Hail"));
 
-    const ProcessRun import = as(anna, {"import", spellFile});
+    const ProcessRun import = As(anna, {"import", spellFile});
     EXPECT_EQ(import.exitCode, 1);
     const QString err = QString::fromUtf8(import.err);
     EXPECT_TRUE(err.startsWith(spellFile + QStringLiteral(": ImportSpells: ") +
@@ -143,43 +143,43 @@ TEST_F(GroupRights, AReadingLoginListsButMayNotImport) {
     EXPECT_TRUE(err.endsWith(RefusedEnd(anna, "write") +
                              QStringLiteral(" Kept 0 spells added, 0 overwritten, 0 left alone\n")))
         << err.toStdString();
-    EXPECT_FALSE(mayLock(anna));
+    EXPECT_FALSE(MayLock(anna));
 
-    LibrarySettings own = settings();
+    LibrarySettings own = Settings();
     own.path = anna.uri;
     TW_Library library(own);
     ASSERT_FALSE(library.ConnectionFailure());
     EXPECT_EQ(library.Fetch_Schools_List(), (QStringList{"Abjuration", "Alteration"}));
-    load({{"Frost Lance", {"Alteration"}}});
+    Load({{"Frost Lance", {"Alteration"}}});
     try {
-        library.ImportSpells(checked());
+        library.ImportSpells(Checked());
         ADD_FAILURE() << "a reading login imported";
     } catch (const TW_Error& e) {
         EXPECT_TRUE(e.Description().startsWith(RefusedStart(anna, "import into")))
             << e.Description().toStdString();
         EXPECT_TRUE(e.Description().contains(RefusedEnd(anna, "write")));
     }
-    EXPECT_EQ(count(QStringLiteral("Spells")), 1);
+    EXPECT_EQ(Count(QStringLiteral("Spells")), 1);
 }
 
 // A login without any right is told, for reading and for importing, the right
 // it lacks and the grant that gives it; one that may not use the library's
 // schema is told that, never that the database holds no library.
 TEST_F(GroupRights, ALoginWithoutARightIsToldWhichAndHowToGetIt) {
-    const Role bob = makeRole(QStringLiteral("bob"));
-    const ProcessRun read = as(bob, {"spells"});
+    const Role bob = MakeRole(QStringLiteral("bob"));
+    const ProcessRun read = As(bob, {"spells"});
     EXPECT_EQ(read.exitCode, 1);
     const QString readErr = QString::fromUtf8(read.err);
     EXPECT_TRUE(readErr.startsWith(QStringLiteral("tw-library: ") + RefusedStart(bob, "read")))
         << readErr.toStdString();
     EXPECT_TRUE(readErr.endsWith(RefusedEnd(bob, "read") + u'\n')) << readErr.toStdString();
-    const ProcessRun import = as(bob, {"import", spellFile});
+    const ProcessRun import = As(bob, {"import", spellFile});
     EXPECT_EQ(import.exitCode, 1);
     EXPECT_TRUE(QString::fromUtf8(import.err).contains(RefusedEnd(bob, "write")))
         << import.err.toStdString();
 
     // The database's default lets every login use the schema public.
-    admin(QStringLiteral("REVOKE ALL ON SCHEMA public FROM PUBLIC"));
+    Admin(QStringLiteral("REVOKE ALL ON SCHEMA public FROM PUBLIC"));
     const QString noSchema =
         QStringLiteral(
             "tw-library: The login \"%1\" has no right to use the schema \"public\" "
@@ -187,15 +187,15 @@ TEST_F(GroupRights, ALoginWithoutARightIsToldWhichAndHowToGetIt) {
             "it with \"tw-library grant %1 --read\".\n")
             .arg(bob.name, bob.shown);
     for (const QStringList& args : {QStringList{"schools"}, QStringList{"import", spellFile}}) {
-        const ProcessRun r = as(bob, args);
+        const ProcessRun r = As(bob, args);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(QString::fromUtf8(r.err), noSchema);
     }
-    ASSERT_EQ(asOwner({"grant", bob.name, "--read"}).exitCode, 0);
-    EXPECT_EQ(as(bob, {"schools"}).exitCode, 0);
+    ASSERT_EQ(AsOwner({"grant", bob.name, "--read"}).exitCode, 0);
+    EXPECT_EQ(As(bob, {"schools"}).exitCode, 0);
     // The schema public stays usable after revoke: others rely on it.
-    ASSERT_EQ(asOwner({"revoke", bob.name}).exitCode, 0);
-    const ProcessRun revoked = as(bob, {"schools"});
+    ASSERT_EQ(AsOwner({"revoke", bob.name}).exitCode, 0);
+    const ProcessRun revoked = As(bob, {"schools"});
     EXPECT_EQ(revoked.exitCode, 1);
     EXPECT_TRUE(QString::fromUtf8(revoked.err).endsWith(RefusedEnd(bob, "read") + u'\n'))
         << revoked.err.toStdString();
@@ -203,9 +203,9 @@ TEST_F(GroupRights, ALoginWithoutARightIsToldWhichAndHowToGetIt) {
 
 // Each refusal of grant and revoke: one line, nothing changed.
 TEST_F(GroupRights, GrantAndRevokeRefuseWhatTheyMustNotDo) {
-    const Role anna = makeRole(QStringLiteral("anna"));
-    ASSERT_EQ(asOwner({"grant", anna.name, "--write"}).exitCode, 0);
-    const Role bob = makeRole(QStringLiteral("bob"));
+    const Role anna = MakeRole(QStringLiteral("anna"));
+    ASSERT_EQ(AsOwner({"grant", anna.name, "--write"}).exitCode, 0);
+    const Role bob = MakeRole(QStringLiteral("bob"));
     const QString owner = server->Value("TW_TEST_PG_USER");
     struct Case {
         const char* title;
@@ -254,32 +254,32 @@ TEST_F(GroupRights, GrantAndRevokeRefuseWhatTheyMustNotDo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        const ProcessRun r = c.login ? as(*c.login, c.args) : asOwner(c.args);
+        const ProcessRun r = c.login ? As(*c.login, c.args) : AsOwner(c.args);
         EXPECT_EQ(r.exitCode, c.status);
         EXPECT_EQ(QString::fromUtf8(r.err), c.err);
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
-    EXPECT_EQ(as(bob, {"schools"}).exitCode, 1) << "a refused grant gave a right";
-    EXPECT_EQ(as(anna, {"import", spellFile}).exitCode, 0) << "a refused revoke took a right";
+    EXPECT_EQ(As(bob, {"schools"}).exitCode, 1) << "a refused grant gave a right";
+    EXPECT_EQ(As(anna, {"import", spellFile}).exitCode, 0) << "a refused revoke took a right";
 }
 
 // PUBLIC may be given reading: every login of the database then reads, none
 // imports, until revoke takes it back.
 TEST_F(GroupRights, PublicReadsUntilRevoked) {
-    const Role bob = makeRole(QStringLiteral("bob"));
-    const ProcessRun granted = asOwner({"grant", "public", "--read"});
+    const Role bob = MakeRole(QStringLiteral("bob"));
+    const ProcessRun granted = AsOwner({"grant", "public", "--read"});
     EXPECT_EQ(QString::fromUtf8(granted.out),
               QStringLiteral("Granted reading of the spell library at %1 to every login (PUBLIC)\n")
                   .arg(ownerShown));
-    EXPECT_EQ(as(bob, {"schools"}).exitCode, 0);
-    EXPECT_EQ(as(bob, {"import", spellFile}).exitCode, 1);
-    EXPECT_FALSE(mayLock(bob));
-    const ProcessRun revoked = asOwner({"revoke", "PUBLIC"});
+    EXPECT_EQ(As(bob, {"schools"}).exitCode, 0);
+    EXPECT_EQ(As(bob, {"import", spellFile}).exitCode, 1);
+    EXPECT_FALSE(MayLock(bob));
+    const ProcessRun revoked = AsOwner({"revoke", "PUBLIC"});
     EXPECT_EQ(QString::fromUtf8(revoked.out),
               QStringLiteral("Revoked reading and importing of the spell library at %1 from "
                              "every login (PUBLIC)\n")
                   .arg(ownerShown));
-    EXPECT_EQ(as(bob, {"schools"}).exitCode, 1);
+    EXPECT_EQ(As(bob, {"schools"}).exitCode, 1);
 }
 
 // The PostgreSQL way to give every player the same rights: a group role, named
@@ -287,49 +287,49 @@ TEST_F(GroupRights, PublicReadsUntilRevoked) {
 // no right of their own) and take the writers' lock; revoking a member's own
 // rights says that the group's remain.
 TEST_F(GroupRights, AGroupRoleGivesItsMembersItsRights) {
-    const Role players = makeRole(QStringLiteral("Sky \"Watch\"; players"), false);
-    const Role anna = makeRole(QStringLiteral("anna"));
-    const ProcessRun granted = asOwner({"grant", players.name, "--write"});
+    const Role players = MakeRole(QStringLiteral("Sky \"Watch\"; players"), false);
+    const Role anna = MakeRole(QStringLiteral("anna"));
+    const ProcessRun granted = AsOwner({"grant", players.name, "--write"});
     ASSERT_EQ(granted.exitCode, 0) << granted.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(granted.out),
               QStringLiteral("Granted reading and importing of the spell library at %1 to \"%2\"\n")
                   .arg(ownerShown, players.name));
-    EXPECT_FALSE(mayLock(anna));
-    admin(QStringLiteral("GRANT %1 TO %2")
+    EXPECT_FALSE(MayLock(anna));
+    Admin(QStringLiteral("GRANT %1 TO %2")
               .arg(DbConnection::Quote(players.name), DbConnection::Quote(anna.name)));
 
-    const ProcessRun import = as(anna, {"import", spellFile});
+    const ProcessRun import = As(anna, {"import", spellFile});
     EXPECT_EQ(import.exitCode, 0) << import.err.toStdString();
-    EXPECT_EQ(spells(), (Rows{{"Mirror Hail", "2"}}));
-    EXPECT_TRUE(mayLock(anna));
+    EXPECT_EQ(Spells(), (Rows{{"Mirror Hail", "2"}}));
+    EXPECT_TRUE(MayLock(anna));
 
-    const ProcessRun own = asOwner({"revoke", anna.name});
+    const ProcessRun own = AsOwner({"revoke", anna.name});
     EXPECT_EQ(QString::fromUtf8(own.out),
               QStringLiteral("Revoked reading and importing of the spell library at %1 from "
                              "\"%2\"; \"%2\" still has reading and importing as a member of "
                              "another role, or through PUBLIC\n")
                   .arg(ownerShown, anna.name));
-    ASSERT_EQ(asOwner({"grant", players.name, "--read"}).exitCode, 0);
-    EXPECT_FALSE(mayLock(anna)) << "--read left the group importing";
-    ASSERT_EQ(asOwner({"revoke", players.name}).exitCode, 0);
-    EXPECT_EQ(as(anna, {"schools"}).exitCode, 1);
+    ASSERT_EQ(AsOwner({"grant", players.name, "--read"}).exitCode, 0);
+    EXPECT_FALSE(MayLock(anna)) << "--read left the group importing";
+    ASSERT_EQ(AsOwner({"revoke", players.name}).exitCode, 0);
+    EXPECT_EQ(As(anna, {"schools"}).exitCode, 1);
 }
 
 // A library without a version is brought up to date only by its owner: an
 // importing player goes on and is told once per import what the owner runs,
 // and may not upgrade it.
 TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
-    exec(QStringLiteral("COMMENT ON TABLE \"Sphere Names\" IS NULL"));
-    const Role anna = makeRole(QStringLiteral("anna"));
-    ASSERT_EQ(asOwner({"grant", anna.name, "--write"}).exitCode, 0);
+    Exec(QStringLiteral("COMMENT ON TABLE \"Sphere Names\" IS NULL"));
+    const Role anna = MakeRole(QStringLiteral("anna"));
+    ASSERT_EQ(AsOwner({"grant", anna.name, "--write"}).exitCode, 0);
     QStringList notices;
     WorkReport::SetListener([&notices](WorkReport::Kind kind, const QString& text) {
         if (kind == WorkReport::Kind::Notice) notices.append(text);
     });
-    LibrarySettings own = settings();
+    LibrarySettings own = Settings();
     own.path = anna.uri;
-    load({{"Frost Lance", {"Alteration"}}});
-    EXPECT_EQ(TW_Library(own).ImportSpells(checked()).added, 1);
+    Load({{"Frost Lance", {"Alteration"}}});
+    EXPECT_EQ(TW_Library(own).ImportSpells(Checked()).added, 1);
     WorkReport::SetListener({});
     EXPECT_EQ(notices,
               QStringList{QStringLiteral(
@@ -337,15 +337,15 @@ TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
                               "login \"%2\" may not store one; its owner stores it by running one "
                               "import or \"tw-library upgrade\".")
                               .arg(anna.shown, anna.name)});
-    EXPECT_EQ(LibraryVersion::Stored(db()), 0);
+    EXPECT_EQ(LibraryVersion::Stored(Db()), 0);
 
-    const ProcessRun upgrade = as(anna, {"upgrade"});
+    const ProcessRun upgrade = As(anna, {"upgrade"});
     EXPECT_EQ(upgrade.exitCode, 1);
     EXPECT_EQ(QString::fromUtf8(upgrade.err),
               QStringLiteral("tw-library: Only the owner of the spell library at %1 can upgrade "
                              "it; the login \"%2\" is not its owner.\n")
                   .arg(anna.shown, anna.name));
-    EXPECT_EQ(LibraryVersion::Stored(db()), 0);
+    EXPECT_EQ(LibraryVersion::Stored(Db()), 0);
 }
 
 }  // namespace

@@ -70,23 +70,23 @@ QByteArray exchange(const QStringList& names, int level, const QString& school,
 
 class SharedLibrary : public LibraryFixture {
 protected:
-    Engine engine() const override { return Engine::Server; }
+    Engine LibraryEngine() const override { return Engine::Server; }
 
     void SetUp() override {
         LibraryFixture::SetUp();
         if (IsSkipped()) return;
         server = TestServer::Find();
-        uri = ServerAddress::WithoutPassword(settings().path);
+        uri = ServerAddress::WithoutPassword(Settings().path);
     }
 
-    QProcessEnvironment environment() const {
+    QProcessEnvironment Environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGPASSWORD"), server->Password());
         env.remove(QStringLiteral("TW_LIBRARY"));
         return env;
     }
-    void startImport(QProcess& process, const QString& library, const QString& file) const {
-        process.setProcessEnvironment(environment());
+    void StartImport(QProcess& process, const QString& library, const QString& file) const {
+        process.setProcessEnvironment(Environment());
         process.start(TwLibrary,
                       {QStringLiteral("--library"), library, QStringLiteral("import"), file});
     }
@@ -99,8 +99,8 @@ protected:
         QStringList list;                        // the Spellbook rows in order
         int spellRows = 0;
     };
-    Stored stored(const QString& library) {
-        LibrarySettings other = settings();
+    Stored ReadStored(const QString& library) {
+        LibrarySettings other = Settings();
         other.path = library;
         const std::unique_ptr<DbConnection> db = LibraryEngine::Open(other);
         Stored s;
@@ -142,7 +142,7 @@ TEST_F(SharedLibrary, FourImportersAtOnceLeaveWhatOneAfterAnotherWould) {
     QStringList files;
     for (int k = 0; k < 4; ++k) {
         const bool book = k >= 2;
-        files.append(inFolder(QStringLiteral("part%1.%2").arg(k).arg(book ? "sbok" : "spel")));
+        files.append(InFolder(QStringLiteral("part%1.%2").arg(k).arg(book ? "sbok" : "spel")));
         writeFile(files.last(), exchange(names[k], k + 1, QStringLiteral("School %1").arg(k),
                                          book ? QStringLiteral("Shared Grimoire") : QString()));
     }
@@ -150,7 +150,7 @@ TEST_F(SharedLibrary, FourImportersAtOnceLeaveWhatOneAfterAnotherWould) {
     std::vector<std::unique_ptr<QProcess>> importers;
     for (const QString& file : files) {
         importers.push_back(std::make_unique<QProcess>());
-        startImport(*importers.back(), uri, file);
+        StartImport(*importers.back(), uri, file);
     }
     for (auto& importer : importers) {
         ASSERT_TRUE(importer->waitForFinished(120000));
@@ -158,18 +158,18 @@ TEST_F(SharedLibrary, FourImportersAtOnceLeaveWhatOneAfterAnotherWould) {
     }
 
     const QString sequential = server->NewDatabase();
-    LibrarySettings target = settings();
+    LibrarySettings target = Settings();
     target.path = sequential;
     LibraryEngine::Create(target, {});
     for (const QString& file : files) {
         QProcess importer;
-        startImport(importer, ServerAddress::WithoutPassword(sequential), file);
+        StartImport(importer, ServerAddress::WithoutPassword(sequential), file);
         ASSERT_TRUE(importer.waitForFinished(120000));
         ASSERT_EQ(importer.exitCode(), 0) << importer.readAllStandardError().toStdString();
     }
 
-    const Stored together = stored(settings().path);
-    const Stored apart = stored(sequential);
+    const Stored together = ReadStored(Settings().path);
+    const Stored apart = ReadStored(sequential);
     EXPECT_EQ(together.spellRows, apart.spellRows);
     EXPECT_EQ(together.spellRows, int(together.levels.size())) << "a spell is stored twice";
     EXPECT_EQ(together.levels.size(), apart.levels.size());
@@ -195,8 +195,8 @@ TEST_F(SharedLibrary, ARefusedTransactionRunsAgainAndGivesUpAfterTheLastAttempt)
     for (const Case& c :
          {Case{"refused twice, then kept", 2, true}, Case{"refused every time", 1000, false}}) {
         SCOPED_TRACE(c.title);
-        exec(QStringLiteral("DELETE FROM \"Spells\""));
-        exec(QStringLiteral("DELETE FROM \"SpellandSphere\""));
+        Exec(QStringLiteral("DELETE FROM \"Spells\""));
+        Exec(QStringLiteral("DELETE FROM \"SpellandSphere\""));
         int refused = 0;
         Database::SetWriteHook([&](const QString& table, const QStringList&) {
             if (table == u"SpellandSphere" && refused < c.refusals) {
@@ -204,15 +204,15 @@ TEST_F(SharedLibrary, ARefusedTransactionRunsAgainAndGivesUpAfterTheLastAttempt)
                 throw DbError(DbError::Busy, QStringLiteral("could not serialize access"), true);
             }
         });
-        load({{"Ember Lattice", {"Alteration"}}, {"Gloom Ward", {"Abjuration"}}});
-        auto lib = library();
+        Load({{"Ember Lattice", {"Alteration"}}, {"Gloom Ward", {"Abjuration"}}});
+        auto lib = Library();
         if (c.imported) {
-            lib->ImportSpells(checked());
-            EXPECT_EQ(spells(), (Rows{{"Ember Lattice", "1"}, {"Gloom Ward", "1"}}));
-            EXPECT_EQ(schools().size(), 2u);
+            lib->ImportSpells(Checked());
+            EXPECT_EQ(Spells(), (Rows{{"Ember Lattice", "1"}, {"Gloom Ward", "1"}}));
+            EXPECT_EQ(Schools().size(), 2u);
         } else {
             try {
-                lib->ImportSpells(checked());
+                lib->ImportSpells(Checked());
                 ADD_FAILURE() << "the import did not fail";
             } catch (const TW_Error& e) {
                 EXPECT_TRUE(e.Description().contains(
@@ -220,7 +220,7 @@ TEST_F(SharedLibrary, ARefusedTransactionRunsAgainAndGivesUpAfterTheLastAttempt)
                     << e.Description().toStdString();
             }
             EXPECT_EQ(refused, ImportTransaction::MaxAttempts);
-            EXPECT_EQ(count(QStringLiteral("Spells")), 0);
+            EXPECT_EQ(Count(QStringLiteral("Spells")), 0);
         }
         Database::SetWriteHook(nullptr);
     }
@@ -257,13 +257,13 @@ TEST_F(SharedLibrary, ASpellTheServerCannotHoldIsRefusedNotCut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        exec(QStringLiteral("DELETE FROM \"Spells\""));
-        exec(QStringLiteral("DELETE FROM \"SpellandSphere\""));
-        load({{"Before", {"Alteration"}}, c.spell, {"After", {}}});
-        if (!c.description.isEmpty()) loadedSpell(1).Set_Spell_Description(c.description);
-        auto lib = library();
+        Exec(QStringLiteral("DELETE FROM \"Spells\""));
+        Exec(QStringLiteral("DELETE FROM \"SpellandSphere\""));
+        Load({{"Before", {"Alteration"}}, c.spell, {"After", {}}});
+        if (!c.description.isEmpty()) LoadedAt(1).Set_Spell_Description(c.description);
+        auto lib = Library();
         try {
-            lib->ImportSpells(checked());
+            lib->ImportSpells(Checked());
             ADD_FAILURE() << "the import did not fail";
         } catch (const TW_Error& e) {
             EXPECT_EQ(e.Number(), TW_Error::ObjectError);
@@ -272,8 +272,8 @@ TEST_F(SharedLibrary, ASpellTheServerCannotHoldIsRefusedNotCut) {
                           QStringLiteral(" holds the character U+0000 (NUL), which a library on a "
                                          "server cannot store."));
         }
-        EXPECT_EQ(spells(), (Rows{{"Before", "1"}}));
-        EXPECT_EQ(schools(), (Rows{{"Before", "Alteration"}}));
+        EXPECT_EQ(Spells(), (Rows{{"Before", "1"}}));
+        EXPECT_EQ(Schools(), (Rows{{"Before", "Alteration"}}));
     }
 }
 
@@ -282,24 +282,24 @@ TEST_F(SharedLibrary, ASpellTheServerCannotHoldIsRefusedNotCut) {
 // an overwritten one), nothing of it or after it is written, and the message
 // is the server's.
 TEST_F(SharedLibrary, AFailureTheServerFindsLateIsPinnedToItsSpell) {
-    storeSpell(QStringLiteral("Gloom Ward"), QStringLiteral("2"), {QStringLiteral("Abjuration")});
-    exec(QStringLiteral(
+    StoreSpell(QStringLiteral("Gloom Ward"), QStringLiteral("2"), {QStringLiteral("Abjuration")});
+    Exec(QStringLiteral(
         "CREATE UNIQUE INDEX \"Other schools\" ON \"SpellandSphere\" (\"Name\", \"Sphere\")"));
-    load({{"Ember", {"Alteration"}, "3"},
+    Load({{"Ember", {"Alteration"}, "3"},
           {"GLOOM WARD", {"Abjuration", "Divination"}, "4"},
           {"Broken", {"Abjuration", "Abjuration"}, "5"},
           {"After", {"Alteration"}, "6"}});
-    auto lib = library();
+    auto lib = Library();
     try {
-        lib->ImportSpells(checked());
+        lib->ImportSpells(Checked());
         ADD_FAILURE() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
         EXPECT_TRUE(e.Description().startsWith(QLatin1String("duplicate key value")))
             << e.Description().toStdString();
     }
-    EXPECT_EQ(spells(), (Rows{{"GLOOM WARD", "4"}, {"Ember", "3"}}));
-    EXPECT_EQ(schools(), (Rows{{"Ember", "Alteration"},
+    EXPECT_EQ(Spells(), (Rows{{"GLOOM WARD", "4"}, {"Ember", "3"}}));
+    EXPECT_EQ(Schools(), (Rows{{"Ember", "Alteration"},
                                {"GLOOM WARD", "Abjuration"},
                                {"GLOOM WARD", "Divination"}}));
     EXPECT_EQ(lib->LastImportCounts().added, 1);
@@ -317,15 +317,15 @@ TEST_F(SharedLibrary, AnImportsRoundTripsDoNotGrowWithItsSpells) {
     std::optional<QCoreApplication> application;
     if (!QCoreApplication::instance()) application.emplace(argc, argv);
     LatencyLink link(server->Value("TW_TEST_PG_PORT").toInt(), 0);
-    settings().path = link.Uri(settings().path);
+    Settings().path = link.Uri(Settings().path);
     long long connections = 0;
     long long total = 0;
     const auto tripsOf = [&](int spellCount) {
         std::vector<LoadedSpell> loaded;
         for (int i = 0; i < spellCount; ++i)
             loaded.push_back({QStringLiteral("Spell %1").arg(i), {"Abjuration", "Alteration"}});
-        load(loaded);
-        library()->ImportSpells(checked());  // its connection closes with it
+        Load(loaded);
+        Library()->ImportSpells(Checked());  // its connection closes with it
         ++connections;
         for (int tries = 0; tries < 500 && link.Read().connections < connections; ++tries)
             QThread::msleep(10);
@@ -339,27 +339,27 @@ TEST_F(SharedLibrary, AnImportsRoundTripsDoNotGrowWithItsSpells) {
     EXPECT_LE(many, few + 2);
     EXPECT_LE(again, few + 2);
     EXPECT_GT(few, 0);
-    EXPECT_EQ(count(QStringLiteral("Spells")), 400);
-    EXPECT_EQ(count(QStringLiteral("SpellandSphere")), 800);
+    EXPECT_EQ(Count(QStringLiteral("Spells")), 400);
+    EXPECT_EQ(Count(QStringLiteral("SpellandSphere")), 800);
 }
 
 // A trigger or rule on the server's tables would run on every write: the
 // import refuses to write, naming it, as it does for a library file.
 TEST_F(SharedLibrary, StoredCodeOnTheTablesIsNamedAndNothingWritten) {
-    exec(
+    Exec(
         QStringLiteral("CREATE FUNCTION tw_touch() RETURNS trigger LANGUAGE plpgsql AS "
                        "'BEGIN RETURN NEW; END'"));
-    exec(
+    Exec(
         QStringLiteral("CREATE TRIGGER \"Touch spells\" BEFORE INSERT ON \"Spells\" FOR EACH ROW "
                        "EXECUTE FUNCTION tw_touch()"));
-    exec(
+    Exec(
         QStringLiteral("CREATE RULE \"Quiet books\" AS ON DELETE TO \"Spellbook\" DO INSTEAD "
                        "NOTHING"));
-    closeDb();
-    load({{"Ember Lattice", {"Alteration"}}});
-    auto lib = library();
+    CloseDb();
+    Load({{"Ember Lattice", {"Alteration"}}});
+    auto lib = Library();
     try {
-        lib->ImportSpells(checked());
+        lib->ImportSpells(Checked());
         ADD_FAILURE() << "the import wrote under stored code";
     } catch (const TW_Error& e) {
         EXPECT_TRUE(e.Description().contains(QLatin1String("\"Quiet books\" on \"Spellbook\"")))
@@ -367,35 +367,35 @@ TEST_F(SharedLibrary, StoredCodeOnTheTablesIsNamedAndNothingWritten) {
         EXPECT_TRUE(e.Description().contains(QLatin1String("\"Touch spells\" on \"Spells\"")));
         EXPECT_TRUE(e.Description().contains(QLatin1String("psql")));
     }
-    EXPECT_EQ(count(QStringLiteral("Spells")), 0);
+    EXPECT_EQ(Count(QStringLiteral("Spells")), 0);
 }
 
 // A trigger on the tables the library's names resolve to is found although
 // another schema, empty, comes first in the search_path (set for the
 // database, as an admin would).
 TEST_F(SharedLibrary, StoredCodeIsFoundOnTheTablesInUseWhateverSchemaComesFirst) {
-    exec(QStringLiteral("CREATE SCHEMA \"Empty First\""));
-    exec(
+    Exec(QStringLiteral("CREATE SCHEMA \"Empty First\""));
+    Exec(
         QStringLiteral("ALTER DATABASE %1 SET search_path = \"Empty First\", public")
-            .arg(DbConnection::Quote(column(QStringLiteral("SELECT current_database()")).first())));
-    exec(
+            .arg(DbConnection::Quote(Column(QStringLiteral("SELECT current_database()")).first())));
+    Exec(
         QStringLiteral("CREATE FUNCTION public.tw_touch() RETURNS trigger LANGUAGE plpgsql AS "
                        "'BEGIN RETURN NEW; END'"));
-    exec(
+    Exec(
         QStringLiteral("CREATE TRIGGER \"Touch spells\" BEFORE INSERT ON public.\"Spells\" FOR "
                        "EACH ROW EXECUTE FUNCTION public.tw_touch()"));
-    closeDb();
-    ASSERT_EQ(column(QStringLiteral("SELECT current_schema()")), QStringList{"Empty First"})
+    CloseDb();
+    ASSERT_EQ(Column(QStringLiteral("SELECT current_schema()")), QStringList{"Empty First"})
         << "a new session does not start with the empty schema";
-    load({{"Ember Lattice", {"Alteration"}}});
+    Load({{"Ember Lattice", {"Alteration"}}});
     try {
-        library()->ImportSpells(checked());
+        Library()->ImportSpells(Checked());
         ADD_FAILURE() << "the import wrote under stored code";
     } catch (const TW_Error& e) {
         EXPECT_TRUE(e.Description().contains(QLatin1String("\"Touch spells\" on \"Spells\"")))
             << e.Description().toStdString();
     }
-    EXPECT_EQ(count(QStringLiteral("Spells")), 0);
+    EXPECT_EQ(Count(QStringLiteral("Spells")), 0);
 }
 
 // An import that finds the writers' lock taken says at once what it waits
@@ -427,7 +427,7 @@ TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        PgConnection holder(settings().path);
+        PgConnection holder(Settings().path);
         holder.Exec(QStringLiteral("BEGIN"));
         holder.Exec(QString::fromLatin1(c.hold));
         QStringList notices;
@@ -437,9 +437,9 @@ TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
             holder.Exec(QStringLiteral("COMMIT"));
         });
         const QString name = QStringLiteral("Waited %1").arg(++n);
-        load({{name, {"Alteration"}}});
+        Load({{name, {"Alteration"}}});
         try {
-            library()->ImportSpells(checked());
+            Library()->ImportSpells(Checked());
         } catch (const TW_Error& e) {
             ADD_FAILURE() << e.Description().toStdString();
         }
@@ -449,18 +449,18 @@ TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
             EXPECT_TRUE(notices.first().contains(part)) << notices.first().toStdString();
         EXPECT_FALSE(notices.first().contains(QLatin1String(c.never)))
             << notices.first().toStdString();
-        EXPECT_EQ(spells().back(), (QStringList{name, "1"}));
+        EXPECT_EQ(Spells().back(), (QStringList{name, "1"}));
     }
 }
 
 // A read behind another program's table lock gives up after the read's lock
 // wait, naming the table, the lock and who holds it.
 TEST_F(SharedLibrary, AReadBehindATableLockGivesUpSayingWhatHeldIt) {
-    PgConnection holder(settings().path);
+    PgConnection holder(Settings().path);
     holder.Exec(QStringLiteral("BEGIN"));
     holder.Exec(QStringLiteral("LOCK TABLE \"Spells\" IN ACCESS EXCLUSIVE MODE"));
     const ProcessRun run = ProcessRun::Run(
-        TwLibrary, {QStringLiteral("--library"), uri, QStringLiteral("spells")}, environment());
+        TwLibrary, {QStringLiteral("--library"), uri, QStringLiteral("spells")}, Environment());
     holder.Exec(QStringLiteral("COMMIT"));
     EXPECT_EQ(run.exitCode, 1);
     const QString err = QString::fromUtf8(run.err);
@@ -482,12 +482,12 @@ TEST_F(SharedLibrary, MessagesShowAnAddressHoldingAPercentSignAsItIs) {
     const auto withPlus = [](const QString& address) {
         return address + (address.contains(u'?') ? u'&' : u'?') + "application_name=tw%2B1";
     };
-    const QString library = withPlus(settings().path);
+    const QString library = withPlus(Settings().path);
     const QString shown = ServerAddress::WithoutPassword(library);
     ASSERT_TRUE(shown.endsWith(u"application_name=tw%2B1")) << shown.toStdString();
     const QString part = withPlus(server->NewDatabase());
     PgConnection(part).Exec(QStringLiteral("CREATE TABLE \"Spells\" (rowid bigint)"));
-    const QString file = inFolder(QStringLiteral("Waiting.spel"));
+    const QString file = InFolder(QStringLiteral("Waiting.spel"));
     writeFile(file, exchange({QStringLiteral("Waited")}, 1, QStringLiteral("Alteration")));
 
     struct Case {
@@ -522,11 +522,11 @@ TEST_F(SharedLibrary, MessagesShowAnAddressHoldingAPercentSignAsItIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        PgConnection holder(settings().path);
+        PgConnection holder(Settings().path);
         holder.Exec(QStringLiteral("BEGIN"));
         if (c.hold) holder.Exec(QString::fromLatin1(c.hold));
         QProcess run;
-        run.setProcessEnvironment(environment());
+        run.setProcessEnvironment(Environment());
         run.setReadChannel(QProcess::StandardError);
         run.start(TwLibrary, c.args);
         QByteArray err;
@@ -549,7 +549,7 @@ TEST_F(SharedLibrary, AStoppedServerProcessIsGivenUpOnAndTheNextUseConnectsAgain
     const QByteArray before = qgetenv("TW_PG_ANSWER_SECONDS");
     qputenv("TW_PG_ANSWER_SECONDS", "1");
     // Its address holds "%2B", a "+" in a parameter, shown as it is.
-    const QString library = settings().path + (settings().path.contains(u'?') ? u'&' : u'?') +
+    const QString library = Settings().path + (Settings().path.contains(u'?') ? u'&' : u'?') +
                             "application_name=tw%2B1";
     PgConnection stuck(library);
     qputenv("TW_PG_ANSWER_SECONDS", before);
@@ -638,11 +638,11 @@ TEST_F(SharedLibrary, ThePasswordComesTheLibpqWays) {
     const QString host = server->Value("TW_TEST_PG_HOST");
     const QString port = server->Value("TW_TEST_PG_PORT");
     const QString database = uri.section(u'/', -1);
-    const QString passfile = inFolder(QStringLiteral("pgpass"));
+    const QString passfile = InFolder(QStringLiteral("pgpass"));
     writeFile(passfile,
               QStringLiteral("%1:%2:*:tw:%3\n").arg(host, port, server->Password()).toUtf8());
     QFile::setPermissions(passfile, QFile::ReadOwner | QFile::WriteOwner);
-    const QString services = inFolder(QStringLiteral("services"));
+    const QString services = InFolder(QStringLiteral("services"));
     writeFile(services, QStringLiteral("[group]\nhost=%1\nport=%2\nuser=tw\ndbname=%3\n"
                                        "password=%4\n")
                             .arg(host, port, database, server->Password())
@@ -653,7 +653,7 @@ TEST_F(SharedLibrary, ThePasswordComesTheLibpqWays) {
         std::map<QString, QString> environment;
     };
     const Case cases[] = {
-        {"in the URI", settings().path, {}},
+        {"in the URI", Settings().path, {}},
         {"PGPASSWORD", uri, {{"PGPASSWORD", server->Password()}}},
         {"a password file", uri, {{"PGPASSFILE", passfile}}},
         {"a service",
@@ -666,7 +666,7 @@ TEST_F(SharedLibrary, ThePasswordComesTheLibpqWays) {
         for (const char* name : {"PGPASSWORD", "PGPASSFILE", "PGSERVICE", "PGSERVICEFILE",
                                  "TW_LIBRARY", "TW_LIBRARY_PASSWORD"})
             env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), folder());  // no ~/.pgpass of the machine's
+        env.insert(QStringLiteral("HOME"), Folder());  // no ~/.pgpass of the machine's
         for (const auto& [name, value] : c.environment) env.insert(name, value);
         const ProcessRun run = ProcessRun::Run(
             TwLibrary, {QStringLiteral("--library"), c.library, QStringLiteral("schools")}, env);
@@ -683,7 +683,7 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
     const QString script = QStringLiteral(TW_TEST_DATA "/../support/pg_server.sh");
     QStringList spells;
     for (int i = 0; i < 50; ++i) spells.append(QStringLiteral("Cut %1").arg(i));
-    const QString file = inFolder(QStringLiteral("cut.sbok"));
+    const QString file = InFolder(QStringLiteral("cut.sbok"));
     writeFile(file, exchange(spells, 3, QStringLiteral("Alteration"), QStringLiteral("Cut Book")));
 
     for (const bool wholeServer : {false, true}) {
@@ -698,7 +698,7 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
                 if (started) ProcessRun::Run(QStringLiteral("sh"), {script, "stop", folder});
             }
         } stopOwn{script, own.filePath("server")};
-        QString library = settings().path;
+        QString library = Settings().path;
         std::optional<TestServer> target = server;
         if (wholeServer) {
             stopOwn.started = true;
@@ -711,7 +711,7 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
             qputenv("TW_TEST_PG_ENV", shared);
             ASSERT_TRUE(target);
             library = target->NewDatabase();
-            LibrarySettings made = settings();
+            LibrarySettings made = Settings();
             made.path = library;
             LibraryEngine::Create(made, {});
         }
@@ -720,7 +720,7 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
         blocker.Exec(QStringLiteral("LOCK TABLE \"SpellCasters\" IN EXCLUSIVE MODE"));
 
         QProcess importer;
-        QProcessEnvironment env = environment();
+        QProcessEnvironment env = Environment();
         env.insert(QStringLiteral("PGPASSWORD"), target->Password());
         importer.setProcessEnvironment(env);
         importer.start(TwLibrary,
@@ -756,10 +756,10 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
         EXPECT_TRUE(err.contains(QLatin1String("Nothing of this import was kept")))
             << err.toStdString();
         if (!wholeServer) {
-            EXPECT_EQ(count(QStringLiteral("Spells")), 0);
-            EXPECT_EQ(count(QStringLiteral("SpellandSphere")), 0);
-            EXPECT_EQ(count(QStringLiteral("Spellbook")), 0);
-            EXPECT_EQ(count(QStringLiteral("SpellCasters")), 0);
+            EXPECT_EQ(Count(QStringLiteral("Spells")), 0);
+            EXPECT_EQ(Count(QStringLiteral("SpellandSphere")), 0);
+            EXPECT_EQ(Count(QStringLiteral("Spellbook")), 0);
+            EXPECT_EQ(Count(QStringLiteral("SpellCasters")), 0);
         }
     }
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ImportSpells and Add_New_Spell against a real library file.
+// ImportSpells and Add_New_Spell against a real library: a file, and for the
+// scenarios a database on the server as well.
 #include "LibraryFixture.h"
 
 #include "library/Database.h"
@@ -130,21 +131,21 @@ std::vector<ImportScenario> importScenarios() {
 class SpellImport : public LibraryFixture,
                     public ::testing::WithParamInterface<std::tuple<ImportScenario, Engine>> {
 protected:
-    Engine engine() const override { return std::get<1>(GetParam()); }
+    Engine LibraryEngine() const override { return std::get<1>(GetParam()); }
 };
 
 TEST_P(SpellImport, LeavesTheLibraryAsThePartsSay) {
     const ImportScenario& s = std::get<0>(GetParam());
     for (const StoredSpell& stored : s.before)
-        storeSpell(stored.name, stored.level, stored.spheres);
-    load(s.loaded);
+        StoreSpell(stored.name, stored.level, stored.spheres);
+    Load(s.loaded);
 
-    auto lib = library();
+    auto lib = Library();
     ASSERT_FALSE(lib->ConnectionFailure()) << lib->ConnectionFailure()->Description().toStdString();
-    const ImportCounts counts = lib->ImportSpells(checked());
+    const ImportCounts counts = lib->ImportSpells(Checked());
 
-    EXPECT_EQ(spells(), s.spells);
-    EXPECT_EQ(schools(), s.schools);
+    EXPECT_EQ(Spells(), s.spells);
+    EXPECT_EQ(Schools(), s.schools);
     EXPECT_EQ(counts.added, s.added);
     EXPECT_EQ(counts.overwritten, s.overwritten);
     EXPECT_EQ(counts.leftAlone, 0);
@@ -165,34 +166,34 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, SpellImport,
 // Made by hand with other tools: other letter case in names, declared types,
 // keys, an index and an extra column.
 TEST_F(LibraryFixture, WorksOnALibraryShapedByAnotherTool) {
-    exec("DROP TABLE Spells");
-    exec("DROP TABLE SpellandSphere");
-    exec(
+    Exec("DROP TABLE Spells");
+    Exec("DROP TABLE SpellandSphere");
+    Exec(
         "CREATE TABLE spells (id INTEGER PRIMARY KEY, name VARCHAR(100), lvl INT, frequency,"
         " book, page, components, range, duration, [area of effect], [casting time],"
         " [casting time type], [saving throw], description MEMO, author, extra DEFAULT 'x')");
-    exec("CREATE INDEX spells_name ON spells (name COLLATE NOCASE)");
-    exec("CREATE TABLE spellandsphere (id INTEGER PRIMARY KEY AUTOINCREMENT, name, sphere)");
-    storeSpell("GLOOM WARD", "1", {"Abjuration"});
-    load({{"Gloom Ward", {"Alteration"}, "2"}, {"Fresh", {"Divination"}, "3"}});
-    library()->ImportSpells(checked());
-    EXPECT_EQ(rows("SELECT id, name, lvl, extra FROM spells ORDER BY id"),
+    Exec("CREATE INDEX spells_name ON spells (name COLLATE NOCASE)");
+    Exec("CREATE TABLE spellandsphere (id INTEGER PRIMARY KEY AUTOINCREMENT, name, sphere)");
+    StoreSpell("GLOOM WARD", "1", {"Abjuration"});
+    Load({{"Gloom Ward", {"Alteration"}, "2"}, {"Fresh", {"Divination"}, "3"}});
+    Library()->ImportSpells(Checked());
+    EXPECT_EQ(Query("SELECT id, name, lvl, extra FROM spells ORDER BY id"),
               Rows({{"1", "Gloom Ward", "2", "x"}, {"2", "Fresh", "3", "x"}}));
-    EXPECT_EQ(schools(), Rows({{"Gloom Ward", "Alteration"}, {"Fresh", "Divination"}}));
-    EXPECT_EQ(rows("PRAGMA integrity_check"), Rows({{"ok"}}));
+    EXPECT_EQ(Schools(), Rows({{"Gloom Ward", "Alteration"}, {"Fresh", "Divination"}}));
+    EXPECT_EQ(Query("PRAGMA integrity_check"), Rows({{"ok"}}));
 }
 
 TEST_F(LibraryFixture, ImportedSpellKeepsEveryTrimmedField) {
-    load({{"  Ember Lattice  ", {"Alteration"}, " 3 "}});
-    TW_Spell& spell = loadedSpell(0);
+    Load({{"  Ember Lattice  ", {"Alteration"}, " 3 "}});
+    TW_Spell& spell = LoadedAt(0);
     spell.Set_Spell_Frequency(QStringLiteral(" Rare "));
     spell.Set_Spell_Area_of_Effect(QStringLiteral("20-foot cube "));
     spell.Set_Spell_Casting_Time_Type(QStringLiteral("Segment(s)"));
     spell.Set_Spell_Description(QStringLiteral("  Line one\r\nLine two\r\n  "));
     spell.Set_Spell_Author(QStringLiteral(" Aldric Venn"));
-    library()->ImportSpells(checked());
-    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Lvl, Frequency, \"Area of Effect\", "
-                                  "\"Casting Time Type\", Description, Author FROM Spells")),
+    Library()->ImportSpells(Checked());
+    EXPECT_EQ(Query(QStringLiteral("SELECT Name, Lvl, Frequency, \"Area of Effect\", "
+                                   "\"Casting Time Type\", Description, Author FROM Spells")),
               Rows({{"Ember Lattice", "3", "Rare", "20-foot cube", "Segment(s)",
                      "Line one\r\nLine two\r\n", "Aldric Venn"}}));
 }
@@ -210,7 +211,7 @@ TEST_P(FailurePartWay, KeepsTheSpellsBeforeTheFailureWhole) {
             {QStringLiteral("Spell %1").arg(i),
              {QStringLiteral("Abjuration"), i == failing ? Boom : QStringLiteral("Alteration")}});
     }
-    load(loaded);
+    Load(loaded);
     int failures = 0;
     Database::SetWriteHook([&](const QString& table, const QStringList& values) {
         if (table == u"SpellandSphere" && values.contains(Boom)) {
@@ -219,9 +220,9 @@ TEST_P(FailurePartWay, KeepsTheSpellsBeforeTheFailureWhole) {
         }
     });
 
-    auto lib = library();
+    auto lib = Library();
     try {
-        lib->ImportSpells(checked());
+        lib->ImportSpells(Checked());
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Number(), TW_Error::ObjectError);
@@ -229,16 +230,16 @@ TEST_P(FailurePartWay, KeepsTheSpellsBeforeTheFailureWhole) {
         EXPECT_EQ(e.Description(), QStringLiteral("Disk on fire"));
     }
     EXPECT_EQ(failures, 1);
-    EXPECT_EQ(count(QStringLiteral("Spells")), failing - 1);
-    EXPECT_EQ(count(QStringLiteral("SpellandSphere")), 2 * (failing - 1));
-    EXPECT_TRUE(rows(QStringLiteral("SELECT 1 FROM Spells WHERE Name = ?1"),
-                     {QStringLiteral("Spell %1").arg(failing)})
+    EXPECT_EQ(Count(QStringLiteral("Spells")), failing - 1);
+    EXPECT_EQ(Count(QStringLiteral("SpellandSphere")), 2 * (failing - 1));
+    EXPECT_TRUE(Query(QStringLiteral("SELECT 1 FROM Spells WHERE Name = ?1"),
+                      {QStringLiteral("Spell %1").arg(failing)})
                     .empty());
     EXPECT_EQ(lib->LastImportCounts().added, failing - 1);
 
     // The library is usable afterwards, and the kept spells are found again.
     Database::SetWriteHook(nullptr);
-    lib->ImportSpells(checked());
+    lib->ImportSpells(Checked());
     EXPECT_EQ(lib->LastImportCounts().overwritten, failing - 1);
     EXPECT_EQ(lib->LastImportCounts().added, 4);
 }
@@ -255,7 +256,7 @@ TEST_F(LibraryFixture, AFailureWhileRunningTheKeptSpellsAgainKeepsThoseBeforeIt)
         loaded.push_back(
             {QStringLiteral("Spell %1").arg(i), {i == 5 ? Boom : QStringLiteral("Alteration")}});
     }
-    load(loaded);
+    Load(loaded);
     int thirdSpellWrites = 0;
     Database::SetWriteHook([&](const QString& table, const QStringList& values) {
         if (values.contains(Boom))
@@ -264,71 +265,71 @@ TEST_F(LibraryFixture, AFailureWhileRunningTheKeptSpellsAgainKeepsThoseBeforeIt)
             ++thirdSpellWrites == 2)
             throw TW_Error(TW_Error::ObjectError, QString(), QStringLiteral("Disk on fire again"));
     });
-    auto lib = library();
+    auto lib = Library();
     try {
-        lib->ImportSpells(checked());
+        lib->ImportSpells(Checked());
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Description(), QStringLiteral("Disk on fire"));
     }
     Database::SetWriteHook(nullptr);
     EXPECT_EQ(thirdSpellWrites, 2);
-    EXPECT_EQ(spells(), Rows({{"Spell 1", "1"}, {"Spell 2", "1"}}));
-    EXPECT_EQ(schools(), Rows({{"Spell 1", "Alteration"}, {"Spell 2", "Alteration"}}));
+    EXPECT_EQ(Spells(), Rows({{"Spell 1", "1"}, {"Spell 2", "1"}}));
+    EXPECT_EQ(Schools(), Rows({{"Spell 1", "Alteration"}, {"Spell 2", "Alteration"}}));
     EXPECT_EQ(lib->LastImportCounts().added, 2);
 }
 
 TEST_F(LibraryFixture, EngineFailureInAnOverwriteRestoresTheSpellsOldSchools) {
-    storeSpell(QStringLiteral("Gloom Ward"), QStringLiteral("2"), {QStringLiteral("Abjuration")});
-    storeSpell(QStringLiteral("Nine"), QStringLiteral("9"));
+    StoreSpell(QStringLiteral("Gloom Ward"), QStringLiteral("2"), {QStringLiteral("Abjuration")});
+    StoreSpell(QStringLiteral("Nine"), QStringLiteral("9"));
     // The engine itself refuses the rewrite of the spell's row, after its
     // school rows were already replaced: another tool made levels unique.
-    exec(QStringLiteral("CREATE UNIQUE INDEX Levels ON Spells (Lvl)"));
-    load({{"First", {"Alteration"}}, {"Gloom Ward", {"Divination"}, "9"}});
-    auto lib = library();
+    Exec(QStringLiteral("CREATE UNIQUE INDEX Levels ON Spells (Lvl)"));
+    Load({{"First", {"Alteration"}}, {"Gloom Ward", {"Divination"}, "9"}});
+    auto lib = Library();
     try {
-        lib->ImportSpells(checked());
+        lib->ImportSpells(Checked());
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
         EXPECT_EQ(e.Description(), QStringLiteral("UNIQUE constraint failed: Spells.Lvl"));
     }
-    EXPECT_EQ(spells(), Rows({{"Gloom Ward", "2"}, {"Nine", "9"}, {"First", "1"}}));
-    EXPECT_EQ(schools(), Rows({{"Gloom Ward", "Abjuration"}, {"First", "Alteration"}}));
+    EXPECT_EQ(Spells(), Rows({{"Gloom Ward", "2"}, {"Nine", "9"}, {"First", "1"}}));
+    EXPECT_EQ(Schools(), Rows({{"Gloom Ward", "Abjuration"}, {"First", "Alteration"}}));
 }
 
 TEST_F(LibraryFixture, KilledImportLeavesTheLibraryAsItWas) {
-    storeSpell(QStringLiteral("Before"), QStringLiteral("1"), {QStringLiteral("Abjuration")});
+    StoreSpell(QStringLiteral("Before"), QStringLiteral("1"), {QStringLiteral("Abjuration")});
     std::vector<LoadedSpell> loaded;
     for (int i = 0; i < 600; ++i)
         loaded.push_back({QStringLiteral("Spell %1").arg(i), {"Alteration"}});
-    load(loaded);
-    closeDb();  // no connection of the parent's is carried into the child
+    Load(loaded);
+    CloseDb();  // no connection of the parent's is carried into the child
     EXPECT_EXIT(
         {
             int writes = 0;
             Database::SetWriteHook([&](const QString&, const QStringList&) {
                 if (++writes == 1000) _exit(7);
             });
-            library()->ImportSpells(checked());
+            Library()->ImportSpells(Checked());
             _exit(0);
         },
         ::testing::ExitedWithCode(7), "");
-    EXPECT_EQ(spells(), Rows({{"Before", "1"}}));
-    EXPECT_EQ(schools(), Rows({{"Before", "Abjuration"}}));
+    EXPECT_EQ(Spells(), Rows({{"Before", "1"}}));
+    EXPECT_EQ(Schools(), Rows({{"Before", "Abjuration"}}));
 }
 
 TEST_F(LibraryFixture, WithoutADatabaseOnlyAnImportWithWorkFails) {
-    settings().password = QStringLiteral("not the password");
-    auto lib = library();
+    Settings().password = QStringLiteral("not the password");
+    auto lib = Library();
     ASSERT_TRUE(lib->ConnectionFailure());
 
-    load({{"Unchecked", {}, "1", false}});
-    EXPECT_NO_THROW(lib->ImportSpells(checked()));
+    Load({{"Unchecked", {}, "1", false}});
+    EXPECT_NO_THROW(lib->ImportSpells(Checked()));
 
-    load({{"Checked", {}}});
+    Load({{"Checked", {}}});
     try {
-        lib->ImportSpells(checked());
+        lib->ImportSpells(Checked());
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Number(), TW_Error::ObjectError);
@@ -339,12 +340,12 @@ TEST_F(LibraryFixture, WithoutADatabaseOnlyAnImportWithWorkFails) {
 }
 
 TEST_F(LibraryFixture, AnotherWriterMakesTheImportWaitThenFailWithoutWriting) {
-    load({{"Blocked", {"Abjuration"}}});
-    auto lib = library();
+    Load({{"Blocked", {"Abjuration"}}});
+    auto lib = Library();
     {
-        DbTransaction otherWriter(db());
+        DbTransaction otherWriter(Db());
         try {
-            lib->ImportSpells(checked());
+            lib->ImportSpells(Checked());
             FAIL() << "the import did not fail";
         } catch (const TW_Error& e) {
             EXPECT_EQ(e.Source(), QStringLiteral("ImportSpells"));
@@ -352,39 +353,39 @@ TEST_F(LibraryFixture, AnotherWriterMakesTheImportWaitThenFailWithoutWriting) {
                 << e.Description().toStdString();
         }
     }
-    EXPECT_EQ(count(QStringLiteral("Spells")), 0);
-    lib->ImportSpells(checked());  // and once the other writer is done, it goes through
-    EXPECT_EQ(spells(), Rows({{"Blocked", "1"}}));
+    EXPECT_EQ(Count(QStringLiteral("Spells")), 0);
+    lib->ImportSpells(Checked());  // and once the other writer is done, it goes through
+    EXPECT_EQ(Spells(), Rows({{"Blocked", "1"}}));
 }
 
 TEST_F(LibraryFixture, ChangesByOtherProgramsBetweenImportsAreSeen) {
-    load({{"Shared", {"Abjuration"}}});
-    auto lib = library();
-    lib->ImportSpells(checked());
+    Load({{"Shared", {"Abjuration"}}});
+    auto lib = Library();
+    lib->ImportSpells(Checked());
     // Another program renames the spell and stores one of its own.
-    exec(QStringLiteral("UPDATE Spells SET Name = 'Renamed'"));
-    exec(QStringLiteral("DELETE FROM SpellandSphere"));
-    storeSpell(QStringLiteral("SHARED"), QStringLiteral("8"), {QStringLiteral("Divination")});
+    Exec(QStringLiteral("UPDATE Spells SET Name = 'Renamed'"));
+    Exec(QStringLiteral("DELETE FROM SpellandSphere"));
+    StoreSpell(QStringLiteral("SHARED"), QStringLiteral("8"), {QStringLiteral("Divination")});
 
-    lib->ImportSpells(checked());
+    lib->ImportSpells(Checked());
     EXPECT_EQ(lib->LastImportCounts().overwritten, 1);
-    EXPECT_EQ(spells(), Rows({{"Renamed", "1"}, {"Shared", "1"}}));
-    EXPECT_EQ(schools(), Rows({{"Shared", "Abjuration"}}));
+    EXPECT_EQ(Spells(), Rows({{"Renamed", "1"}, {"Shared", "1"}}));
+    EXPECT_EQ(Schools(), Rows({{"Shared", "Abjuration"}}));
 }
 
 TEST_F(LibraryFixture, AddNewSpellOnItsOwnIsWholeOrNothing) {
-    load({{"Alone", {"Abjuration", Boom}}});
-    auto lib = library();
+    Load({{"Alone", {"Abjuration", Boom}}});
+    auto lib = Library();
     Database::SetWriteHook([](const QString&, const QStringList& values) {
         if (values.contains(Boom)) throw TW_Error(0, QString(), QStringLiteral("no room"));
     });
-    EXPECT_THROW(lib->Add_New_Spell(loadedSpell(0)), TW_Error);
-    EXPECT_EQ(count(QStringLiteral("Spells")), 0);
-    EXPECT_EQ(count(QStringLiteral("SpellandSphere")), 0);
+    EXPECT_THROW(lib->Add_New_Spell(LoadedAt(0)), TW_Error);
+    EXPECT_EQ(Count(QStringLiteral("Spells")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SpellandSphere")), 0);
 
     Database::SetWriteHook(nullptr);
-    lib->Add_New_Spell(loadedSpell(0));
-    EXPECT_EQ(schools(), Rows({{"Alone", "Abjuration"}, {"Alone", "Boom"}}));
+    lib->Add_New_Spell(LoadedAt(0));
+    EXPECT_EQ(Schools(), Rows({{"Alone", "Abjuration"}, {"Alone", "Boom"}}));
 }
 
 }  // namespace

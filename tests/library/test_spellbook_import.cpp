@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ImportSpellbook with its three options against a real library file.
+// ImportSpellbook with its three options against a real library: a file, and
+// for the combinations of options a database on the server as well.
 #include "LibraryFixture.h"
 
 #include "library/Database.h"
@@ -15,30 +16,30 @@ class SpellbookFixture : public LibraryFixture {
 protected:
     // Shared is in the library and in the file; Fresh only in the file; Other
     // only in the library's list of the book.
-    void prepare(bool bookExists) {
-        storeSpell("Shared", "1", {"Abjuration"});
-        storeSpell("Other", "1");
+    void Prepare(bool bookExists) {
+        StoreSpell("Shared", "1", {"Abjuration"});
+        StoreSpell("Other", "1");
         if (bookExists) {
-            storeBook("Grimoire", "5");
-            exec(
+            StoreBook("Grimoire", "5");
+            Exec(
                 "INSERT INTO \"Spellbook\" (\"Caster\", \"SpellName\") VALUES ('Grimoire', "
                 "'Other')");
         }
-        load({{"Shared", {"Alteration"}, "9"}, {"Fresh", {}, "2"}, {"Skipped", {}, "3", false}});
-        setSpellbookHeader(header("Grimoire", "7"));
+        Load({{"Shared", {"Alteration"}, "9"}, {"Fresh", {}, "2"}, {"Skipped", {}, "3", false}});
+        SetSpellbookHeader(header("Grimoire", "7"));
     }
-    void storeBook(const QString& name, const QString& level) {
-        exec("INSERT INTO \"SpellCasters\" (\"Spellbook\", \"Lvl\") VALUES (?1, ?2)",
+    void StoreBook(const QString& name, const QString& level) {
+        Exec("INSERT INTO \"SpellCasters\" (\"Spellbook\", \"Lvl\") VALUES (?1, ?2)",
              {name, level});
     }
-    Rows bookList() {
-        return rows("SELECT \"Caster\", \"SpellName\" FROM \"Spellbook\" ORDER BY rowid");
+    Rows BookList() {
+        return Query("SELECT \"Caster\", \"SpellName\" FROM \"Spellbook\" ORDER BY rowid");
     }
-    Rows bookRows() {
-        return rows("SELECT \"Spellbook\", \"Lvl\" FROM \"SpellCasters\" ORDER BY rowid");
+    Rows BookRows() {
+        return Query("SELECT \"Spellbook\", \"Lvl\" FROM \"SpellCasters\" ORDER BY rowid");
     }
-    QString level(const QString& spell) {
-        return rows("SELECT \"Lvl\" FROM \"Spells\" WHERE \"Name\" = ?1", {spell}).at(0).at(0);
+    QString Level(const QString& spell) {
+        return Query("SELECT \"Lvl\" FROM \"Spells\" WHERE \"Name\" = ?1", {spell}).at(0).at(0);
     }
 };
 
@@ -86,22 +87,22 @@ const OptionScenario OptionScenarios[] = {
 class SpellbookOptions : public SpellbookFixture,
                          public ::testing::WithParamInterface<std::tuple<OptionScenario, Engine>> {
 protected:
-    Engine engine() const override { return std::get<1>(GetParam()); }
+    Engine LibraryEngine() const override { return std::get<1>(GetParam()); }
 };
 
 TEST_P(SpellbookOptions, DecideWhatHappensToStoredBooksAndSpells) {
     const OptionScenario& s = std::get<0>(GetParam());
-    prepare(s.bookExists);
-    auto lib = library();
-    const ImportCounts counts = lib->ImportSpellbook(loadedFile.header, checked(), s.replaceList,
+    Prepare(s.bookExists);
+    auto lib = Library();
+    const ImportCounts counts = lib->ImportSpellbook(loadedFile.header, Checked(), s.replaceList,
                                                      s.replaceDetails, s.overwrite);
 
-    EXPECT_EQ(bookList(), s.list);
-    EXPECT_EQ(bookRows(), s.details);
-    EXPECT_EQ(level("Shared"), s.sharedLevel);
-    EXPECT_EQ(level("Fresh"), "2");  // a spell the library lacks is always added
-    EXPECT_EQ(count("Spells"), 3);   // and the unchecked one never
-    EXPECT_EQ(column("SELECT \"Sphere\" FROM \"SpellandSphere\" WHERE \"Name\" = 'Shared'"),
+    EXPECT_EQ(BookList(), s.list);
+    EXPECT_EQ(BookRows(), s.details);
+    EXPECT_EQ(Level("Shared"), s.sharedLevel);
+    EXPECT_EQ(Level("Fresh"), "2");  // a spell the library lacks is always added
+    EXPECT_EQ(Count("Spells"), 3);   // and the unchecked one never
+    EXPECT_EQ(Column("SELECT \"Sphere\" FROM \"SpellandSphere\" WHERE \"Name\" = 'Shared'"),
               QStringList{s.overwrite ? "Alteration" : "Abjuration"});
     for (const ImportCounts& told : {counts, lib->LastImportCounts()}) {
         EXPECT_EQ(told.added, 1);
@@ -123,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Combinations, SpellbookOptions,
                          });
 
 TEST_F(SpellbookFixture, HeaderIsWrittenLastWithEveryValueTrimmed) {
-    load({{"Spell", {}}});
-    setSpellbookHeader(
+    Load({{"Spell", {}}});
+    SetSpellbookHeader(
         {"  Grimoire ", " 7", "Elf ", " Mage ", " 1", "2 ", "3", "4", "5", "6", "7", "8", " 9 "});
     int writes = 0;
     int headerWrite = 0;
@@ -132,60 +133,60 @@ TEST_F(SpellbookFixture, HeaderIsWrittenLastWithEveryValueTrimmed) {
         ++writes;
         if (table == u"SpellCasters") headerWrite = writes;
     });
-    library()->ImportSpellbook(loadedFile.header, checked(), true, true, true);
+    Library()->ImportSpellbook(loadedFile.header, Checked(), true, true, true);
     EXPECT_EQ(headerWrite, writes);
     EXPECT_EQ(
-        rows("SELECT * FROM SpellCasters"),
+        Query("SELECT * FROM SpellCasters"),
         Rows({{"Grimoire", "7", "Elf", "Mage", "1", "2", "3", "4", "5", "6", "7", "8", "9"}}));
-    EXPECT_EQ(bookList(), Rows({{"Grimoire", "Spell"}}));
+    EXPECT_EQ(BookList(), Rows({{"Grimoire", "Spell"}}));
 }
 
 TEST_F(SpellbookFixture, BookNamesMatchWhateverTheirLetterCase) {
-    storeBook("GRIMOIRE DE MAËLLE", "5");
-    exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('GRIMOIRE DE MAËLLE', 'Old')");
-    load({{"New", {}}});
-    setSpellbookHeader(header("Grimoire de Maëlle", "7"));
-    library()->ImportSpellbook(loadedFile.header, checked(), true, true, true);
-    EXPECT_EQ(bookList(), Rows({{"Grimoire de Maëlle", "New"}}));
-    EXPECT_EQ(bookRows(), Rows({{"Grimoire de Maëlle", "7"}}));
+    StoreBook("GRIMOIRE DE MAËLLE", "5");
+    Exec("INSERT INTO Spellbook (Caster, SpellName) VALUES ('GRIMOIRE DE MAËLLE', 'Old')");
+    Load({{"New", {}}});
+    SetSpellbookHeader(header("Grimoire de Maëlle", "7"));
+    Library()->ImportSpellbook(loadedFile.header, Checked(), true, true, true);
+    EXPECT_EQ(BookList(), Rows({{"Grimoire de Maëlle", "New"}}));
+    EXPECT_EQ(BookRows(), Rows({{"Grimoire de Maëlle", "7"}}));
 }
 
 TEST_F(SpellbookFixture, ReplacingDetailsDeletesOnlyTheFirstOfTwoStoredRows) {
-    storeBook("Grimoire", "5");
-    storeBook("grimoire", "6");
-    load({{"Spell", {}}});
-    setSpellbookHeader(header("Grimoire", "7"));
-    library()->ImportSpellbook(loadedFile.header, checked(), false, true, false);
-    EXPECT_EQ(bookRows(), Rows({{"grimoire", "6"}, {"Grimoire", "7"}}));
+    StoreBook("Grimoire", "5");
+    StoreBook("grimoire", "6");
+    Load({{"Spell", {}}});
+    SetSpellbookHeader(header("Grimoire", "7"));
+    Library()->ImportSpellbook(loadedFile.header, Checked(), false, true, false);
+    EXPECT_EQ(BookRows(), Rows({{"grimoire", "6"}, {"Grimoire", "7"}}));
 }
 
 TEST_F(SpellbookFixture, TwiceLoadedSpellIsListedTwiceAndOverwrittenOnlyWhenAsked) {
     for (const bool overwrite : {false, true}) {
         SCOPED_TRACE(overwrite);
-        exec("DELETE FROM Spells");
-        exec("DELETE FROM Spellbook");
-        exec("DELETE FROM SpellCasters");
-        load({{"Twin", {}, "1"}, {"Twin", {}, "2"}});
-        setSpellbookHeader(header("Grimoire", "7"));
-        auto lib = library();
-        lib->ImportSpellbook(loadedFile.header, checked(), true, true, overwrite);
-        EXPECT_EQ(bookList(), Rows({{"Grimoire", "Twin"}, {"Grimoire", "Twin"}}));
-        EXPECT_EQ(level("Twin"), overwrite ? "2" : "1");
+        Exec("DELETE FROM Spells");
+        Exec("DELETE FROM Spellbook");
+        Exec("DELETE FROM SpellCasters");
+        Load({{"Twin", {}, "1"}, {"Twin", {}, "2"}});
+        SetSpellbookHeader(header("Grimoire", "7"));
+        auto lib = Library();
+        lib->ImportSpellbook(loadedFile.header, Checked(), true, true, overwrite);
+        EXPECT_EQ(BookList(), Rows({{"Grimoire", "Twin"}, {"Grimoire", "Twin"}}));
+        EXPECT_EQ(Level("Twin"), overwrite ? "2" : "1");
         EXPECT_EQ(lib->LastImportCounts().leftAlone, overwrite ? 0 : 1);
     }
 }
 
 TEST_F(SpellbookFixture, FailureInTheSpellsKeepsTheSpellsBeforeAndTheStoredBookAsItWas) {
-    prepare(true);
-    load({{"Fresh", {}, "2"}, {"Broken", {"Boom"}}, {"Late", {}}});
+    Prepare(true);
+    Load({{"Fresh", {}, "2"}, {"Broken", {"Boom"}}, {"Late", {}}});
     // The stored book is found, and named, by the header's trimmed name.
-    setSpellbookHeader(header("  Grimoire ", "7"));
+    SetSpellbookHeader(header("  Grimoire ", "7"));
     Database::SetWriteHook([](const QString&, const QStringList& values) {
         if (values.contains("Boom")) throw TW_Error(0, QString(), "no space left");
     });
-    auto lib = library();
+    auto lib = Library();
     try {
-        lib->ImportSpellbook(loadedFile.header, checked(), true, true, true);
+        lib->ImportSpellbook(loadedFile.header, Checked(), true, true, true);
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Number(), TW_Error::ObjectError);
@@ -194,19 +195,19 @@ TEST_F(SpellbookFixture, FailureInTheSpellsKeepsTheSpellsBeforeAndTheStoredBookA
     }
     // The book's list and header are one unit with the rest of the spellbook:
     // neither was touched. Fresh is stored; Broken left nothing.
-    EXPECT_EQ(bookList(), OldList);
-    EXPECT_EQ(bookRows(), OldDetails);
-    EXPECT_EQ(column("SELECT Name FROM Spells ORDER BY rowid"),
+    EXPECT_EQ(BookList(), OldList);
+    EXPECT_EQ(BookRows(), OldDetails);
+    EXPECT_EQ(Column("SELECT Name FROM Spells ORDER BY rowid"),
               QStringList({"Shared", "Other", "Fresh"}));
     EXPECT_EQ(lib->LastImportCounts().added, 1);
 }
 
 TEST_F(SpellbookFixture, WithoutADatabaseItFailsAtOnce) {
-    settings().path = inFolder("Missing.mdb");
-    auto lib = library();
-    load({{"Unchecked", {}, "1", false}});
+    Settings().path = InFolder("Missing.mdb");
+    auto lib = Library();
+    Load({{"Unchecked", {}, "1", false}});
     try {
-        lib->ImportSpellbook(loadedFile.header, checked(), true, true, true);
+        lib->ImportSpellbook(loadedFile.header, Checked(), true, true, true);
         FAIL() << "the import did not fail";
     } catch (const TW_Error& e) {
         EXPECT_EQ(e.Source(), "ImportSpellbook");

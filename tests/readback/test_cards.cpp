@@ -153,26 +153,26 @@ class Cards : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    QString spellFile(const TW_SpellCollection& spells) {
+    QString SpellFile(const TW_SpellCollection& spells) {
         const QString path = dir.filePath("cards.spel");
         ExchangeWriter::Save(path, ExchangeWriter().SpellFile(spells));
         return path;
     }
-    ToolRun cards(const QString& file, bool letter = false, const QStringList& options = {}) {
-        QStringList args = QStringList{"cards", file, "-o", pdf()} + options;
+    ToolRun RunCards(const QString& file, bool letter = false, const QStringList& options = {}) {
+        QStringList args = QStringList{"cards", file, "-o", Pdf()} + options;
         if (letter)
             args << "--page"
                  << "letter";
         return run(QStringLiteral(TW_BIN_DIR "/tw-library"), args);
     }
-    QString pdf() const { return dir.filePath("cards.pdf"); }
+    QString Pdf() const { return dir.filePath("cards.pdf"); }
 
-    int pages() {
+    int Pages() {
         const QRegularExpression pagesLine(QStringLiteral("Pages:\\s+(\\d+)"));
-        return pagesLine.match(QString::fromUtf8(run("pdfinfo", {pdf()}).out)).captured(1).toInt();
+        return pagesLine.match(QString::fromUtf8(run("pdfinfo", {Pdf()}).out)).captured(1).toInt();
     }
     // The text inside card slot `index` (from 0), as pdftotext finds it there.
-    QString cardText(int index, bool letter) {
+    QString CardText(int index, bool letter) {
         const double paperW = letter ? 215.9 : 210.0;
         const double paperH = letter ? 279.4 : 297.0;
         const int slot = index % 9;
@@ -182,13 +182,13 @@ protected:
         const QString page = QString::number(index / 9 + 1);
         return QString::fromUtf8(
             run("pdftotext", {"-f", page, "-l", page, "-r", "72", "-x", pt(x), "-y", pt(y), "-W",
-                              pt(62), "-H", pt(87), pdf(), "-"})
+                              pt(62), "-H", pt(87), Pdf(), "-"})
                 .out);
     }
 
     // Every word of the PDF, from pdftotext -bbox.
-    std::vector<Word> wordBoxes() {
-        const ToolRun r = run("pdftotext", {"-bbox", pdf(), "-"});
+    std::vector<Word> WordBoxes() {
+        const ToolRun r = run("pdftotext", {"-bbox", Pdf(), "-"});
         QXmlStreamReader xml(r.out);
         std::vector<Word> found;
         int page = 0;
@@ -206,9 +206,9 @@ protected:
         return found;
     }
     // The words of each card of a PDF of fronts only, by the card's place in the deck.
-    std::vector<std::vector<Word>> wordsByCard() {
+    std::vector<std::vector<Word>> WordsByCard() {
         std::vector<std::vector<Word>> byCard;
-        for (const Word& word : wordBoxes()) {
+        for (const Word& word : WordBoxes()) {
             const std::size_t card = std::size_t((word.page - 1) * 9 + SlotOf(word));
             if (byCard.size() <= card) byCard.resize(card + 1);
             byCard[card].push_back(word);
@@ -234,11 +234,11 @@ TEST_P(PageCounts, NineCardsAPageEachWithItsNameAndDescription) {
     const PageCase& c = GetParam();
     TW_SpellCollection spells;
     for (int n = 1; n <= c.cards; ++n) spells.push_back(spell(n, shortDescription(n)));
-    const ToolRun r = cards(spellFile(spells), c.letter);
+    const ToolRun r = RunCards(SpellFile(spells), c.letter);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(pages(), c.pages);
+    EXPECT_EQ(Pages(), c.pages);
     for (int n = 1; n <= c.cards; ++n) {
-        const QString text = words(cardText(n - 1, c.letter));
+        const QString text = words(CardText(n - 1, c.letter));
         EXPECT_TRUE(text.contains(spells[n - 1]->Fetch_Spell_Name())) << text.toStdString();
         EXPECT_TRUE(text.contains(words(shortDescription(n)))) << text.toStdString();
         EXPECT_TRUE(text.contains("1 Round(s)")) << text.toStdString();
@@ -253,9 +253,9 @@ INSTANTIATE_TEST_SUITE_P(Cards, PageCounts,
                                            PageCase{.cards = 10, .pages = 2, .letter = true}));
 
 TEST_F(Cards, FontsAreEmbedded) {
-    ASSERT_EQ(cards(spellFile({spell(1, shortDescription(1))})).exitCode, 0);
+    ASSERT_EQ(RunCards(SpellFile({spell(1, shortDescription(1))})).exitCode, 0);
     const QStringList lines =
-        QString::fromUtf8(run("pdffonts", {pdf()}).out).split(u'\n', Qt::SkipEmptyParts);
+        QString::fromUtf8(run("pdffonts", {Pdf()}).out).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GT(lines.size(), 2);  // a heading, a rule, then one line a font
     for (const QString& line : lines.mid(2)) {
         const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
@@ -266,12 +266,12 @@ TEST_F(Cards, FontsAreEmbedded) {
 
 TEST_F(Cards, ALongDescriptionContinuesOnTheNextCard) {
     const ToolRun r =
-        cards(spellFile({spell(1, longDescription()), spell(2, shortDescription(2))}));
+        RunCards(SpellFile({spell(1, longDescription()), spell(2, shortDescription(2))}));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QString description;
     int card = 0;
     for (;; ++card) {
-        const QString text = words(cardText(card, false));
+        const QString text = words(CardText(card, false));
         if (text.contains("Card Spell 02")) break;
         ASSERT_LT(card, 9) << "the second spell's card is missing";
         if (card > 0) {
@@ -290,8 +290,8 @@ TEST_F(Cards, ALongDescriptionContinuesOnTheNextCard) {
 }
 
 TEST_F(Cards, ARenderedPageIsNotBlank) {
-    ASSERT_EQ(cards(spellFile({spell(1, shortDescription(1))})).exitCode, 0);
-    const GrayPage gray = renderPage(pdf(), 1, dir.filePath("page"), 30);
+    ASSERT_EQ(RunCards(SpellFile({spell(1, shortDescription(1))})).exitCode, 0);
+    const GrayPage gray = renderPage(Pdf(), 1, dir.filePath("page"), 30);
     const qsizetype pixels = qsizetype(gray.width) * gray.height;
     ASSERT_GT(pixels, 0);
     qsizetype dark = 0;
@@ -316,7 +316,7 @@ class DescriptionLengths : public Cards, public ::testing::WithParamInterface<Le
 protected:
     // The spell under test, with a book, a page, a frequency and the unit
     // that exchange files spell "Hours(s)".
-    static TW_SpellRef labelled(const QString& description) {
+    static TW_SpellRef Labelled(const QString& description) {
         const TW_SpellRef s = spell(1, description);
         s->Set_Spell_Book_Number(QStringLiteral("2"));
         s->Set_Spell_Page_Number(QStringLiteral("114"));
@@ -325,21 +325,21 @@ protected:
         return s;
     }
     // The numbered words the spell's first card holds.
-    int wordsOnAFullCard() {
-        EXPECT_EQ(cards(spellFile({labelled(longDescription())})).exitCode, 0);
-        const std::vector<std::vector<Word>> byCard = wordsByCard();
+    int WordsOnAFullCard() {
+        EXPECT_EQ(RunCards(SpellFile({Labelled(longDescription())})).exitCode, 0);
+        const std::vector<std::vector<Word>> byCard = WordsByCard();
         int count = 0;
         for (const Word& word : byCard.at(0)) count += numbered.match(word.text).hasMatch();
         return count;
     }
-    QString descriptionOf(Length length) {
+    QString DescriptionOf(Length length) {
         switch (length) {
             case Length::Short:
                 return numberedWords(3);
             case Length::ExactlyFull:
-                return numberedWords(wordsOnAFullCard());
+                return numberedWords(WordsOnAFullCard());
             case Length::JustOver:
-                return numberedWords(wordsOnAFullCard() + 1);
+                return numberedWords(WordsOnAFullCard() + 1);
             case Length::VeryLong:
                 return longDescription();
             case Length::HugeWord:
@@ -353,13 +353,13 @@ protected:
 
 TEST_P(DescriptionLengths, OneTextSizeCarriedOverNumberedCards) {
     const LengthCase& c = GetParam();
-    const QString description = descriptionOf(c.length);
+    const QString description = DescriptionOf(c.length);
     // The second spell has no book, page or frequency, so no labels for them.
     const ToolRun r =
-        cards(spellFile({labelled(description), spell(2, QStringLiteral("Companion text."))}));
+        RunCards(SpellFile({Labelled(description), spell(2, QStringLiteral("Companion text."))}));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-    const std::vector<std::vector<Word>> byCard = wordsByCard();
+    const std::vector<std::vector<Word>> byCard = WordsByCard();
     const auto secondsCard = std::find_if(byCard.begin(), byCard.end(), [](const auto& words) {
         return TextOf(words).contains(QStringLiteral("Card Spell 02"));
     });
@@ -438,16 +438,16 @@ TEST_P(Backs, EachBackLiesBehindItsFront) {
     const DuplexCase& c = GetParam();
     TW_SpellCollection spells;
     for (int n = 1; n <= c.cards; ++n) spells.push_back(spell(n, QStringLiteral("A short ward.")));
-    const ToolRun r = cards(spellFile(spells), false, c.options);
+    const ToolRun r = RunCards(SpellFile(spells), false, c.options);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("Wrote %1 cards of %1 spells on %2 pages")
                                      .arg(c.cards)
                                      .arg(c.pages)
                                      .toUtf8()))
         << r.out.toStdString();
-    EXPECT_EQ(pages(), c.pages);
+    EXPECT_EQ(Pages(), c.pages);
 
-    const std::vector<Word> words = wordBoxes();
+    const std::vector<Word> words = WordBoxes();
     for (int n = 1; n <= c.cards; ++n) {
         // The name's number is on the card's front and on its back, nowhere else.
         const QString number = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
@@ -491,8 +491,8 @@ TEST_P(CutMarks, OnlyBesideThePrintedCards) {
     const MarksCase& c = GetParam();
     TW_SpellCollection spells;
     for (int n = 1; n <= c.cards; ++n) spells.push_back(spell(n, shortDescription(n)));
-    ASSERT_EQ(cards(spellFile(spells), false, c.options).exitCode, 0);
-    const GrayPage gray = renderPage(pdf(), c.page, dir.filePath("marks"), 72);
+    ASSERT_EQ(RunCards(SpellFile(spells), false, c.options).exitCode, 0);
+    const GrayPage gray = renderPage(Pdf(), c.page, dir.filePath("marks"), 72);
     ASSERT_GT(gray.width * gray.height, 0);
 
     QRectF cardsMm;
@@ -524,10 +524,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.title); });
 
 TEST_F(Cards, AnEmptyFileIsRefused) {
-    const ToolRun r = cards(spellFile({}));
+    const ToolRun r = RunCards(SpellFile({}));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("no spells")) << r.err.toStdString();
-    EXPECT_FALSE(QFile::exists(pdf()));
+    EXPECT_FALSE(QFile::exists(Pdf()));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ protected:
     void TearDown() override { MousePointer::SetScreen(MousePointer::Default); }
 
     // Reads the bytes back with the reader: the records and header it gives.
-    LoadedFile readBack(const QByteArray& bytes, bool spellbook) {
+    LoadedFile ReadBack(const QByteArray& bytes, bool spellbook) {
         const QString path = dir.filePath(spellbook ? "out.sbok" : "out.spel");
         ExchangeWriter::Save(path, bytes);
         CViewer reader(rows);
@@ -91,7 +91,7 @@ TEST_F(Writer, WritesTheLayoutTheReaderReads) {
                                 "Grimoire||7||Elf||Mage||4||3||2||1||||||||||9\r\n"
                                 "Gloom Ward||x||x||||x||x||x||x||x||x||Round(s)||x||x||"
                                 "One.^^Two.||x||Abjuration~~Illusion/Phantasm\r\n"));
-    const LoadedFile read = readBack(bytes, true);
+    const LoadedFile read = ReadBack(bytes, true);
     for (int i = 0; i < SpellbookHeader::FieldCount; ++i)
         EXPECT_EQ(read.header.Field(i), header[i]);
 }
@@ -109,7 +109,7 @@ TEST_P(RoundTrips, ReadBackUnchanged) {
     TW_SpellRef spell = plainSpell();
     GetParam().set(*spell);
     ExchangeWriter writer;
-    const TW_SpellCollection read = readBack(writer.SpellFile({spell, plainSpell()}), false).spells;
+    const TW_SpellCollection read = ReadBack(writer.SpellFile({spell, plainSpell()}), false).spells;
     ASSERT_EQ(read.size(), 2u);
     expectSame(*read[0], *spell);
     expectSame(*read[1], *plainSpell());
@@ -221,7 +221,7 @@ TEST_P(Refusals, NameSpellAndFieldOrReplaceAsStated) {
     }
 
     ExchangeWriter lossy(ExchangeWriter::Mode::Lossy);
-    const TW_SpellCollection read = readBack(lossy.SpellFile({spell}), false).spells;
+    const TW_SpellCollection read = ReadBack(lossy.SpellFile({spell}), false).spells;
     ASSERT_EQ(read.size(), 1u);
     if (schools) {
         EXPECT_EQ(*read[0]->Fetch_Spell_Schools_Collection(), c.lossySchools);

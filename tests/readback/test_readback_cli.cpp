@@ -74,7 +74,7 @@ protected:
         db = LibraryFile::Open(settings);
     }
 
-    Outcome run(const QStringList& args, const QString& library = QString()) {
+    Outcome Run(const QStringList& args, const QString& library = QString()) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TW_LIBRARY_PASSWORD", settings.password);
@@ -88,8 +88,8 @@ protected:
         return {p.exitCode(), p.readAllStandardOutput(),
                 QString::fromUtf8(p.readAllStandardError())};
     }
-    QJsonDocument json(const QStringList& args, const QString& library = QString()) {
-        const Outcome r = run(args, library);
+    QJsonDocument Json(const QStringList& args, const QString& library = QString()) {
+        const Outcome r = Run(args, library);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
@@ -97,7 +97,7 @@ protected:
         return doc;
     }
 
-    void insert(const QString& table, const QStringList& columns, const Row& values) {
+    void Insert(const QString& table, const QStringList& columns, const Row& values) {
         QStringList marks;
         for (int i = 1; i <= columns.size(); ++i) marks.append(QStringLiteral("?%1").arg(i));
         const auto s = db->Prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
@@ -105,20 +105,20 @@ protected:
         for (int i = 0; i < values.size(); ++i) s->Bind(i + 1, values[i]);
         s->Step();
     }
-    void storeSpell(Row values, const QStringList& schools) {
+    void StoreSpell(Row values, const QStringList& schools) {
         while (values.size() < SpellColumns.size()) values.append(QString());
-        insert("Spells", SpellColumns, values);
+        Insert("Spells", SpellColumns, values);
         for (const QString& school : schools)
-            insert("SpellandSphere", {"Name", "Sphere"}, {values[0], school});
+            Insert("SpellandSphere", {"Name", "Sphere"}, {values[0], school});
     }
-    void storeSpellbook(Row header, const QStringList& spells) {
+    void StoreSpellbook(Row header, const QStringList& spells) {
         while (header.size() < HeaderColumns.size()) header.append(QString());
-        insert("SpellCasters", HeaderColumns, header);
+        Insert("SpellCasters", HeaderColumns, header);
         for (const QString& spell : spells)
-            insert("Spellbook", {"Caster", "SpellName"}, {header[0], spell});
+            Insert("Spellbook", {"Caster", "SpellName"}, {header[0], spell});
     }
 
-    static std::vector<Row> rows(DbConnection& c, const QString& sql) {
+    static std::vector<Row> Query(DbConnection& c, const QString& sql) {
         const auto s = c.Prepare(sql);
         std::vector<Row> result;
         while (s->Step()) {
@@ -146,19 +146,19 @@ class Listing : public ReadbackCli {
 protected:
     void SetUp() override {
         ReadbackCli::SetUp();
-        storeSpell({"Gloom Ward", "2", "", "", "", "", "", "", "", "", "", "", "", "Aldric Venn"},
+        StoreSpell({"Gloom Ward", "2", "", "", "", "", "", "", "", "", "", "", "", "Aldric Venn"},
                    {"Abjuration", "Illusion/Phantasm"});
-        storeSpell(
+        StoreSpell(
             {"ember lattice", "10", "", "", "", "", "", "", "", "", "", "", "", "Aldric Venn"},
             {"Invocation/Evocation"});
-        storeSpell(
+        StoreSpell(
             {"Éclat de Feu", "1", "", "", "", "", "", "", "", "", "", "", "", "Maëlle Corbin"},
             {"Necromancy"});
-        storeSpell(
+        StoreSpell(
             {"Stone Lantern", "1", "", "", "", "", "", "", "", "", "", "", "", "MAËLLE CORBIN"},
             {});
-        storeSpellbook({"Grimoire", "7", "Elf", "Mage", "4", "3"}, {"Stone Lantern", "gloom ward"});
-        storeSpellbook({"Ashen Book", "3"}, {"Gloom Ward", "Forgotten Spell"});
+        StoreSpellbook({"Grimoire", "7", "Elf", "Mage", "4", "3"}, {"Stone Lantern", "gloom ward"});
+        StoreSpellbook({"Ashen Book", "3"}, {"Gloom Ward", "Forgotten Spell"});
     }
 };
 
@@ -172,7 +172,7 @@ struct FilterCase {
 class Filters : public Listing, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(Filters, TakeTheMatchingSpellsOrderedByName) {
-    EXPECT_EQ(names(json(QStringList{"spells", "--format", "json"} + GetParam().args)),
+    EXPECT_EQ(names(Json(QStringList{"spells", "--format", "json"} + GetParam().args)),
               GetParam().names);
 }
 
@@ -217,7 +217,7 @@ struct MissCase {
 class Misses : public Listing, public ::testing::WithParamInterface<MissCase> {};
 
 TEST_P(Misses, SayWhatWasNotFoundAndWhatIsNear) {
-    const Outcome r = run(GetParam().args);
+    const Outcome r = Run(GetParam().args);
     EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err.toStdString();
     if (GetParam().exitCode == 0) {
         EXPECT_EQ(r.err, GetParam().err);
@@ -295,14 +295,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.title); });
 
 TEST_F(Listing, SpellShowsEveryFieldLabelledTheDescriptionWrappedAndItsSpellbooks) {
-    storeSpell(
+    StoreSpell(
         {"Veil of Ash", "3", "Rare", "2", "114", "V,S,M", "30 yards", "1 turn", "", "1", "Hours(s)",
          "Neg.", "Ash falls like snow over the whole field.\r\nIt lasts until dawn.", "Corbin"},
         {"Necromancy", "Abjuration"});
-    storeSpellbook({"Cinder Codex", "5"}, {"VEIL OF ASH"});
-    storeSpellbook({"Ashen Tome", "5"}, {"Veil of Ash"});
+    StoreSpellbook({"Cinder Codex", "5"}, {"VEIL OF ASH"});
+    StoreSpellbook({"Ashen Tome", "5"}, {"Veil of Ash"});
     qputenv("COLUMNS", "40");
-    const Outcome r = run({"spell", "veil OF ash"});
+    const Outcome r = Run({"spell", "veil OF ash"});
     qunsetenv("COLUMNS");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(r.out),
@@ -326,27 +326,27 @@ TEST_F(Listing, SpellShowsEveryFieldLabelledTheDescriptionWrappedAndItsSpellbook
 }
 
 TEST_F(Listing, SpellsJsonHasTheKeysAndValuesOfShow) {
-    const QJsonArray spells = json({"spells", "--format", "json", "--name", "gloom"}).array();
+    const QJsonArray spells = Json({"spells", "--format", "json", "--name", "gloom"}).array();
     ASSERT_EQ(spells.size(), 1);
-    ASSERT_EQ(run({"export", "--name", "gloom", "-o", "g.spel"}).exitCode, 0);
-    const QJsonObject shown = json({"show", dir.filePath("g.spel")}).object();
+    ASSERT_EQ(Run({"export", "--name", "gloom", "-o", "g.spel"}).exitCode, 0);
+    const QJsonObject shown = Json({"show", dir.filePath("g.spel")}).object();
     EXPECT_EQ(spells[0].toObject(), shown.value("spells").toArray()[0].toObject());
     EXPECT_EQ(spells[0].toObject().value("schools").toArray(),
               QJsonArray({"Abjuration", "Illusion/Phantasm"}));
 }
 
 TEST_F(Listing, TextAndCsvFormats) {
-    const Outcome text = run({"spells", "--level", "2"});
+    const Outcome text = Run({"spells", "--level", "2"});
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_EQ(text.out,
               "Name        Level  Caster       Schools\n"
               "Gloom Ward  2      Aldric Venn  Abjuration, Illusion/Phantasm\n");
-    const Outcome csv = run({"spells", "--format", "csv", "--level", "2"});
+    const Outcome csv = Run({"spells", "--format", "csv", "--level", "2"});
     EXPECT_TRUE(csv.out.endsWith(",Aldric Venn,Abjuration;Illusion/Phantasm\r\n"));
 }
 
 TEST_F(Listing, SpellbooksJson) {
-    const QJsonArray books = json({"spellbooks", "--format", "json"}).array();
+    const QJsonArray books = Json({"spellbooks", "--format", "json"}).array();
     ASSERT_EQ(books.size(), 2);
     EXPECT_EQ(books[1].toObject(),
               QJsonObject({{"name", "Grimoire"},
@@ -360,56 +360,56 @@ TEST_F(Listing, SpellbooksJson) {
 }
 
 TEST_F(Listing, SpellbookExportFindsListedSpellsIgnoringCase) {
-    ASSERT_EQ(run({"export", "--spellbook", "GRIMOIRE", "-o", "g.sbok"}).exitCode, 0);
+    ASSERT_EQ(Run({"export", "--spellbook", "GRIMOIRE", "-o", "g.sbok"}).exitCode, 0);
     EXPECT_EQ(names(QJsonDocument(
-                  json({"show", dir.filePath("g.sbok")}).object().value("spells").toArray())),
+                  Json({"show", dir.filePath("g.sbok")}).object().value("spells").toArray())),
               QStringList({"Stone Lantern", "Gloom Ward"}));
 }
 
 TEST_F(Listing, ASpellbookListingAMissingSpellIsRefusedUnlessSkipped) {
-    const Outcome refused = run({"export", "--spellbook", "Ashen Book", "-o", "a.sbok"});
+    const Outcome refused = Run({"export", "--spellbook", "Ashen Book", "-o", "a.sbok"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains("\"Forgotten Spell\"")) << refused.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("a.sbok")));
 
     const Outcome skipped =
-        run({"export", "--spellbook", "Ashen Book", "--skip-missing", "-o", "a.sbok"});
+        Run({"export", "--spellbook", "Ashen Book", "--skip-missing", "-o", "a.sbok"});
     EXPECT_EQ(skipped.exitCode, 0);
     EXPECT_TRUE(skipped.out.contains("Left out \"Forgotten Spell\""));
-    const QJsonObject shown = json({"show", dir.filePath("a.sbok")}).object();
+    const QJsonObject shown = Json({"show", dir.filePath("a.sbok")}).object();
     EXPECT_EQ(names(QJsonDocument(shown.value("spells").toArray())), QStringList({"Gloom Ward"}));
     EXPECT_EQ(shown.value("spellbook").toObject().value("name"), "Ashen Book");
 }
 
 TEST_F(Listing, CardsOfAStoredSpellbookOrOfTheFilteredSpells) {
-    const Outcome refused = run({"cards", "--spellbook", "ashen book", "-o", "a.pdf"});
+    const Outcome refused = Run({"cards", "--spellbook", "ashen book", "-o", "a.pdf"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains("\"Forgotten Spell\"")) << refused.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("a.pdf")));
 
     const Outcome book =
-        run({"cards", "--spellbook", "ashen book", "--skip-missing", "-o", "a.pdf"});
+        Run({"cards", "--spellbook", "ashen book", "--skip-missing", "-o", "a.pdf"});
     EXPECT_EQ(book.exitCode, 0) << book.err.toStdString();
     EXPECT_TRUE(book.out.startsWith("Wrote 1 cards of 1 spells on 1 page"))
         << book.out.toStdString();
     EXPECT_TRUE(book.out.contains("Left out \"Forgotten Spell\""));
 
-    const Outcome filtered = run({"cards", "--level", "1", "-o", "l.pdf", "--page", "letter"});
+    const Outcome filtered = Run({"cards", "--level", "1", "-o", "l.pdf", "--page", "letter"});
     EXPECT_EQ(filtered.exitCode, 0) << filtered.err.toStdString();
     EXPECT_TRUE(filtered.out.startsWith("Wrote 2 cards of 2 spells")) << filtered.out.toStdString();
 
-    EXPECT_EQ(run({"cards", "x.spel", "--level", "1", "-o", "l.pdf"}).exitCode, 2);
-    EXPECT_EQ(run({"cards", "--page", "a11", "-o", "l.pdf"}).exitCode, 2);
+    EXPECT_EQ(Run({"cards", "x.spel", "--level", "1", "-o", "l.pdf"}).exitCode, 2);
+    EXPECT_EQ(Run({"cards", "--page", "a11", "-o", "l.pdf"}).exitCode, 2);
 }
 
 TEST_F(ReadbackCli, AValueThatWouldNotReadBackIsRefusedOrReplacedWithLossy) {
-    storeSpell({"Gloom Ward", "2", "", "", "", "", "10||20"}, {"Abjuration"});
+    StoreSpell({"Gloom Ward", "2", "", "", "", "", "10||20"}, {"Abjuration"});
     QFile old(dir.filePath("out.spel"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("kept");
     old.close();
 
-    const Outcome refused = run({"export", "-o", "out.spel"});
+    const Outcome refused = Run({"export", "-o", "out.spel"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains("Spell \"Gloom Ward\", field range"))
         << refused.err.toStdString();
@@ -417,11 +417,11 @@ TEST_F(ReadbackCli, AValueThatWouldNotReadBackIsRefusedOrReplacedWithLossy) {
     EXPECT_EQ(old.readAll(), "kept");
     old.close();
 
-    const Outcome lossy = run({"export", "--lossy", "-o", "out.spel"});
+    const Outcome lossy = Run({"export", "--lossy", "-o", "out.spel"});
     EXPECT_EQ(lossy.exitCode, 0);
     EXPECT_TRUE(lossy.out.contains("Changed Spell \"Gloom Ward\", field range"));
     EXPECT_EQ(
-        json({"show", dir.filePath("out.spel")}).object()["spells"][0].toObject().value("range"),
+        Json({"show", dir.filePath("out.spel")}).object()["spells"][0].toObject().value("range"),
         QStringLiteral("10|\u00A620"));
 }
 
@@ -436,7 +436,7 @@ class Usage : public ReadbackCli, public ::testing::WithParamInterface<UsageCase
 
 TEST_P(Usage, ExitCodes) {
     const Outcome r =
-        run(GetParam().args, GetParam().exitCode == 1 ? dir.filePath("none.mdb") : QString());
+        Run(GetParam().args, GetParam().exitCode == 1 ? dir.filePath("none.mdb") : QString());
     EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err.toStdString();
     EXPECT_FALSE(r.err.isEmpty());
 }
@@ -644,21 +644,21 @@ TEST_P(GeneratedLibraries, ExportThenShowGivesStoredValuesAndImportReproducesThe
             "DELETE FROM Spells; DELETE FROM SpellandSphere; DELETE FROM SpellCasters;"
             " DELETE FROM Spellbook;");
         for (std::size_t i = 0; i < lib.spells.size(); ++i)
-            storeSpell(lib.spells[i], lib.schools[i]);
+            StoreSpell(lib.spells[i], lib.schools[i]);
         for (std::size_t i = 0; i < lib.headers.size(); ++i)
-            storeSpellbook(lib.headers[i], lib.lists[i]);
+            StoreSpellbook(lib.headers[i], lib.lists[i]);
 
         const QJsonArray stored = storedSpells(*db);
-        ASSERT_EQ(run({"export", "-o", "all.spel"}).exitCode, 0);
-        EXPECT_EQ(json({"show", dir.filePath("all.spel")}).object().value("spells").toArray(),
+        ASSERT_EQ(Run({"export", "-o", "all.spel"}).exitCode, 0);
+        EXPECT_EQ(Json({"show", dir.filePath("all.spel")}).object().value("spells").toArray(),
                   stored);
 
         QStringList books;
         for (std::size_t b = 0; b < lib.headers.size(); ++b) {
             const QString file = dir.filePath(QStringLiteral("book%1.sbok").arg(b));
-            const Outcome exported = run({"export", "--spellbook", lib.headers[b][0], "-o", file});
+            const Outcome exported = Run({"export", "--spellbook", lib.headers[b][0], "-o", file});
             ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-            const QJsonObject shown = json({"show", file}).object();
+            const QJsonObject shown = Json({"show", file}).object();
             const QJsonObject header = shown.value("spellbook").toObject();
             QStringList values = {header["name"].toString(), header["level"].toString(),
                                   header["race"].toString(), header["class"].toString()};
@@ -677,17 +677,17 @@ TEST_P(GeneratedLibraries, ExportThenShowGivesStoredValuesAndImportReproducesThe
 
         const QString copy = dir.filePath("copy.mdb");
         QFile::remove(copy);
-        ASSERT_EQ(run({"create"}, copy).exitCode, 0);
-        const Outcome imported = run(QStringList{"import", dir.filePath("all.spel")} + books, copy);
+        ASSERT_EQ(Run({"create"}, copy).exitCode, 0);
+        const Outcome imported = Run(QStringList{"import", dir.filePath("all.spel")} + books, copy);
         ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
         auto again = LibraryFile::Open({copy, settings.password});
         expectSpells(storedSpells(*again), stored);
         const QString books_sql = "Select " + HeaderColumns.join(u',') +
                                   " from SpellCasters Order by Spellbook Collate TW_NOCASE";
-        EXPECT_EQ(rows(*again, books_sql), rows(*db, books_sql));
+        EXPECT_EQ(Query(*again, books_sql), Query(*db, books_sql));
         const QString lists_sql =
             "Select Caster, SpellName from Spellbook Order by Caster Collate TW_NOCASE, rowid";
-        EXPECT_EQ(rows(*again, lists_sql), rows(*db, lists_sql));
+        EXPECT_EQ(Query(*again, lists_sql), Query(*db, lists_sql));
     }
 }
 

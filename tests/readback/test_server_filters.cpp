@@ -128,11 +128,11 @@ protected:
         LibraryFixture::SetUp();
         if (IsSkipped()) return;
         for (const StoredRow& row : Stored) {
-            exec(QStringLiteral(
+            Exec(QStringLiteral(
                      "INSERT INTO \"Spells\" (\"Name\", \"Lvl\", \"Author\") VALUES (?1, ?2, ?3)"),
                  {row.name, row.level, row.author});
             for (const QString& school : row.schools) {
-                exec(QStringLiteral(
+                Exec(QStringLiteral(
                          "INSERT INTO \"SpellandSphere\" (\"Name\", \"Sphere\") VALUES (?1, ?2)"),
                      {row.schoolRowName.isEmpty() ? row.name : row.schoolRowName, school});
             }
@@ -143,18 +143,18 @@ protected:
 class EngineFilters : public TrickyLibrary,
                       public ::testing::WithParamInterface<std::tuple<FilterCase, Engine>> {
 protected:
-    Engine engine() const override { return std::get<1>(GetParam()); }
+    Engine LibraryEngine() const override { return std::get<1>(GetParam()); }
 };
 
 // A reader that has read the whole library filters it in the program, as every
 // read did before the engines took the filters.
 TEST_P(EngineFilters, TakeWhatTheProgramsComparisonTakesFromAWholeRead) {
     const FilterCase& c = std::get<0>(GetParam());
-    LibraryReader whole(settings());
+    LibraryReader whole(Settings());
     ASSERT_EQ(whole.Spells().size(), Stored.size());
     const TW_SpellCollection expected = whole.Spells(FilterOf(c.options));
 
-    LibraryReader filtered(settings());
+    LibraryReader filtered(Settings());
     const TW_SpellCollection found = filtered.Spells(FilterOf(c.options));
     EXPECT_EQ(Names(found), c.names);
     EXPECT_EQ(Shown(found), Shown(expected));
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(ReadBack, EngineFilters,
 
 class EngineLookups : public TrickyLibrary, public ::testing::WithParamInterface<Engine> {
 protected:
-    Engine engine() const override { return GetParam(); }
+    Engine LibraryEngine() const override { return GetParam(); }
 };
 
 // A spellbook's spells and the spellbook itself are looked up by their exact
@@ -179,11 +179,11 @@ TEST_P(EngineLookups, NamesOfASpellbookFindWhatAWholeReadFinds) {
     for (const auto& [book, spells] :
          {std::pair{QString("Grimoire É"), QStringList{"Path\\Ward"}},
           std::pair{QString("GRIMOIRE é"), QStringList{"1000 Ward"}}}) {
-        exec(
+        Exec(
             QStringLiteral("INSERT INTO \"SpellCasters\" (\"Spellbook\", \"Lvl\") VALUES (?1, ?2)"),
             {book, "7"});
         for (const QString& spell : spells) {
-            exec(QStringLiteral(
+            Exec(QStringLiteral(
                      "INSERT INTO \"Spellbook\" (\"Caster\", \"SpellName\") VALUES (?1, ?2)"),
                  {book, spell});
         }
@@ -191,12 +191,12 @@ TEST_P(EngineLookups, NamesOfASpellbookFindWhatAWholeReadFinds) {
     const QStringList names = {
         QString("ÉCLAT DE FEU"), "keen sight", "path\\ward", "100% WARD", "1000_ward", "Missing"};
 
-    LibraryReader whole(settings());
+    LibraryReader whole(Settings());
     whole.Spells();
     QStringList wholeMissing;
     const TW_SpellCollection expected = whole.SpellsNamed(names, wholeMissing);
 
-    LibraryReader reader(settings());
+    LibraryReader reader(Settings());
     QStringList missing;
     const TW_SpellCollection found = reader.SpellsNamed(names, missing);
     EXPECT_EQ(Names(found), QStringList({QString("Éclat de Feu"), "Path\\Ward", "100% Ward"}));
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(ReadBack, EngineLookups, ::testing::ValuesIn(Engines),
 
 class FilterOverANetwork : public LibraryFixture {
 protected:
-    Engine engine() const override { return Engine::Server; }
+    Engine LibraryEngine() const override { return Engine::Server; }
 };
 
 // Counted in bytes at the proxy, not in time: the filtered read moves the one
@@ -229,10 +229,10 @@ protected:
 TEST_F(FilterOverANetwork, MovesFarFewerBytesThanTheWholeRead) {
     const QString description(400, u'x');
     for (int i = 0; i < 300; ++i) {
-        exec(QStringLiteral("INSERT INTO \"Spells\" (\"Name\", \"Lvl\", \"Description\") VALUES "
+        Exec(QStringLiteral("INSERT INTO \"Spells\" (\"Name\", \"Lvl\", \"Description\") VALUES "
                             "(?1, '1', ?2)"),
              {QStringLiteral("Filtered Spell %1").arg(i, 3, 10, QLatin1Char('0')), description});
-        exec(QStringLiteral(
+        Exec(QStringLiteral(
                  "INSERT INTO \"SpellandSphere\" (\"Name\", \"Sphere\") VALUES (?1, 'Abjuration')"),
              {QStringLiteral("Filtered Spell %1").arg(i, 3, 10, QLatin1Char('0'))});
     }
@@ -248,7 +248,7 @@ TEST_F(FilterOverANetwork, MovesFarFewerBytesThanTheWholeRead) {
         const long long before = link.Read().bytesToClient;
         QProcess p;
         p.start(QStringLiteral(TW_BIN_DIR "/tw-library"),
-                QStringList{"--library", link.Uri(settings().path), "spells"} + args);
+                QStringList{"--library", link.Uri(Settings().path), "spells"} + args);
         EXPECT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const int lines = int(p.readAllStandardOutput().count('\n'));

@@ -23,7 +23,6 @@ public:
     LatencyLink(const LatencyLink&) = delete;
     LatencyLink& operator=(const LatencyLink&) = delete;
 
-    int Port() const { return m_port; }
     // The URI with its port replaced by the proxy's.
     QString Uri(const QString& serverUri) const;
     // The counts as the proxy last wrote them: after each connection closes.

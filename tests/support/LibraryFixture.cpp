@@ -5,10 +5,10 @@
 #include "library/Database.h"
 
 void LibraryFixture::SetUp() {
-    if (!TestLibrary::CanMake(engine()))
+    if (!TestLibrary::CanMake(LibraryEngine()))
         GTEST_SKIP() << "no test server: run the test through CTest";
     m_library.emplace(TestLibrary::Options{
-        .engine = engine(),
+        .engine = LibraryEngine(),
         .schools = {QStringLiteral("Abjuration"), QStringLiteral("Alteration")}});
     Database::SetWriteHook(nullptr);
 }
@@ -18,31 +18,31 @@ void LibraryFixture::TearDown() {
     m_library.reset();
 }
 
-std::unique_ptr<TW_Library> LibraryFixture::library() {
-    return std::make_unique<TW_Library>(settings());
+std::unique_ptr<TW_Library> LibraryFixture::Library() {
+    return std::make_unique<TW_Library>(Settings());
 }
 
-Rows LibraryFixture::spells() {
-    return rows(QStringLiteral("SELECT \"Name\", \"Lvl\" FROM \"Spells\" ORDER BY rowid"));
+Rows LibraryFixture::Spells() {
+    return Query(QStringLiteral("SELECT \"Name\", \"Lvl\" FROM \"Spells\" ORDER BY rowid"));
 }
 
-Rows LibraryFixture::schools() {
-    return rows(
+Rows LibraryFixture::Schools() {
+    return Query(
         QStringLiteral("SELECT \"Name\", \"Sphere\" FROM \"SpellandSphere\" ORDER BY rowid"));
 }
 
-void LibraryFixture::storeSpell(const QString& name, const QString& level,
+void LibraryFixture::StoreSpell(const QString& name, const QString& level,
                                 const QStringList& spheres) {
-    exec(QStringLiteral("INSERT INTO \"Spells\" (\"Name\", \"Lvl\") VALUES (?1, ?2)"),
+    Exec(QStringLiteral("INSERT INTO \"Spells\" (\"Name\", \"Lvl\") VALUES (?1, ?2)"),
          {name, level});
     for (const QString& sphere : spheres) {
-        exec(
+        Exec(
             QStringLiteral("INSERT INTO \"SpellandSphere\" (\"Name\", \"Sphere\") VALUES (?1, ?2)"),
             {name, sphere});
     }
 }
 
-void LibraryFixture::load(const std::vector<LoadedSpell>& spells) {
+void LibraryFixture::Load(const std::vector<LoadedSpell>& spells) {
     loadedFile.spells.clear();
     list.Clear();
     for (const LoadedSpell& s : spells) {
@@ -59,10 +59,10 @@ void LibraryFixture::load(const std::vector<LoadedSpell>& spells) {
     }
 }
 
-void LibraryFixture::setSpellbookHeader(const QStringList& fields) {
+void LibraryFixture::SetSpellbookHeader(const QStringList& fields) {
     loadedFile.header = SpellbookHeader(fields);
 }
 
-TW_SpellCollection LibraryFixture::checked() const {
+TW_SpellCollection LibraryFixture::Checked() const {
     return CheckedSpells(loadedFile.spells, list);
 }

@@ -36,44 +36,44 @@ class LibraryFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     // Which engine the library is on; tests that run on both say so.
-    virtual Engine engine() const { return Engine::File; }
+    virtual Engine LibraryEngine() const { return Engine::File; }
     void TearDown() override;
 
     // The library object the program would make with these settings.
-    std::unique_ptr<TW_Library> library();
+    std::unique_ptr<TW_Library> Library();
     // The settings of the test's library; a test may point them elsewhere.
-    LibrarySettings& settings() { return m_library.value().Settings(); }
+    LibrarySettings& Settings() { return m_library.value().Settings(); }
     // A path in the test's own folder.
-    QString inFolder(const QString& name) const { return m_library.value().FilePath(name); }
-    QString folder() const { return m_library.value().Folder(); }
+    QString InFolder(const QString& name) const { return m_library.value().FilePath(name); }
+    QString Folder() const { return m_library.value().Folder(); }
 
     // Straight access to the library, beside the library object.
-    DbConnection& db() { return m_library.value().Db(); }
-    void closeDb() { m_library.value().CloseDb(); }
-    void exec(const QString& sql, const QStringList& values = {}) {
+    DbConnection& Db() { return m_library.value().Db(); }
+    void CloseDb() { m_library.value().CloseDb(); }
+    void Exec(const QString& sql, const QStringList& values = {}) {
         m_library.value().Exec(sql, values);
     }
-    Rows rows(const QString& sql, const QStringList& values = {}) {
+    Rows Query(const QString& sql, const QStringList& values = {}) {
         return m_library.value().Query(sql, values);
     }
     // The values of a query of one column.
-    QStringList column(const QString& sql, const QStringList& values = {}) {
+    QStringList Column(const QString& sql, const QStringList& values = {}) {
         return m_library.value().Column(sql, values);
     }
-    int count(const QString& table) { return m_library.value().Count(table); }
+    int Count(const QString& table) { return m_library.value().Count(table); }
 
     // Spells and school rows as the library holds them, in row order.
-    Rows spells();   // Name, Lvl
-    Rows schools();  // Name, Sphere
-    void storeSpell(const QString& name, const QString& level, const QStringList& spheres = {});
+    Rows Spells();   // Name, Lvl
+    Rows Schools();  // Name, Sphere
+    void StoreSpell(const QString& name, const QString& level, const QStringList& spheres = {});
 
     // Fills the loaded spells and the list as a reader does.
-    void load(const std::vector<LoadedSpell>& spells);
-    void setSpellbookHeader(const QStringList& fields);
+    void Load(const std::vector<LoadedSpell>& spells);
+    void SetSpellbookHeader(const QStringList& fields);
     // The loaded spells an import takes: those the list checks.
-    TW_SpellCollection checked() const;
+    TW_SpellCollection Checked() const;
     // The loaded spell at a position from 0.
-    TW_Spell& loadedSpell(std::size_t position) const { return *loadedFile.spells.at(position); }
+    TW_Spell& LoadedAt(std::size_t position) const { return *loadedFile.spells.at(position); }
 
     LoadedFile loadedFile;
     HeadlessListView list;

@@ -8,7 +8,8 @@
 
 // A CUPS scheduler of the test's own, listening on a socket in a folder of its
 // own, with one queue whose every job's document is kept as a file
-// (Jobs()/job-ID) instead of being printed. Lives as long as this object.
+// (jobs/job-ID in that folder, read by Document()) instead of being printed.
+// Lives as long as this object.
 // Needs cupsd and lpadmin (cups-daemon, cups-client); where they cannot run,
 // Problem() says why and the test skips.
 class PrivateCups {

@@ -19,8 +19,7 @@
 
 void WindowFixture::SetUp() {
     UiTest::SetUp();
-    library = std::make_unique<TestLibrary>(
-        TestLibrary::Options{.engine = LibraryOnServer() ? Engine::Server : Engine::File});
+    library = std::make_unique<TestLibrary>(TestLibrary::Options{.engine = LibraryEngine()});
 }
 
 void WindowFixture::TearDown() {

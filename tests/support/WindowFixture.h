@@ -21,8 +21,8 @@ class WindowFixture : public UiTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Whether the window's library is on the test server rather than a file.
-    virtual bool LibraryOnServer() const { return false; }
+    // Which engine the window's library is on; tests that run on both say so.
+    virtual Engine LibraryEngine() const { return Engine::File; }
 
     // Makes, loads and shows the window over shown, opening commandFile as the
     // program's start does.

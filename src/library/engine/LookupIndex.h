@@ -31,7 +31,7 @@ public:
     static const std::vector<Column>& Columns();
 
     static QString IndexName(const Column& column);
-    // Makes the indexes the file lacks. Call inside a write transaction.
+    // Makes the indexes the library lacks. Call inside a write transaction.
     static void Create(DbConnection& db);
 
     // "Select <what> from <table> where <column> equals ?1, letter case

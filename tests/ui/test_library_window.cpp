@@ -108,23 +108,22 @@ protected:
     ProcessRun Library(const QStringList& arguments) const {
         return ProcessRun::Run(QStringLiteral(TW_BIN_DIR "/tw-library"), arguments);
     }
-    void FiltersAgreeWithTheLibrary();
-    void ShowsEverySpellInTheLibrarysOrderWithItsSchools();
-    void ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary();
 
     LibraryWindow* browser = nullptr;
     QTemporaryDir m_state;
     QByteArray m_oldState;
 };
 
-class ServerLibraryWindowTest : public LibraryWindowTest {
+// What the window shows of a library on either engine.
+class LibraryWindowOnEngine : public LibraryWindowTest,
+                              public ::testing::WithParamInterface<Engine> {
 protected:
-    bool LibraryOnServer() const override { return true; }
+    Engine LibraryEngine() const override { return GetParam(); }
 };
 
 // Each filter, typed and chosen as a person does, shows what the library's own
 // read-back gives for it, in the same order once sorted by name.
-void LibraryWindowTest::FiltersAgreeWithTheLibrary() {
+TEST_P(LibraryWindowOnEngine, FiltersAgreeWithTheLibrary) {
     FillLibrary();
     Browse();
     ASSERT_EQ(Count(), QStringLiteral("5 of 5 spells"));
@@ -174,14 +173,10 @@ void LibraryWindowTest::FiltersAgreeWithTheLibrary() {
     }
 }
 
-TEST_F(LibraryWindowTest, FiltersAgreeWithTheLibrary) { FiltersAgreeWithTheLibrary(); }
-
-TEST_F(ServerLibraryWindowTest, FiltersAgreeWithTheLibrary) { FiltersAgreeWithTheLibrary(); }
-
 // A library is shown as it is read, in parts: the parts must give the spells
 // in the library's own order, names equal but for case in the order stored,
 // each with the schools stored under its name in any case.
-void LibraryWindowTest::ShowsEverySpellInTheLibrarysOrderWithItsSchools() {
+TEST_P(LibraryWindowOnEngine, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
     const char* const names[] = {"éclair", "Alpha", "ÉCLAIR", "beta", "alpha", "Zed", "Éclair"};
     for (const char* name : names) {
         library->Exec("Insert into \"Spells\" (\"Name\", \"Lvl\") values (?1, '1')",
@@ -225,17 +220,9 @@ void LibraryWindowTest::ShowsEverySpellInTheLibrarysOrderWithItsSchools() {
     EXPECT_EQ(zed, (QStringList{"Necromancy", "Alteration"}));
 }
 
-TEST_F(LibraryWindowTest, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
-    ShowsEverySpellInTheLibrarysOrderWithItsSchools();
-}
-
-TEST_F(ServerLibraryWindowTest, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
-    ShowsEverySpellInTheLibrarysOrderWithItsSchools();
-}
-
 // Export and spell cards asked for before the library is read act on all of
 // it, not on the part that has come: they wait, saying so, and run once it is.
-void LibraryWindowTest::ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary() {
+TEST_P(LibraryWindowOnEngine, ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary) {
     FillLibrary();
     struct Case {
         const char* title;
@@ -273,13 +260,8 @@ void LibraryWindowTest::ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary() 
     }
 }
 
-TEST_F(LibraryWindowTest, ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary) {
-    ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary();
-}
-
-TEST_F(ServerLibraryWindowTest, ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary) {
-    ExportAndCardsAskedWhileReadingWaitForTheWholeLibrary();
-}
+INSTANTIATE_TEST_SUITE_P(Engines, LibraryWindowOnEngine, ::testing::ValuesIn(Engines),
+                         [](const auto& p) { return EngineName(p.param); });
 
 // A spellbook chosen while the library is read again is shown once it is, and
 // the window no longer says it is reading.

@@ -35,22 +35,21 @@ protected:
                                               "\"Name\" = '%1' Order by rowid")
                                    .arg(name));
     }
-    void ReadCorrectAndImportASpellFile();
 };
 
-// The same on a library that the group shares on a server.
-class ServerImportTest : public ImportTest {
+// The same on a library of a file of one's own and on one that the group
+// shares on a server.
+class ImportOnEngine : public ImportTest, public ::testing::WithParamInterface<Engine> {
 protected:
-    bool LibraryOnServer() const override { return true; }
+    Engine LibraryEngine() const override { return GetParam(); }
 };
 
-TEST_F(ImportTest, ReadCorrectAndImportASpellFile) { ReadCorrectAndImportASpellFile(); }
-
-TEST_F(ServerImportTest, ReadCorrectAndImportASpellFile) { ReadCorrectAndImportASpellFile(); }
+// Only a library on a server has a session to lose.
+class ImportOnServer : public ImportOnEngine {};
 
 // The server ends the window's session, as a restart does; the next Import
 // connects again and goes on as if nothing had happened.
-TEST_F(ServerImportTest, ImportGoesOnAfterTheServerEndedTheWindowsSession) {
+TEST_P(ImportOnServer, ImportGoesOnAfterTheServerEndedTheWindowsSession) {
     StartWindow(Example("Arcane.spel"));
     const QString others = QStringLiteral(
         "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
@@ -67,7 +66,7 @@ TEST_F(ServerImportTest, ImportGoesOnAfterTheServerEndedTheWindowsSession) {
     EXPECT_EQ(Spells().size(), 5);
 }
 
-void ImportTest::ReadCorrectAndImportASpellFile() {
+TEST_P(ImportOnEngine, ReadCorrectAndImportASpellFile) {
     StartWindow();
     Open(Example("Arcane.spel"));
     ASSERT_EQ(List().Count(), 5);
@@ -104,6 +103,11 @@ void ImportTest::ReadCorrectAndImportASpellFile() {
     EXPECT_EQ(Spells().size(), 4);
     EXPECT_EQ(SpellColumn("Ember Lattice", "Range"), QStringLiteral("Forty yards"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportOnEngine, ::testing::ValuesIn(Engines),
+                         [](const auto& p) { return EngineName(p.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, ImportOnServer, ::testing::Values(Engine::Server),
+                         [](const auto& p) { return EngineName(p.param); });
 
 // Counts the paint events a widget receives.
 class PaintCount : public QObject {
@@ -218,7 +222,7 @@ TEST_F(ImportTest, ImportDoesNothingWithoutSpellsToImport) {
     const std::vector<Case> cases = {
         {"no file yet", ""}, {"a file without spells", Data("Empty.spel")},
         // After a refused type Import writes the file still shown: the table of
-        // entries and outcomes in main_window_shown_file_test.cpp.
+        // entries and outcomes in test_main_window_shown_file.cpp.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -56,7 +56,7 @@ protected:
     }
 
     // Rows of (name, level, author), ticked, added the way the reader adds them.
-    void fill(const std::vector<std::array<QString, 3>>& rows, bool locked = true) {
+    void Fill(const std::vector<std::array<QString, 3>>& rows, bool locked = true) {
         if (locked) list.LockWindowUpdate();
         list.Clear();
         for (const auto& r : rows) {
@@ -69,7 +69,7 @@ protected:
         if (locked) list.UnlockWindowUpdate();
     }
 
-    QStringList column(int subItem) const {
+    QStringList Column(int subItem) const {
         QStringList texts;
         for (int i = 1; i <= list.Count(); ++i) {
             texts.append(subItem == 0 ? list.Text(i) : list.SubItems(i, subItem));
@@ -77,11 +77,11 @@ protected:
         return texts;
     }
 
-    QPoint rowPoint(int index, int column = 1) const {
+    QPoint RowPoint(int index, int column = 1) const {
         return list.visualRect(list.Model().index(index - 1, column)).center();
     }
 
-    QPoint checkPoint(int index) const {
+    QPoint CheckPoint(int index) const {
         QStyleOptionViewItem option;
         option.initFrom(list.viewport());
         option.rect = list.visualRect(list.Model().index(index - 1, 0));
@@ -104,7 +104,7 @@ TEST_F(ListFixture, FirstRowAddedToAnEmptyListIsSelectedAndStaysSo) {
     EXPECT_EQ(list.SelectedIndex(), 0);
     EXPECT_EQ(errorNumber([&] { list.SelectedItemText(); }), TW_Error::ObjectNotSet);
 
-    fill(ThreeSpells, false);
+    Fill(ThreeSpells, false);
     EXPECT_EQ(list.SelectedIndex(), 1);
     EXPECT_EQ(list.SelectedItemText(), QStringLiteral("Gloom Ward"));
 
@@ -151,7 +151,7 @@ TEST_F(ListFixture, AdoptedRowsReplaceTheListInOneReset) {
     };
     for (const AdoptCase& c : cases) {
         SCOPED_TRACE(c.name);
-        fill({{"Old", "9", "Someone"}, {"Older", "8", "Else"}});
+        Fill({{"Old", "9", "Someone"}, {"Older", "8", "Else"}});
         list.SetSelectedIndex(2);
         list.SetSorted(true);
         ListRows staged;
@@ -175,9 +175,9 @@ TEST_F(ListFixture, AdoptedRowsReplaceTheListInOneReset) {
         EXPECT_EQ(list.Model().rowCount(), static_cast<int>(c.rows));
         for (int i = 1; i <= list.Count(); ++i) {
             const auto& spell = ThreeSpells[static_cast<std::size_t>(i - 1)];
-            EXPECT_EQ(column(0)[i - 1], spell[0]);
-            EXPECT_EQ(column(1)[i - 1], spell[1]);
-            EXPECT_EQ(column(2)[i - 1], spell[2]);
+            EXPECT_EQ(Column(0)[i - 1], spell[0]);
+            EXPECT_EQ(Column(1)[i - 1], spell[1]);
+            EXPECT_EQ(Column(2)[i - 1], spell[2]);
             EXPECT_EQ(list.Checked(i), i != 2);
         }
         EXPECT_EQ(list.SelectedIndex(), c.rows > 0 ? 1 : 0);
@@ -191,7 +191,7 @@ TEST_F(ListFixture, AdoptedRowsReplaceTheListInOneReset) {
 }
 
 TEST_F(ListFixture, ChangesToShownRowsWhileSuspendedAreOneSignal) {
-    fill(ThreeSpells);
+    Fill(ThreeSpells);
     QSignalSpy changed(&list.Model(), &QAbstractItemModel::dataChanged);
     list.LockWindowUpdate();
     for (int i = 1; i <= list.Count(); ++i) list.SetChecked(i, false);
@@ -201,7 +201,7 @@ TEST_F(ListFixture, ChangesToShownRowsWhileSuspendedAreOneSignal) {
 }
 
 TEST_F(ListFixture, PositionsOutsideTheListFail) {
-    fill(ThreeSpells);
+    Fill(ThreeSpells);
     const std::vector<std::function<void()>> calls = {
         [&] { list.Text(0); },
         [&] { list.Text(4); },
@@ -233,13 +233,13 @@ TEST_F(ListFixture, SortsByColumnTextIgnoringCaseKeepingChecksAndSelection) {
         {2, Qt::AscendingOrder, {"Gloom Ward", "Whisper", "ember Lattice"}},
     };
     for (const SortCase& c : cases) {
-        fill(ThreeSpells);
+        Fill(ThreeSpells);
         list.SetChecked(2, false);  // ember Lattice
         list.SetSelectedIndex(3);   // Whisper
         list.SetSortKey(c.key);
         list.SetSortOrder(c.order);
         list.SetSorted(true);
-        EXPECT_EQ(column(0), c.names) << "key " << c.key << " order " << c.order;
+        EXPECT_EQ(Column(0), c.names) << "key " << c.key << " order " << c.order;
         EXPECT_EQ(list.SelectedItemText(), QStringLiteral("Whisper"));
         EXPECT_TRUE(list.selectionModel()->isRowSelected(list.SelectedIndex() - 1, {}));
         for (int i = 1; i <= 3; ++i) EXPECT_EQ(list.Checked(i), list.Text(i) != "ember Lattice");
@@ -252,38 +252,38 @@ TEST_F(ListFixture, SortsByColumnTextIgnoringCaseKeepingChecksAndSelection) {
 }
 
 TEST_F(ListFixture, ClicksOnRowsCheckBoxesAndHeaders) {
-    fill(ThreeSpells);
+    Fill(ThreeSpells);
     QSignalSpy itemClick(&list, &ReportListView::ItemClick);
     QSignalSpy columnClick(&list, &ReportListView::ColumnClick);
     QSignalSpy mouseDown(&list, &ReportListView::MouseDown);
 
     // A click on a row selects it and reports it.
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowPoint(2));
     EXPECT_EQ(list.SelectedIndex(), 2);
     ASSERT_EQ(itemClick.count(), 1);
     EXPECT_EQ(itemClick.takeFirst().at(0).toInt(), 2);
 
     // Clicking the selected row again reports it again.
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(2, 2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowPoint(2, 2));
     EXPECT_EQ(itemClick.count(), 1);
     itemClick.clear();
 
     // A check box click ticks or clears the box and leaves the selection.
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, checkPoint(3));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CheckPoint(3));
     EXPECT_FALSE(list.Checked(3));
     EXPECT_EQ(list.SelectedIndex(), 2);
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, checkPoint(3));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CheckPoint(3));
     EXPECT_TRUE(list.Checked(3));
     EXPECT_EQ(itemClick.count(), 0);
 
     // The right button reports MouseDown and selects nothing.
-    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, rowPoint(1));
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, RowPoint(1));
     EXPECT_EQ(list.SelectedIndex(), 2);
     ASSERT_GE(mouseDown.count(), 1);
     EXPECT_EQ(mouseDown.last().at(0).value<Qt::MouseButton>(), Qt::RightButton);
 
     // Neither Ctrl on the selected row nor a click below the rows leaves no selection.
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(2));
     EXPECT_EQ(list.SelectedIndex(), 2);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       QPoint(10, list.viewport()->height() - 3));
@@ -297,7 +297,7 @@ TEST_F(ListFixture, ClicksOnRowsCheckBoxesAndHeaders) {
 }
 
 TEST_F(ListFixture, KeyboardMovesTheSelectionAndTicksWithSpace) {
-    fill(ThreeSpells);
+    Fill(ThreeSpells);
     list.setFocus();
     QSignalSpy itemClick(&list, &ReportListView::ItemClick);
     QTest::keyClick(&list, Qt::Key_Down);
@@ -321,7 +321,7 @@ TEST_F(ListFixture, KeysMoveFromRowToRowAsInAList) {
         {.key = Qt::Key_Left, .from = 2, .to = 2},   {.key = Qt::Key_PageDown, .from = 1, .to = 3},
         {.key = Qt::Key_PageUp, .from = 3, .to = 1}, {.key = Qt::Key_W, .from = 1, .to = 3},
     };
-    fill(ThreeSpells);
+    Fill(ThreeSpells);
     list.setFocus();
     for (const KeyCase& c : cases) {
         list.SetSelectedIndex(c.from);
@@ -331,7 +331,7 @@ TEST_F(ListFixture, KeysMoveFromRowToRowAsInAList) {
         EXPECT_EQ(list.currentIndex().column(), 0) << QKeySequence(c.key).toString().toStdString();
     }
     // Typing finds a name also after a click on another column.
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(1, 2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowPoint(1, 2));
     ASSERT_EQ(list.SelectedIndex(), 1);
     QTest::qWait(QApplication::keyboardInputInterval() + 100);  // a new search, not "ww"
     QTest::keyClick(&list, Qt::Key_W);
