@@ -3,6 +3,7 @@
 
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/PgStatement.h"
+#include "library/engine/PgValues.h"
 #include "library/engine/ServerAddress.h"
 #include "library/engine/ServerRights.h"
 #include "model/WorkReport.h"
@@ -83,16 +84,6 @@ QString FirstLine(const char* text) {
 }
 
 void DiscardNotice(void*, const char*) {}
-
-// A text[] value of the server.
-QByteArray TextArray(const QStringList& items) {
-    QStringList quoted;
-    for (QString item : items) {
-        item.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-        quoted.append(u'"' + item + u'"');
-    }
-    return (u'{' + quoted.join(u',') + u'}').toUtf8();
-}
 
 // The library's tables as its statements name them, resolved through the search_path.
 QStringList QuotedLibraryTables() {
@@ -393,17 +384,11 @@ void PgConnection::GiveUp(int waited) const {
 
 PgConnection::Result PgConnection::Run(const QByteArray& sql,
                                        const QList<QByteArray>& values) const {
-    std::vector<const char*> pointers;
-    std::vector<int> lengths;
-    for (const QByteArray& value : values) {
-        pointers.push_back(value.isNull() ? nullptr : value.constData());
-        lengths.push_back(int(value.size()));
-    }
+    const PgValues sent(values);
     Result result = Call([&](PGconn* conn) {
-        return values.isEmpty()
-                   ? PQsendQuery(conn, sql.constData())
-                   : PQsendQueryParams(conn, sql.constData(), int(values.size()), nullptr,
-                                       pointers.data(), lengths.data(), nullptr, 0);
+        return values.isEmpty() ? PQsendQuery(conn, sql.constData())
+                                : PQsendQueryParams(conn, sql.constData(), sent.Count(), nullptr,
+                                                    sent.Values(), sent.Lengths(), nullptr, 0);
     });
     Check(result.get());
     return result;
@@ -418,15 +403,10 @@ void PgConnection::PrepareNamed(const QByteArray& name, const QByteArray& sql, i
 
 PgConnection::Result PgConnection::RunPrepared(const QByteArray& name,
                                                const QList<QByteArray>& values) const {
-    std::vector<const char*> pointers;
-    std::vector<int> lengths;
-    for (const QByteArray& value : values) {
-        pointers.push_back(value.isNull() ? nullptr : value.constData());
-        lengths.push_back(int(value.size()));
-    }
+    const PgValues sent(values);
     Result result = Call([&](PGconn* conn) {
-        return PQsendQueryPrepared(conn, name.constData(), int(values.size()), pointers.data(),
-                                   lengths.data(), nullptr, 0);
+        return PQsendQueryPrepared(conn, name.constData(), sent.Count(), sent.Values(),
+                                   sent.Lengths(), nullptr, 0);
     });
     Check(result.get());
     return result;
@@ -513,21 +493,21 @@ std::vector<PgConnection::Holder> PgConnection::Holders(const QStringList& table
     if (m_lookingUp) return holders;
     m_lookingUp = true;
     try {
-        const Result found =
-            Run("SELECT l.pid IS NULL, l.locktype = 'advisory' OR l.mode = 'ShareRowExclusiveLock',"
-                " coalesce(c.relname, ''), l.mode, coalesce(a.usename, ''),"
-                " coalesce(a.application_name, ''), coalesce(host(a.client_addr), '')"
-                " FROM pg_locks l LEFT JOIN pg_class c ON c.oid = l.relation"
-                " LEFT JOIN pg_stat_activity a ON a.pid = l.pid"
-                " WHERE l.granted AND l.pid IS DISTINCT FROM pg_backend_pid()"
-                " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"
-                " AND ((l.locktype = 'relation' AND l.mode = ANY($2::text[]) AND l.relation IN"
-                " (SELECT to_regclass(t) FROM unnest($1::text[]) t))"
-                " OR (l.locktype = 'advisory' AND $3::boolean AND l.classid = $4::oid"
-                " AND l.objid = $5::oid AND l.objsubid = 1))"
-                " ORDER BY l.pid, l.locktype DESC",
-                {TextArray(tables), TextArray(modes), advisory ? "true" : "false",
-                 QByteArray::number(WriterLockHigh), QByteArray::number(WriterLockLow)});
+        const Result found = Run(
+            "SELECT l.pid IS NULL, l.locktype = 'advisory' OR l.mode = 'ShareRowExclusiveLock',"
+            " coalesce(c.relname, ''), l.mode, coalesce(a.usename, ''),"
+            " coalesce(a.application_name, ''), coalesce(host(a.client_addr), '')"
+            " FROM pg_locks l LEFT JOIN pg_class c ON c.oid = l.relation"
+            " LEFT JOIN pg_stat_activity a ON a.pid = l.pid"
+            " WHERE l.granted AND l.pid IS DISTINCT FROM pg_backend_pid()"
+            " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"
+            " AND ((l.locktype = 'relation' AND l.mode = ANY($2::text[]) AND l.relation IN"
+            " (SELECT to_regclass(t) FROM unnest($1::text[]) t))"
+            " OR (l.locktype = 'advisory' AND $3::boolean AND l.classid = $4::oid"
+            " AND l.objid = $5::oid AND l.objsubid = 1))"
+            " ORDER BY l.pid, l.locktype DESC",
+            {PgValues::TextArray(tables), PgValues::TextArray(modes), advisory ? "true" : "false",
+             QByteArray::number(WriterLockHigh), QByteArray::number(WriterLockLow)});
         for (int row = 0; row < PQntuples(found.get()); ++row) {
             const auto text = [&](int column) {
                 return QString::fromUtf8(PQgetvalue(found.get(), row, column));
@@ -710,7 +690,7 @@ QStringList PgConnection::StoredCode() {
             " UNION ALL SELECT r.rulename, c.relname FROM pg_rewrite r"
             " JOIN pg_class c ON c.oid = r.ev_class"
             " WHERE r.rulename <> '_RETURN' AND r.ev_class IN (SELECT oid FROM used) ORDER BY 1",
-            {TextArray(QuotedLibraryTables())});
+            {PgValues::TextArray(QuotedLibraryTables())});
     QStringList named;
     for (int row = 0; row < PQntuples(found.get()); ++row) {
         named.append(QStringLiteral("\"%1\" on \"%2\"")
