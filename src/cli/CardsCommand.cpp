@@ -6,6 +6,7 @@
 #include "cli/ExchangeCommands.h"
 #include "cli/ExchangeFile.h"
 #include "cli/ReadbackCommands.h"
+#include "library/LibraryReader.h"
 
 #include <QDir>
 #include <QTemporaryDir>

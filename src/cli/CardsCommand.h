@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "library/LibraryReader.h"
 #include "library/LibrarySettings.h"
+#include "library/SpellFilter.h"
 #include "print/CardOptions.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/CommandTable.h"
-#include "library/LibraryReader.h"
+#include "library/SpellFilter.h"
 
 #include <QCommandLineParser>
 #include <QStringList>

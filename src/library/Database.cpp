@@ -44,15 +44,6 @@ QString FieldName(const QString& table, const QString& column) {
     return described ? described->Shown(column) : column;
 }
 
-int IndexOf(const QStringList& columns, const QString& column) {
-    const qsizetype exact = columns.indexOf(column);
-    if (exact >= 0) return int(exact);
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (columns[i].compare(column, Qt::CaseInsensitive) == 0) return int(i);
-    }
-    return -1;
-}
-
 }  // namespace
 
 Database::WriteHook Database::s_writeHook;
@@ -64,7 +55,7 @@ Database::~Database() = default;
 
 void Database::SetWriteHook(WriteHook hook) { s_writeHook = std::move(hook); }
 
-DbStatement& Database::WriteStatementFor(Write kind, const QString& table,
+DbStatement& Database::WriteStatementFor(RowWrite kind, const QString& table,
                                          const QStringList& columns) {
     for (const WriteStatement& known : m_writeStatements) {
         if (known.kind == kind && known.table == table && known.columns == columns) {
@@ -72,9 +63,9 @@ DbStatement& Database::WriteStatementFor(Write kind, const QString& table,
         }
     }
     QString sql;
-    if (kind == Write::Delete) {
+    if (kind == RowWrite::Delete) {
         sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(DbConnection::Quote(table));
-    } else if (kind == Write::Insert) {
+    } else if (kind == RowWrite::Insert) {
         QStringList quoted;
         QStringList places;
         for (int i = 0; i < columns.size(); ++i) {
@@ -104,7 +95,7 @@ DbStatement& Database::WriteStatementFor(Write kind, const QString& table,
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, RecordsetType type,
                                                    const QStringList& values) {
     if (type == RecordsetType::Table) return OpenTable(sql);
-    if (m_defer && !m_log.empty()) Sync();  // the statement must see them
+    if (m_defer && !m_writes.IsEmpty()) Sync();  // the statement must see them
     StatementUse statement(m_connection->Prepared(sql));
     for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
 
@@ -176,7 +167,7 @@ void Database::BeforeWrite(const QString& table, const QStringList& columns,
                                                               "its %2 %3")
                                                    .arg(table, columns[i], holds));
         }
-        const int at = IndexOf(columns, nameColumn);
+        const int at = KnownRows::IndexOf(columns, nameColumn);
         QString name = at >= 0 ? values[at] : QString();
         name.replace(QChar(0), QChar(0x2400));  // the symbol for NUL, where it stood
         throw DbError(DbError::Constraint,
@@ -190,14 +181,14 @@ qint64 Database::InsertRow(const QString& table, const QStringList& columns,
     BeforeWrite(table, columns, values);
     qint64 rowid = 0;
     if (m_defer) {
-        rowid = m_nextStandIn--;
-        m_log.push_back({Write::Insert, table, rowid, columns, values});
+        rowid = m_writes.NextStandIn();
+        m_writes.Add(RowWrite::Insert, table, rowid, columns, values);
     } else {
-        StatementUse statement(WriteStatementFor(Write::Insert, table, columns));
+        StatementUse statement(WriteStatementFor(RowWrite::Insert, table, columns));
         for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
         rowid = m_connection->StepInsert(*statement);
     }
-    RememberWrite(Write::Insert, table, rowid, columns, values);
+    RememberWrite(RowWrite::Insert, table, rowid, columns, values);
     return rowid;
 }
 
@@ -206,26 +197,26 @@ void Database::UpdateRow(const QString& table, qint64 rowid, const QStringList& 
     if (columns.isEmpty()) return;
     BeforeWrite(table, columns, values);
     if (m_defer) {
-        m_log.push_back({Write::Update, table, rowid, columns, values});
+        m_writes.Add(RowWrite::Update, table, rowid, columns, values);
     } else {
-        StatementUse statement(WriteStatementFor(Write::Update, table, columns));
+        StatementUse statement(WriteStatementFor(RowWrite::Update, table, columns));
         for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
         statement->BindInt64(static_cast<int>(columns.size()) + 1, rowid);
         statement->Step();
     }
-    RememberWrite(Write::Update, table, rowid, columns, values);
+    RememberWrite(RowWrite::Update, table, rowid, columns, values);
 }
 
 void Database::DeleteRow(const QString& table, qint64 rowid) {
     BeforeWrite(table, {}, {});
     if (m_defer) {
-        m_log.push_back({Write::Delete, table, rowid, {}, {}});
+        m_writes.Add(RowWrite::Delete, table, rowid, {}, {});
     } else {
-        StatementUse statement(WriteStatementFor(Write::Delete, table, {}));
+        StatementUse statement(WriteStatementFor(RowWrite::Delete, table, {}));
         statement->BindInt64(1, rowid);
         statement->Step();
     }
-    RememberWrite(Write::Delete, table, rowid, {}, {});
+    RememberWrite(RowWrite::Delete, table, rowid, {}, {});
 }
 
 // Lookups served from memory.
@@ -234,68 +225,27 @@ void Database::ExpectLookups(const LookupIndex::Column& column, const QStringLis
     // Without a network a lookup in the stored index costs less than keeping
     // the rows current in memory: each lookup asks the engine, as it comes.
     if (!m_pipeline) return;
-    KnownTable known;
-    known.column = column;
-    for (const QString& key : keys) {
-        if (known.expected.insert(CaseBlindCollation::Key(key)).second) known.keys.append(key);
-    }
-    m_known.push_back(std::move(known));
+    m_known.Expect(column, keys);
 }
 
-Database::KnownTable* Database::Known(const QString& table) {
-    for (KnownTable& known : m_known) {
-        if (known.column.table == table) return &known;
-    }
-    return nullptr;
-}
-
-void Database::ForgetKnownRows() {
-    for (KnownTable& known : m_known) {
-        known.fetched = false;
-        known.byKey.clear();
-        known.rows.clear();
-    }
-}
+void Database::ForgetKnownRows() { m_known.Forget(); }
 
 void Database::EndLookups() {
-    m_known.clear();
+    m_known.Clear();
     m_defer = false;
-    m_logBase += m_log.size();
-    m_log.clear();
+    m_writes.Clear();
     if (m_pipeline) m_pipeline->Forget();
 }
 
-int Database::KeyIndex(const KnownTable& known) {
-    const int index = IndexOf(TableColumns(known.column.table), known.column.column);
-    if (index < 0) {
-        throw DbError(
-            DbError::Failed,
-            QStringLiteral("Item not found in this collection: %1").arg(known.column.column));
-    }
-    return index;
-}
-
-void Database::Remember(KnownTable& known, qint64 rowid, QStringList values) {
-    const std::u32string key = CaseBlindCollation::Key(values.value(known.keyIndex));
-    if (!known.expected.count(key)) return;
-    known.byKey[key].push_back(rowid);
-    known.rows[rowid] = std::move(values);
-}
-
 void Database::FetchKnownRows() {
-    for (KnownTable& known : m_known) {
-        known.byKey.clear();
-        known.rows.clear();
-    }
+    m_known.DropRows();
     // The writes not yet sent go first, so that the rows read include them.
-    QueueWrites();
+    m_writes.QueueOn(*m_pipeline);
     std::vector<int> handles;
-    for (KnownTable& known : m_known) {
-        // A key the server cannot hold matches nothing it holds.
-        QStringList keys = known.keys;
-        keys.removeIf([](const QString& key) { return key.contains(QChar(0)); });
+    for (std::size_t t = 0; t < m_known.Count(); ++t) {
+        const LookupIndex::Column& column = m_known.Column(t);
         handles.push_back(
-            m_pipeline->QueueCandidates(known.column.table, known.column.column, keys));
+            m_pipeline->QueueCandidates(column.table, column.column, m_known.KeysToFetch(t)));
     }
     m_sendFailed = false;
     try {
@@ -304,37 +254,22 @@ void Database::FetchKnownRows() {
         m_sendFailed = true;
         throw;
     }
-    for (std::size_t t = 0; t < m_known.size(); ++t) {
-        KnownTable& known = m_known[t];
+    for (std::size_t t = 0; t < m_known.Count(); ++t) {
+        const QString& table = m_known.Column(t).table;
         // The statement told the table's columns: no need to ask again.
-        if (!m_tableColumns.contains(known.column.table))
-            m_tableColumns.insert(known.column.table, m_pipeline->CandidateColumns(handles[t]));
-        known.keyIndex = KeyIndex(known);
-        for (const DbPipeline::Row& row : m_pipeline->Candidates(handles[t]))
-            Remember(known, row.rowid, row.values);
-        known.fetched = true;
+        if (!m_tableColumns.contains(table))
+            m_tableColumns.insert(table, m_pipeline->CandidateColumns(handles[t]));
+        m_known.Take(t, TableColumns(table), m_pipeline->Candidates(handles[t]));
     }
 }
 
 std::unique_ptr<Recordset> Database::OpenLookup(const LookupIndex::Column& column,
                                                 const QString& what, const QString& tail,
                                                 RecordsetType type, const QString& key) {
-    KnownTable* known = Known(column.table);
-    const std::u32string folded = CaseBlindCollation::Key(key);
-    if (known && known->column.column == column.column && known->expected.count(folded)) {
-        if (!known->fetched) FetchKnownRows();
-        std::vector<Recordset::Row> rows;
-        const auto found = known->byKey.find(folded);
-        if (found != known->byKey.end()) {
-            for (const qint64 rowid : found->second) {
-                Recordset::Row row;
-                row.rowid = rowid;
-                row.values = known->rows.at(rowid);
-                rows.push_back(std::move(row));
-            }
-        }
+    if (m_known.Serves(column, key)) {
+        if (!m_known.Fetched(column.table)) FetchKnownRows();
         return std::make_unique<Recordset>(*this, type, column.table, TableColumns(column.table),
-                                           std::move(rows));
+                                           m_known.Rows(column, key));
     }
     if (m_pipeline && key.contains(QChar(0))) {
         // The server cannot hold the key, so it holds no row equal to it.
@@ -347,171 +282,22 @@ std::unique_ptr<Recordset> Database::OpenLookup(const LookupIndex::Column& colum
     return rows;
 }
 
-void Database::RememberWrite(Write kind, const QString& table, qint64 rowid,
+void Database::RememberWrite(RowWrite kind, const QString& table, qint64 rowid,
                              const QStringList& columns, const QStringList& values) {
-    KnownTable* known = Known(table);
-    if (!known || !known->fetched) return;  // a fetch reads it from the library
-    if (kind == Write::Insert) {
-        QStringList row;
-        const QStringList& all = TableColumns(table);
-        row.reserve(all.size());
-        for (qsizetype i = 0; i < all.size(); ++i) row.append(QString());
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const int at = IndexOf(all, columns[i]);
-            if (at >= 0) row[at] = values.value(i);
-        }
-        Remember(*known, rowid, std::move(row));
-        return;
-    }
-    const auto stored = known->rows.find(rowid);
-    if (stored == known->rows.end()) return;
-    const std::u32string before = CaseBlindCollation::Key(stored->second.value(known->keyIndex));
-    const auto leave = [known, &before, rowid] {
-        std::vector<qint64>& bucket = known->byKey[before];
-        bucket.erase(std::remove(bucket.begin(), bucket.end(), rowid), bucket.end());
-    };
-    if (kind == Write::Delete) {
-        leave();
-        known->rows.erase(stored);
-        return;
-    }
-    const QStringList& all = TableColumns(table);
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const int at = IndexOf(all, columns[i]);
-        if (at >= 0) stored->second[at] = values.value(i);
-    }
-    const std::u32string after = CaseBlindCollation::Key(stored->second.value(known->keyIndex));
-    if (after == before) return;
-    leave();
-    QStringList row = std::move(stored->second);
-    known->rows.erase(stored);
-    Remember(*known, rowid, std::move(row));
+    // A fetch reads the rows of a table not fetched yet from the library.
+    if (!m_known.Fetched(table)) return;
+    m_known.Remember(kind, table, rowid, columns, values, TableColumns(table));
 }
 
 // Deferred writes.
 
-void Database::DropWritesFrom(quint64 mark) {
-    if (mark < m_logBase) return;
-    m_log.resize(std::min<std::size_t>(m_log.size(), std::size_t(mark - m_logBase)));
-}
-
-void Database::QueueWrites() {
-    if (m_log.empty()) return;
-    // Each table's writes become a few statements of many rows that leave what
-    // the writes one by one would: its deletes, its updates (the last value of
-    // each column), then its new rows in order. A row added here and changed or
-    // deleted later is sent as it ends up, or not at all.
-    struct Insert {
-        qint64 standIn;
-        QStringList columns;
-        QStringList values;
-        bool deleted = false;
-    };
-    struct Update {
-        qint64 rowid;
-        QStringList columns;
-        QStringList values;
-    };
-    struct TableWrites {
-        std::vector<qint64> deletes;
-        std::vector<Update> updates;
-        std::unordered_map<qint64, std::size_t> updateAt;
-        std::vector<Insert> inserts;
-        std::unordered_map<qint64, std::size_t> insertAt;
-    };
-    const auto merge = [](QStringList& columns, QStringList& values, const QStringList& newColumns,
-                          const QStringList& newValues) {
-        for (qsizetype i = 0; i < newColumns.size(); ++i) {
-            const qsizetype at = columns.indexOf(newColumns[i]);
-            if (at >= 0) {
-                values[at] = newValues.value(i);
-            } else {
-                columns.append(newColumns[i]);
-                values.append(newValues.value(i));
-            }
-        }
-    };
-    QStringList order;
-    for (const LibrarySchema::Table& table : LibrarySchema::Tables()) order.append(table.name);
-    QHash<QString, TableWrites> tables;
-    for (DeferredWrite& write : m_log) {
-        if (!order.contains(write.table)) order.append(write.table);
-        TableWrites& t = tables[write.table];
-        if (write.kind == Write::Insert) {
-            t.insertAt[write.rowid] = t.inserts.size();
-            t.inserts.push_back({write.rowid, std::move(write.columns), std::move(write.values)});
-            continue;
-        }
-        if (write.rowid < 0) {
-            const auto at = t.insertAt.find(write.rowid);
-            if (at == t.insertAt.end()) {
-                throw DbError(DbError::Misuse,
-                              QStringLiteral("A row added before it was sent was changed after."));
-            }
-            Insert& insert = t.inserts[at->second];
-            if (write.kind == Write::Delete)
-                insert.deleted = true;
-            else
-                merge(insert.columns, insert.values, write.columns, write.values);
-            continue;
-        }
-        if (write.kind == Write::Delete) {
-            t.deletes.push_back(write.rowid);
-            const auto at = t.updateAt.find(write.rowid);
-            if (at != t.updateAt.end()) t.updates[at->second].columns.clear();
-            continue;
-        }
-        const auto at = t.updateAt.find(write.rowid);
-        if (at == t.updateAt.end()) {
-            t.updateAt[write.rowid] = t.updates.size();
-            t.updates.push_back({write.rowid, std::move(write.columns), std::move(write.values)});
-        } else {
-            Update& update = t.updates[at->second];
-            merge(update.columns, update.values, write.columns, write.values);
-        }
-    }
-    m_logBase += m_log.size();
-    m_log.clear();
-
-    for (const QString& table : order) {
-        const auto found = tables.find(table);
-        if (found == tables.end()) continue;
-        TableWrites& t = *found;
-        m_pipeline->QueueDelete(table, t.deletes);
-        // Runs of rows with the same columns, each one statement.
-        for (std::size_t i = 0; i < t.updates.size();) {
-            const QStringList& columns = t.updates[i].columns;
-            std::vector<qint64> rowids;
-            std::vector<QStringList> rows;
-            std::size_t j = i;
-            for (; j < t.updates.size() && t.updates[j].columns == columns; ++j) {
-                rowids.push_back(t.updates[j].rowid);
-                rows.push_back(std::move(t.updates[j].values));
-            }
-            m_pipeline->QueueUpdate(table, columns, rowids, rows);
-            i = j;
-        }
-        std::vector<Insert*> kept;
-        for (Insert& insert : t.inserts) {
-            if (!insert.deleted) kept.push_back(&insert);
-        }
-        for (std::size_t i = 0; i < kept.size();) {
-            const QStringList& columns = kept[i]->columns;
-            std::vector<QStringList> rows;
-            std::size_t j = i;
-            for (; j < kept.size() && kept[j]->columns == columns; ++j)
-                rows.push_back(std::move(kept[j]->values));
-            m_pipeline->QueueInsert(table, columns, rows);
-            i = j;
-        }
-    }
-}
+void Database::DropWritesFrom(quint64 mark) { m_writes.DropFrom(mark); }
 
 void Database::SendWrites(bool release) {
     if (!m_pipeline) return;
     m_sendFailed = false;
     try {
-        QueueWrites();
+        m_writes.QueueOn(*m_pipeline);
         m_pipeline->Send(true, release);
     } catch (...) {
         m_sendFailed = true;
@@ -520,7 +306,7 @@ void Database::SendWrites(bool release) {
 }
 
 void Database::Sync() {
-    if (m_known.empty()) {
+    if (m_known.IsEmpty()) {
         SendWrites(false);
         return;
     }
@@ -530,15 +316,13 @@ void Database::Sync() {
 }
 
 bool Database::UndoSent() {
-    m_logBase += m_log.size();
-    m_log.clear();
+    m_writes.Clear();
     ForgetKnownRows();
     return m_pipeline && m_pipeline->Undo();
 }
 
 void Database::DiscardWrites() {
-    m_logBase += m_log.size();
-    m_log.clear();
+    m_writes.Clear();
     ForgetKnownRows();
     if (m_pipeline) m_pipeline->Forget();
 }

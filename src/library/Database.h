@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "library/DeferredWrites.h"
+#include "library/KnownRows.h"
 #include "library/Recordset.h"
+#include "library/RowWrite.h"
 #include "library/engine/LookupIndex.h"
 
 #include <QHash>
@@ -10,9 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class DbConnection;
@@ -70,8 +70,8 @@ public:
     bool Deferring() const { return m_defer; }
     // How many writes were made so far; the writes after a mark can be dropped
     // while not yet sent (SentSince tells).
-    quint64 WriteMark() const { return m_logBase + m_log.size(); }
-    bool SentSince(quint64 mark) const { return mark < m_logBase; }
+    quint64 WriteMark() const { return m_writes.Mark(); }
+    bool SentSince(quint64 mark) const { return m_writes.SentSince(mark); }
     void DropWritesFrom(quint64 mark);
     // Sends the deferred writes, after the savepoint of the first Send since
     // the transaction began; release ends that savepoint. Throws the engine's
@@ -91,56 +91,33 @@ public:
     static void SetWriteHook(WriteHook hook);
 
 private:
-    enum class Write { Insert, Update, Delete };
     void BeforeWrite(const QString& table, const QStringList& columns, const QStringList& values);
     // The prepared statement of a row write, found by table and columns: an
     // import alternates between a few, so a short list beats building a key.
-    DbStatement& WriteStatementFor(Write kind, const QString& table, const QStringList& columns);
+    DbStatement& WriteStatementFor(RowWrite kind, const QString& table, const QStringList& columns);
     const QStringList& TableColumns(const QString& table);
 
-    // The rows of one lookup column's expected keys, as the import has left them.
-    struct KnownTable {
-        LookupIndex::Column column;
-        QStringList keys;
-        std::unordered_set<std::u32string> expected;
-        int keyIndex = -1;  // of the column in the table's columns
-        bool fetched = false;
-        std::unordered_map<std::u32string, std::vector<qint64>> byKey;  // rowids in order
-        std::unordered_map<qint64, QStringList> rows;                   // every column
-    };
-    KnownTable* Known(const QString& table);
+    // Fetches the known rows, after the deferred writes in the same exchange.
     void FetchKnownRows();
-    int KeyIndex(const KnownTable& known);
-    void Remember(KnownTable& known, qint64 rowid, QStringList values);
-    void RememberWrite(Write kind, const QString& table, qint64 rowid, const QStringList& columns,
-                       const QStringList& values);
+    void RememberWrite(RowWrite kind, const QString& table, qint64 rowid,
+                       const QStringList& columns, const QStringList& values);
     // Sends the deferred writes and fetches the known rows again in the same
     // exchange; for a read that must see them.
     void Sync();
-    void QueueWrites();
 
     struct WriteStatement {
-        Write kind;
+        RowWrite kind;
         QString table;
         QStringList columns;
         DbStatement* statement;
-    };
-    struct DeferredWrite {
-        Write kind;
-        QString table;
-        qint64 rowid;
-        QStringList columns;
-        QStringList values;
     };
     std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<DbPipeline> m_pipeline;
     QHash<QString, QStringList> m_tableColumns;
     std::vector<WriteStatement> m_writeStatements;
-    std::vector<KnownTable> m_known;
+    KnownRows m_known;
     bool m_defer = false;
     bool m_sendFailed = false;
-    std::vector<DeferredWrite> m_log;
-    quint64 m_logBase = 0;      // writes sent or dropped before m_log's first
-    qint64 m_nextStandIn = -1;  // the number of the next deferred insert
+    DeferredWrites m_writes;
     static WriteHook s_writeHook;
 };

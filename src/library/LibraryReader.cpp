@@ -3,6 +3,8 @@
 
 #include "library/EngineFailuresAsErrors.h"
 #include "library/NearestNames.h"
+#include "library/ReadCondition.h"
+#include "library/ReadTransaction.h"
 #include "library/engine/CaseBlindCollation.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
@@ -14,7 +16,6 @@
 #include "model/TW_Error.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -49,70 +50,6 @@ constexpr int SpellColumns = TW_Spell::FieldCount;
 constexpr qsizetype KeysPerStatement = 100;
 constexpr qsizetype MostKeys = 1000;
 
-// One state of the library for the reads in a scope: the spells and their
-// schools, or the spellbooks and their lists, come from the same moment.
-class ReadTransaction {
-public:
-    explicit ReadTransaction(DbConnection& db) : m_db(db) { m_db.BeginRead(); }
-    ~ReadTransaction() {
-        try {
-            m_db.Rollback();  // nothing was written
-        } catch (const DbError&) {
-        }
-    }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-    DbConnection& m_db;
-};
-
-// The text with each ?N of its values moved on by offset.
-QString Renumbered(const QString& sql, qsizetype offset) {
-    static const QRegularExpression position(QStringLiteral("\\?(\\d+)"));
-    QString result;
-    qsizetype done = 0;
-    for (QRegularExpressionMatchIterator it = position.globalMatch(sql); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        result += QStringView(sql).mid(done, match.capturedStart() - done);
-        result += u'?' + QString::number(match.captured(1).toLongLong() + offset);
-        done = match.capturedEnd();
-    }
-    result += QStringView(sql).mid(done);
-    return result;
-}
-
-// The condition of a statement, made of parts that each number their values
-// from ?1; the parts' values are bound in the order the parts were added.
-class Condition {
-public:
-    void And(const QString& part, const QStringList& values) {
-        m_parts.append(u'(' + Renumbered(part, m_values.size()) + u')');
-        m_values += values;
-    }
-    // The rows whose quoted column may equal one of keys under the library's
-    // comparison, by the lookup index where the column has one.
-    void AndAnyKey(const DbConnection& db, const QString& column, const QStringList& keys) {
-        QStringList any;
-        QStringList values;
-        for (const QString& key : keys) {
-            any.append(Renumbered(db.CaseBlindCandidates(column), values.size()));
-            values += LookupIndex::Values(key);
-        }
-        And(any.join(QStringLiteral(" Or ")), values);
-    }
-    QString Sql() const {
-        return m_parts.isEmpty()
-                   ? QString()
-                   : QStringLiteral(" where ") + m_parts.join(QStringLiteral(" And "));
-    }
-    const QStringList& Values() const { return m_values; }
-
-private:
-    QStringList m_parts;
-    QStringList m_values;
-};
-
 struct Select {
     const QString& columns;
     const LibrarySchema::Table& table;
@@ -120,8 +57,8 @@ struct Select {
 
 // The rows of a table the condition takes, in the order they were stored,
 // each its columns' texts (and the row's number last, when asked for).
-std::vector<QStringList> StoredRows(DbConnection& db, const Select& select, const Condition& where,
-                                    bool withRowid = false) {
+std::vector<QStringList> StoredRows(DbConnection& db, const Select& select,
+                                    const ReadCondition& where, bool withRowid = false) {
     const std::unique_ptr<DbStatement> statement =
         db.Prepare(QStringLiteral("Select %1%2 from %3%4 Order by rowid")
                        .arg(select.columns, withRowid ? QStringLiteral(", rowid") : QString(),
@@ -143,8 +80,9 @@ std::vector<QStringList> StoredRows(DbConnection& db, const Select& select, cons
 // the library's comparison, in stored order and each once: a superset the
 // caller narrows. Many keys, or a key that is empty or that a server's text
 // cannot hold, take every row the condition takes.
-std::vector<QStringList> RowsForKeys(DbConnection& db, const Select& select, const Condition& where,
-                                     const QString& keyColumn, const QStringList& keys) {
+std::vector<QStringList> RowsForKeys(DbConnection& db, const Select& select,
+                                     const ReadCondition& where, const QString& keyColumn,
+                                     const QStringList& keys) {
     if (keys.isEmpty()) return {};
     // An empty key would be bound as NULL.
     const bool unusable = std::any_of(keys.begin(), keys.end(), [](const QString& key) {
@@ -153,7 +91,7 @@ std::vector<QStringList> RowsForKeys(DbConnection& db, const Select& select, con
     if (unusable || keys.size() > MostKeys) return StoredRows(db, select, where);
     std::map<qint64, QStringList> byRowid;
     for (qsizetype from = 0; from < keys.size(); from += KeysPerStatement) {
-        Condition batch = where;
+        ReadCondition batch = where;
         batch.AndAnyKey(db, DbConnection::Quote(keyColumn), keys.mid(from, KeysPerStatement));
         for (QStringList& row : StoredRows(db, select, batch, true)) {
             const qint64 rowid = row.takeLast().toLongLong();
@@ -262,27 +200,6 @@ std::vector<QStringList> SchoolRowsOf(DbConnection& db, const std::vector<QStrin
 }
 
 }  // namespace
-
-bool SpellFilter::IsEmpty() const {
-    return name.isEmpty() && schools.isEmpty() && !level && caster.isEmpty();
-}
-
-bool SpellFilter::Matches(const TW_Spell& spell) const {
-    if (level && spell.Fetch_Spell_Level() != *level) return false;
-    if (!name.isEmpty() && !CaseBlindCollation::Contains(spell.Fetch_Spell_Name(), name))
-        return false;
-    if (!caster.isEmpty() && !CaseBlindCollation::Contains(spell.Fetch_Spell_Author(), caster))
-        return false;
-    if (schools.isEmpty()) return true;
-    const TW_List held = spell.Fetch_Spell_Schools_Collection();
-    if (!held) return false;
-    for (const QString& school : *held) {
-        for (const QString& wanted : schools) {
-            if (CaseBlindCollation::Compare(school, wanted) == 0) return true;
-        }
-    }
-    return false;
-}
 
 LibraryReader::LibraryReader(const LibrarySettings& settings)
     : m_db(EngineFailuresAsErrors([&settings] { return LibraryEngine::Open(settings); })) {}
@@ -407,7 +324,7 @@ TW_SpellCollection LibraryReader::Candidates(const SpellFilter& filter) {
         const ReadTransaction snapshot(*m_db);
         // Each condition takes at least the spells the filter takes; the
         // filter itself then decides.
-        Condition where;
+        ReadCondition where;
         if (filter.level && !filter.level->isEmpty() && !filter.level->contains(QChar(0)) &&
             !filter.level->contains(QChar::ReplacementCharacter)) {
             // An empty level also takes a level never stored; a replacement

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "library/LibrarySettings.h"
+#include "library/SpellFilter.h"
+#include "library/StoredSpellbook.h"
 #include "model/SpellCollection.h"
 
 #include <QString>
@@ -13,24 +15,6 @@
 #include <vector>
 
 class DbConnection;
-
-// Which stored spells a listing, an export or the cards take. Empty parts match
-// every spell; names, authors and schools are compared as the library compares.
-struct SpellFilter {
-    QString name;                  // a part of the name, ignoring case
-    QStringList schools;           // whole school names, ignoring case; any of them
-    std::optional<QString> level;  // the level exactly
-    QString caster;                // a part of the author, ignoring case
-
-    bool IsEmpty() const;  // takes every spell
-    bool Matches(const TW_Spell& spell) const;
-};
-
-// One stored spellbook: its SpellCasters row and its Spellbook rows.
-struct StoredSpellbook {
-    QStringList header;  // the thirteen values in spellbook header field order
-    QStringList spells;  // the listed spell names, in list order
-};
 
 // Reads the library back without changing it: its spells with their schools,
 // and its spellbooks. Spells and spellbooks come ordered by name under the

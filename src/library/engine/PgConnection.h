@@ -2,13 +2,13 @@
 #pragma once
 
 #include "library/engine/DbConnection.h"
+#include "library/engine/PgDeadline.h"
 
 #include <QHash>
 
 #include <memory>
 #include <utility>
 
-class QDeadlineTimer;
 struct pg_conn;
 struct pg_result;
 
@@ -38,6 +38,10 @@ public:
     // How long a call that was given up waits for the server to confirm the
     // cancel before the connection is closed instead.
     static constexpr int CancelGraceSeconds = 3;
+    // The key of the advisory lock the programs before the writers' table lock
+    // took turns by. Writers still take it, so that old and new programs exclude
+    // each other while a group upgrades; in pg_locks it shows as two halves.
+    static constexpr quint64 WriterLockKey = 7270385140551716181ULL;
 
     explicit PgConnection(const QString& uri);
     ~PgConnection() override;
@@ -81,6 +85,10 @@ public:
     };
     using Result = std::unique_ptr<pg_result, ResultDeleter>;
     Result Run(const QByteArray& sql, const QList<QByteArray>& values = {}) const;
+    // Runs a statement as Run does and gives its result, or the first failed
+    // one, without raising what it stands for; throws DbError only when the
+    // call itself is given up or the connection cannot be made again.
+    Result Ask(const QByteArray& sql, const QList<QByteArray>& values = {}) const;
     // Prepares a server-side statement, runs one, and describes one; each
     // throws DbError on failure.
     void PrepareNamed(const QByteArray& name, const QByteArray& sql, int values) const;
@@ -119,9 +127,6 @@ public:
     // Statements need not be given back one by one when the session ends.
     bool Closing() const { return m_closing; }
 
-    // A session that holds a lock this one waits for, as the server names it.
-    struct Holder;
-
 private:
     struct Finish {
         void operator()(pg_conn* conn) const noexcept;
@@ -141,34 +146,23 @@ private:
     // back) when its SQLSTATE is 55P03.
     Result Begin(const QByteArray& statements, int lockWait);
     void EndTransaction() const;
-    // Waits until the socket can be read (or written too) or until is
-    // reached: 1, 0 at a turn's end or until, -1 without a socket.
-    int WaitSocket(const QDeadlineTimer& until, bool write) const;
-    // Ends an unanswered call: cancels it and, without an answer, closes the connection.
-    [[noreturn]] void GiveUp(int waited) const;
-    // The sessions that hold a lock this one waits for.
-    std::vector<Holder> Holders(const QStringList& tables, const QStringList& modes,
-                                bool advisory) const;
     // The message for a lock wait that ran out outside the writers' lock.
     QString LockWaitMessage() const;
-    int SilenceSeconds() const { return m_lockWait + m_answerSeconds; }
-    static constexpr qint64 TlsTurnMs = 100;
 
     std::unique_ptr<pg_conn, Finish> m_conn;
     QString m_where;
+    PgDeadline m_deadline;
     QString m_writerTable;  // quoted, with its schema; empty: the advisory lock alone
     bool m_closing = false;
     // A write transaction is being begun: a right refused now is importing's.
     bool m_beginningWrite = false;
     quint64 m_statements = 0;
-    int m_answerSeconds = AnswerSeconds;
     mutable quint64 m_session = 0;
     // A transaction this program began and has not ended yet.
     mutable bool m_transactionOpen = false;
     mutable bool m_writing = false;
     // The server's lock_timeout in force, in seconds.
     mutable int m_lockWait = ReadLockWaitSeconds;
-    mutable bool m_lookingUp = false;
     mutable QHash<unsigned int, QString> m_tables;
     mutable QHash<QPair<unsigned int, int>, QString> m_columns;
 };

@@ -4,6 +4,7 @@
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
 #include "library/engine/LookupIndex.h"
+#include "library/engine/PgValues.h"
 
 #include <libpq-fe.h>
 
@@ -27,45 +28,17 @@ QByteArray ArrayParameters(int first, int count, const char* type) {
     return list;
 }
 
-QByteArray Int64Array(const std::vector<qint64>& values) {
-    QByteArray array = "{";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) array += ',';
-        array += QByteArray::number(values[i]);
-    }
-    return array + '}';
-}
-
 // Column c of every row, as a server array.
 QByteArray ColumnArray(const std::vector<QStringList>& rows, int c) {
     QStringList values;
     values.reserve(qsizetype(rows.size()));
     for (const QStringList& row : rows) values.append(row.value(c));
-    return PgPipeline::TextArray(values);
+    return PgValues::TextArray(values);
 }
 
 }  // namespace
 
 PgPipeline::PgPipeline(PgConnection& db) : m_db(db) {}
-
-QByteArray PgPipeline::TextArray(const QStringList& values) {
-    QByteArray array = "{";
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0) array += ',';
-        const QString& value = values[i];
-        if (value.isNull()) {
-            array += "NULL";
-            continue;
-        }
-        array += '"';
-        for (const char c : value.toUtf8()) {
-            if (c == '"' || c == '\\') array += '\\';
-            array += c;
-        }
-        array += '"';
-    }
-    return array + '}';
-}
 
 int PgPipeline::QueueCandidates(const QString& table, const QString& keyColumn,
                                 const QStringList& keys) {
@@ -93,7 +66,7 @@ int PgPipeline::QueueCandidates(const QString& table, const QString& keyColumn,
                 quotedTable + " u WHERE lower(u." + Quoted(keyColumn) +
                 " Collate \"C\") Between lower(k.low Collate \"C\") And lower(k.high Collate "
                 "\"C\") OFFSET 0) AS c) ORDER BY t.rowid";
-    query.values = {TextArray(low), TextArray(high)};
+    query.values = {PgValues::TextArray(low), PgValues::TextArray(high)};
     if (m_sent) {  // the rows of an earlier Send were read
         m_candidates.clear();
         m_candidateColumns.clear();
@@ -154,7 +127,7 @@ void PgPipeline::QueueUpdate(const QString& table, const QStringList& columns,
     Query query;
     QByteArray sets;
     QByteArray aliases = "id";
-    query.values.append(Int64Array(rowids));
+    query.values.append(PgValues::Int64Array(rowids));
     for (int c = 0; c < columns.size(); ++c) {
         if (c > 0) sets += ", ";
         sets += Quoted(columns[c]) + " = r.v" + QByteArray::number(c);
@@ -171,7 +144,7 @@ void PgPipeline::QueueDelete(const QString& table, const std::vector<qint64>& ro
     if (rowids.empty()) return;
     Query query;
     query.sql = "DELETE FROM " + Quoted(table) + " WHERE rowid = ANY($1::bigint[])";
-    query.values = {Int64Array(rowids)};
+    query.values = {PgValues::Int64Array(rowids)};
     m_queued.push_back(std::move(query));
 }
 
@@ -203,14 +176,9 @@ void PgPipeline::Send(bool underSavepoint, bool release) {
     std::optional<DbError> failure;
     bool sent = true;
     for (const Query& query : queries) {
-        std::vector<const char*> pointers;
-        std::vector<int> lengths;
-        for (const QByteArray& value : query.values) {
-            pointers.push_back(value.isNull() ? nullptr : value.constData());
-            lengths.push_back(int(value.size()));
-        }
-        if (PQsendQueryParams(conn, query.sql.constData(), int(query.values.size()), nullptr,
-                              pointers.data(), lengths.data(), nullptr, 0) != 1) {
+        const PgValues values(query.values);
+        if (PQsendQueryParams(conn, query.sql.constData(), values.Count(), nullptr, values.Values(),
+                              values.Lengths(), nullptr, 0) != 1) {
             sent = false;
             break;
         }

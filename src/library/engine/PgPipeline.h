@@ -29,9 +29,6 @@ public:
     bool Undo() override;
     void Forget() override;
 
-    // A server array of text, each value quoted; a null string is NULL.
-    static QByteArray TextArray(const QStringList& values);
-
 private:
     struct Query {
         QByteArray sql;

@@ -2,6 +2,7 @@
 #include "library/engine/PgStatement.h"
 
 #include "library/engine/PgConnection.h"
+#include "library/engine/PgValues.h"
 
 #include <libpq-fe.h>
 
@@ -77,9 +78,7 @@ void PgStatement::Bind(int position, const QString& value) {
                                      "(NUL) that \"%1\" holds")
                           .arg(value.left(value.indexOf(QChar(0))).left(60)));
     }
-    m_values[m - 1] = value.isNull() ? QByteArray() : value.toUtf8();
-    // An empty text is a value, not NULL.
-    if (!value.isNull() && m_values[m - 1].isNull()) m_values[m - 1] = QByteArray("");
+    m_values[m - 1] = PgValues::Text(value);
 }
 
 void PgStatement::BindInt64(int position, qint64 value) { Bind(position, QString::number(value)); }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "library/LibraryReader.h"
+#include "library/SpellFilter.h"
 #include "model/SpellCollection.h"
 
 #include <QAbstractTableModel>

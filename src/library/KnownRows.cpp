@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/KnownRows.h"
+
+#include "library/engine/CaseBlindCollation.h"
+#include "library/engine/DbError.h"
+
+#include <algorithm>
+
+int KnownRows::IndexOf(const QStringList& columns, const QString& column) {
+    const qsizetype exact = columns.indexOf(column);
+    if (exact >= 0) return int(exact);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(column, Qt::CaseInsensitive) == 0) return int(i);
+    }
+    return -1;
+}
+
+void KnownRows::Expect(const LookupIndex::Column& column, const QStringList& keys) {
+    Table known;
+    known.column = column;
+    for (const QString& key : keys) {
+        if (known.expected.insert(CaseBlindCollation::Key(key)).second) known.keys.append(key);
+    }
+    m_tables.push_back(std::move(known));
+}
+
+KnownRows::Table* KnownRows::Of(const QString& table) {
+    for (Table& known : m_tables) {
+        if (known.column.table == table) return &known;
+    }
+    return nullptr;
+}
+
+const KnownRows::Table* KnownRows::Of(const QString& table) const {
+    for (const Table& known : m_tables) {
+        if (known.column.table == table) return &known;
+    }
+    return nullptr;
+}
+
+void KnownRows::Forget() {
+    for (Table& known : m_tables) {
+        known.fetched = false;
+        known.byKey.clear();
+        known.rows.clear();
+    }
+}
+
+void KnownRows::DropRows() {
+    for (Table& known : m_tables) {
+        known.byKey.clear();
+        known.rows.clear();
+    }
+}
+
+QStringList KnownRows::KeysToFetch(std::size_t i) const {
+    // A key the server cannot hold matches nothing it holds.
+    QStringList keys = m_tables[i].keys;
+    keys.removeIf([](const QString& key) { return key.contains(QChar(0)); });
+    return keys;
+}
+
+void KnownRows::Take(std::size_t i, const QStringList& tableColumns,
+                     const std::vector<DbPipeline::Row>& rows) {
+    Table& known = m_tables[i];
+    known.keyIndex = IndexOf(tableColumns, known.column.column);
+    if (known.keyIndex < 0) {
+        throw DbError(
+            DbError::Failed,
+            QStringLiteral("Item not found in this collection: %1").arg(known.column.column));
+    }
+    for (const DbPipeline::Row& row : rows) Add(known, row.rowid, row.values);
+    known.fetched = true;
+}
+
+bool KnownRows::Serves(const LookupIndex::Column& column, const QString& key) const {
+    const Table* known = Of(column.table);
+    return known && known->column.column == column.column &&
+           known->expected.count(CaseBlindCollation::Key(key));
+}
+
+bool KnownRows::Fetched(const QString& table) const {
+    const Table* known = Of(table);
+    return known && known->fetched;
+}
+
+std::vector<Recordset::Row> KnownRows::Rows(const LookupIndex::Column& column,
+                                            const QString& key) const {
+    std::vector<Recordset::Row> rows;
+    const Table* known = Of(column.table);
+    if (!known) return rows;
+    const auto found = known->byKey.find(CaseBlindCollation::Key(key));
+    if (found == known->byKey.end()) return rows;
+    for (const qint64 rowid : found->second) {
+        Recordset::Row row;
+        row.rowid = rowid;
+        row.values = known->rows.at(rowid);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void KnownRows::Add(Table& known, qint64 rowid, QStringList values) {
+    const std::u32string key = CaseBlindCollation::Key(values.value(known.keyIndex));
+    if (!known.expected.count(key)) return;
+    known.byKey[key].push_back(rowid);
+    known.rows[rowid] = std::move(values);
+}
+
+void KnownRows::Remember(RowWrite kind, const QString& table, qint64 rowid,
+                         const QStringList& columns, const QStringList& values,
+                         const QStringList& tableColumns) {
+    Table* known = Of(table);
+    if (!known || !known->fetched) return;  // a fetch reads it from the library
+    if (kind == RowWrite::Insert) {
+        QStringList row;
+        row.reserve(tableColumns.size());
+        for (qsizetype i = 0; i < tableColumns.size(); ++i) row.append(QString());
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const int at = IndexOf(tableColumns, columns[i]);
+            if (at >= 0) row[at] = values.value(i);
+        }
+        Add(*known, rowid, std::move(row));
+        return;
+    }
+    const auto stored = known->rows.find(rowid);
+    if (stored == known->rows.end()) return;
+    const std::u32string before = CaseBlindCollation::Key(stored->second.value(known->keyIndex));
+    const auto leave = [known, &before, rowid] {
+        std::vector<qint64>& bucket = known->byKey[before];
+        bucket.erase(std::remove(bucket.begin(), bucket.end(), rowid), bucket.end());
+    };
+    if (kind == RowWrite::Delete) {
+        leave();
+        known->rows.erase(stored);
+        return;
+    }
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const int at = IndexOf(tableColumns, columns[i]);
+        if (at >= 0) stored->second[at] = values.value(i);
+    }
+    const std::u32string after = CaseBlindCollation::Key(stored->second.value(known->keyIndex));
+    if (after == before) return;
+    leave();
+    QStringList row = std::move(stored->second);
+    known->rows.erase(stored);
+    Add(*known, rowid, std::move(row));
+}

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "library/Recordset.h"
+#include "library/RowWrite.h"
+#include "library/engine/DbPipeline.h"
+#include "library/engine/LookupIndex.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// The rows an import is about to look up, by lookup column and expected key,
+// fetched from the library once and then kept as the import leaves them, so
+// that each lookup is served from memory.
+class KnownRows {
+public:
+    // The lookups by column of the import about to run; each key once,
+    // compared as the library compares.
+    void Expect(const LookupIndex::Column& column, const QStringList& keys);
+    bool IsEmpty() const { return m_tables.empty(); }
+    // No lookup is expected any more.
+    void Clear() { m_tables.clear(); }
+    // The rows are to be fetched again at the next lookup.
+    void Forget();
+    // Drops the rows held, before they are fetched again.
+    void DropRows();
+
+    // The lookup columns, in the order they were expected.
+    std::size_t Count() const { return m_tables.size(); }
+    const LookupIndex::Column& Column(std::size_t i) const { return m_tables[i].column; }
+    // The keys the rows of column i are fetched for: those a server can hold.
+    QStringList KeysToFetch(std::size_t i) const;
+    // Takes the fetched rows of column i, whose table has those columns.
+    void Take(std::size_t i, const QStringList& tableColumns,
+              const std::vector<DbPipeline::Row>& rows);
+
+    // Whether the lookup of key by column is served from these rows.
+    bool Serves(const LookupIndex::Column& column, const QString& key) const;
+    // Whether the rows of the table were fetched and are kept current.
+    bool Fetched(const QString& table) const;
+    // The rows whose lookup column equals key, in the order they were stored.
+    std::vector<Recordset::Row> Rows(const LookupIndex::Column& column, const QString& key) const;
+
+    // Keeps the fetched rows current with a write to a table of tableColumns.
+    void Remember(RowWrite kind, const QString& table, qint64 rowid, const QStringList& columns,
+                  const QStringList& values, const QStringList& tableColumns);
+
+    // A column's place among a table's columns: its exact name, else ignoring case; -1 if none.
+    static int IndexOf(const QStringList& columns, const QString& column);
+
+private:
+    // The rows of one lookup column's expected keys, as the import has left them.
+    struct Table {
+        LookupIndex::Column column;
+        QStringList keys;
+        std::unordered_set<std::u32string> expected;
+        int keyIndex = -1;  // of the column in the table's columns
+        bool fetched = false;
+        std::unordered_map<std::u32string, std::vector<qint64>> byKey;  // rowids in order
+        std::unordered_map<qint64, QStringList> rows;                   // every column
+    };
+    Table* Of(const QString& table);
+    const Table* Of(const QString& table) const;
+    static void Add(Table& known, qint64 rowid, QStringList values);
+
+    std::vector<Table> m_tables;
+};

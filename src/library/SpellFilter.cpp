@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/SpellFilter.h"
+
+#include "library/engine/CaseBlindCollation.h"
+
+bool SpellFilter::IsEmpty() const {
+    return name.isEmpty() && schools.isEmpty() && !level && caster.isEmpty();
+}
+
+bool SpellFilter::Matches(const TW_Spell& spell) const {
+    if (level && spell.Fetch_Spell_Level() != *level) return false;
+    if (!name.isEmpty() && !CaseBlindCollation::Contains(spell.Fetch_Spell_Name(), name))
+        return false;
+    if (!caster.isEmpty() && !CaseBlindCollation::Contains(spell.Fetch_Spell_Author(), caster))
+        return false;
+    if (schools.isEmpty()) return true;
+    const TW_List held = spell.Fetch_Spell_Schools_Collection();
+    if (!held) return false;
+    for (const QString& school : *held) {
+        for (const QString& wanted : schools) {
+            if (CaseBlindCollation::Compare(school, wanted) == 0) return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class PgConnection;
+
+// Who holds a lock a session waits for, as the server tells it, and the words
+// a wait for the writers' lock or a table's lock is told in.
+class PgLockReport {
+public:
+    // A session holding a lock another one waits for.
+    struct Holder {
+        bool import = false;  // the writers' lock, taken by an import of this or an older program
+        QString table;
+        QString mode;
+        QString who;  // login "anna" with tw-viewer from 192.0.2.7
+    };
+
+    // Lock modes in pg_locks that keep a writer's SHARE ROW EXCLUSIVE lock
+    // waiting, and the one that keeps a reader waiting.
+    static const QStringList& WriterConflicts();
+    static const QStringList& ReaderConflicts();
+
+    // The sessions that hold a lock of those modes on those tables (quoted
+    // names, resolved through the search_path), and with advisory the
+    // writers' advisory lock. Who holds it is a courtesy: a failure to ask
+    // gives none.
+    static std::vector<Holder> Holders(const PgConnection& db, const QStringList& tables,
+                                       const QStringList& modes, bool advisory);
+
+    // A writer waits for the writers' lock: what holds it, and how long it waits.
+    static QString WaitNotice(const QString& where, const std::vector<Holder>& holders,
+                              int seconds);
+    // A writer waited for the writers' lock in vain.
+    static QString WriterGaveUp(const QString& where, const std::vector<Holder>& holders,
+                                int seconds);
+    // A lock wait ran out while writing, past the writers' lock.
+    static QString WriteBlocked(const QString& where, int waited);
+    // A read's lock wait ran out.
+    static QString ReadBlocked(const QString& where, const std::vector<Holder>& holders,
+                               int waited);
+
+private:
+    // The logins of the holders of the writers' lock (imports) or of the others.
+    static QString Whos(const std::vector<Holder>& holders, bool imports);
+    static const Holder* TableLockHolder(const std::vector<Holder>& holders);
+    // "another program (login "gm" with psql) holds a lock on its table "Spells"
+    // (ACCESS EXCLUSIVE, the kind ... take)".
+    static QString TableLockPhrase(const Holder& holder, const char* verb);
+    // "AccessExclusiveLock" as LOCK TABLE names it: ACCESS EXCLUSIVE.
+    static QString ModeName(const QString& mode);
+};
