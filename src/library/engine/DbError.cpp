@@ -32,6 +32,10 @@ DbError DbError::Told(int code, QString description) {
     return DbError(Telling::Told, code, 0, std::move(description));
 }
 
+DbError DbError::Retold(QString description) const {
+    return IsTold() ? *this : Told(m_code, std::move(description));
+}
+
 DbError DbError::Refused(std::int32_t programNumber, QString description) {
     return DbError(Telling::Refused, Failed, programNumber, std::move(description));
 }

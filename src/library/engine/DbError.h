@@ -50,6 +50,10 @@ public:
     std::optional<TW_Error> AsTold() const override;
     // Told already: a caller that would tell it in other words leaves it be.
     bool IsTold() const noexcept { return m_telling != Telling::Engine; }
+    // This failure as the layer tells it: itself when told already, else its
+    // code told in the given words (its own message when none are given).
+    DbError Retold() const { return Retold(m_message); }
+    DbError Retold(QString description) const;
     const QString& Message() const noexcept { return m_message; }
     // The server gave up the transaction to keep writers apart (a serialization
     // failure or a deadlock): running it again can succeed.

@@ -49,8 +49,7 @@ std::unique_ptr<DbConnection> LibraryEngine::Open(const LibraryAccess& library) 
     try {
         LibraryVersion::RequireKnown(*db);
     } catch (const DbError& e) {
-        if (e.IsTold()) throw;
-        throw DbError::Told(e.Code(), e.Message());
+        throw e.Retold();
     }
     return db;
 }

@@ -162,8 +162,7 @@ std::unique_ptr<SqlCipherConnection> LibraryFile::Open(const LibraryAccess& libr
         Configure(*db);
         return db;
     } catch (const DbError& e) {
-        if (e.IsTold()) throw;
-        throw DbError::Told(e.Code(), DescribeUnreadable(path, e.Code(), e.Message()));
+        throw e.Retold(DescribeUnreadable(path, e.Code(), e.Message()));
     }
 }
 

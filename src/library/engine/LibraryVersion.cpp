@@ -110,7 +110,6 @@ int LibraryVersion::Upgrade(DbConnection& db) {
         transaction.Commit();
         return found.version;
     } catch (const DbError& e) {
-        if (e.IsTold()) throw;
-        throw DbError::Told(e.Code(), e.Message());
+        throw e.Retold();
     }
 }

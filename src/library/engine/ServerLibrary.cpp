@@ -18,8 +18,7 @@ std::unique_ptr<PgConnection> Connect(const QString& uri) {
     try {
         return std::make_unique<PgConnection>(uri);
     } catch (const DbError& e) {
-        if (e.IsTold()) throw;
-        throw DbError::Told(e.Code(), e.Message());
+        throw e.Retold();
     }
 }
 
@@ -108,8 +107,7 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
                 db->SetLibrarySchema(table.schema);
         }
     } catch (const DbError& e) {
-        if (e.IsTold()) throw;
-        throw DbError::Told(e.Code(), e.Message());
+        throw e.Retold();
     }
     return db;
 }
@@ -145,9 +143,7 @@ void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
         LibraryVersion::Store(*db);
         transaction.Commit();
     } catch (const DbError& e) {
-        if (e.IsTold()) throw;
-        throw DbError::Told(
-            e.Code(),
+        throw e.Retold(
             QStringLiteral("Cannot create the spell library at %1: %2").arg(where, e.Message()));
     }
 }

@@ -162,8 +162,7 @@ void ServerRights::Grant(DbConnection& db, const QString& role, Access access) {
         }
         transaction.Commit();
     } catch (const DbError& e) {
-        if (e.IsTold()) throw;
-        throw DbError::Told(e.Code(), e.Message());
+        throw e.Retold();
     }
 }
 
@@ -197,8 +196,7 @@ std::optional<ServerRights::Access> ServerRights::Revoke(DbConnection& db, const
         transaction.Commit();
         return left;
     } catch (const DbError& e) {
-        if (e.IsTold()) throw;
-        throw DbError::Told(e.Code(), e.Message());
+        throw e.Retold();
     }
 }
 
