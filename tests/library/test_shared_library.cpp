@@ -326,10 +326,9 @@ TEST_F(SharedLibrary, AnImportsRoundTripsDoNotGrowWithItsSpells) {
             loaded.push_back({QStringLiteral("Spell %1").arg(i), {"Abjuration", "Alteration"}});
         Load(loaded);
         Library()->ImportSpells(Checked());  // its connection closes with it
-        ++connections;
-        for (int tries = 0; tries < 500 && link.Read().connections < connections; ++tries)
-            QThread::msleep(10);
-        const long long trips = link.Read().roundTrips - total;
+        const LatencyLink::Stats stats = link.Settled(connections + 1);
+        connections = stats.connections;
+        const long long trips = stats.roundTrips - total;
         total += trips;
         return trips;
     };

@@ -244,8 +244,9 @@ TEST_F(FilterOverANetwork, MovesFarFewerBytesThanTheWholeRead) {
     char* argv[] = {program, nullptr};
     const QCoreApplication application(argc, argv);
     const LatencyLink link(server->Value("TW_TEST_PG_PORT").toInt(), 0);
+    long long connections = 0;
     const auto bytesOf = [&](const QStringList& args) {
-        const long long before = link.Read().bytesToClient;
+        const LatencyLink::Stats before = link.Settled(connections);
         QProcess p;
         p.start(QStringLiteral(TW_BIN_DIR "/tw-library"),
                 QStringList{"--library", link.Uri(Settings().path), "spells"} + args);
@@ -253,7 +254,9 @@ TEST_F(FilterOverANetwork, MovesFarFewerBytesThanTheWholeRead) {
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const int lines = int(p.readAllStandardOutput().count('\n'));
         EXPECT_EQ(lines, args.isEmpty() ? 301 : 2);
-        return link.Read().bytesToClient - before;
+        const LatencyLink::Stats after = link.Settled(before.connections + 1);
+        connections = after.connections;
+        return after.bytesToClient - before.bytesToClient;
     };
     const long long whole = bytesOf({});
     const long long filtered = bytesOf({"--name", "spell 150"});

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LatencyLink.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -55,9 +57,21 @@ LatencyLink::Stats LatencyLink::Read() const {
         if (parts.size() != 2) continue;
         const long long value = parts[1].toLongLong();
         if (parts[0] == "connections") stats.connections = value;
+        if (parts[0] == "closed") stats.closed = value;
         if (parts[0] == "bytes_to_server") stats.bytesToServer = value;
         if (parts[0] == "bytes_to_client") stats.bytesToClient = value;
         if (parts[0] == "round_trips") stats.roundTrips = value;
     }
     return stats;
+}
+
+LatencyLink::Stats LatencyLink::Settled(long long connections) const {
+    QDeadlineTimer deadline(10000);
+    for (;;) {
+        const Stats stats = Read();
+        if (stats.connections >= connections && stats.closed == stats.connections) return stats;
+        if (deadline.hasExpired())
+            throw std::runtime_error("tw_latency_proxy did not close its connections");
+        QThread::msleep(5);
+    }
 }

@@ -12,6 +12,7 @@ class LatencyLink {
 public:
     struct Stats {
         long long connections = 0;
+        long long closed = 0;
         long long bytesToServer = 0;
         long long bytesToClient = 0;
         long long roundTrips = 0;
@@ -27,6 +28,10 @@ public:
     QString Uri(const QString& serverUri) const;
     // The counts as the proxy last wrote them: after each connection closes.
     Stats Read() const;
+    // The counts once the proxy has seen at least `connections` connections
+    // and closed every one: a client that has exited may be closed by the
+    // proxy a moment later. Throws std::runtime_error after ten seconds.
+    Stats Settled(long long connections) const;
 
 private:
     QTemporaryDir m_dir;

@@ -8,7 +8,8 @@
 //
 // Prints the port it listens on as the first line of stdout. The stats file is
 // rewritten whenever a connection closes and when the proxy is stopped
-// (SIGTERM, SIGINT): "connections N", "bytes_to_server N", "bytes_to_client N"
+// (SIGTERM, SIGINT): "connections N" (accepted), "closed N",
+// "bytes_to_server N", "bytes_to_client N"
 // and "round_trips N", where a round trip is counted each time the client
 // speaks after the server has answered (or first speaks).
 #include <arpa/inet.h>
@@ -57,6 +58,7 @@ struct Connection {
 
 struct Totals {
     long long connections = 0;
+    long long closed = 0;
     long long toServer = 0;
     long long toClient = 0;
     long long roundTrips = 0;
@@ -70,9 +72,9 @@ void WriteStats(const std::string& path, const Totals& totals) {
     const std::string temporary = path + ".part";
     {
         std::ofstream out(temporary, std::ios::trunc);
-        out << "connections " << totals.connections << "\nbytes_to_server " << totals.toServer
-            << "\nbytes_to_client " << totals.toClient << "\nround_trips " << totals.roundTrips
-            << "\n";
+        out << "connections " << totals.connections << "\nclosed " << totals.closed
+            << "\nbytes_to_server " << totals.toServer << "\nbytes_to_client " << totals.toClient
+            << "\nround_trips " << totals.roundTrips << "\n";
     }
     std::rename(temporary.c_str(), path.c_str());  // readers never see half a file
 }
@@ -241,6 +243,7 @@ int main(int argc, char** argv) {
             if (c->done) {
                 close(c->up.from);
                 close(c->down.from);
+                ++totals.closed;
                 closedAny = true;
             }
         }
