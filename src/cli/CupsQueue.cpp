@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CupsQueue.h"
 
+#include "model/ChildProgram.h"
 #include "model/TW_Error.h"
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int LpMilliseconds = 120000;
 
 QString CupsQueue::Submit(const QString& path, const QString& title,
                           const QStringList& options) const {
-    const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+    const QString lp = ChildProgram::Find(QStringLiteral("lp"));
     if (lp.isEmpty()) {
         Refused(m_printer, QStringLiteral("lp, the CUPS client, is not installed (cups-client)."));
     }
@@ -30,6 +30,8 @@ QString CupsQueue::Submit(const QString& path, const QString& title,
     for (const QString& option : options) arguments << QStringLiteral("-o") << option;
     arguments << QStringLiteral("--") << path;
     QProcess process;
+    process.setProcessEnvironment(
+        ChildProgram::Environment(QProcessEnvironment::systemEnvironment()));
     process.start(lp, arguments);
     if (!process.waitForStarted()) Refused(m_printer, process.errorString());
     if (!process.waitForFinished(LpMilliseconds)) {

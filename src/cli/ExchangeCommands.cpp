@@ -3,6 +3,7 @@
 
 #include "cli/ExchangeFile.h"
 #include "cli/SpellOutput.h"
+#include "cli/TerminalSink.h"
 #include "cli/TerminalText.h"
 
 #include <QJsonArray>
@@ -60,8 +61,10 @@ int Show(const QString& file, Format format, QTextStream& out, QTextStream& err)
         return 1;
     }
     if (format == Format::Csv) {
-        WriteCsv(out, exchange.kind, exchange.file);
-        out.flush();
+        {
+            const TerminalSink::ExactSection data(out);
+            WriteCsv(out, exchange.kind, exchange.file);
+        }
         if (exchange.error) {
             err << TerminalText::Escape(exchange.error->Message()) << Qt::endl;
             return 1;
@@ -80,8 +83,10 @@ int Show(const QString& file, Format format, QTextStream& out, QTextStream& err)
                              {"spellbook", SpellbookJson(exchange.kind, exchange.file.header)},
                              {"spells", spells},
                              {"error", error}};
-    out << QJsonDocument(result).toJson(QJsonDocument::Indented);
-    out.flush();
+    {
+        const TerminalSink::ExactSection data(out);
+        out << QJsonDocument(result).toJson(QJsonDocument::Indented);
+    }
     return exchange.error ? 1 : 0;
 }
 

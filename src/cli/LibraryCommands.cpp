@@ -8,6 +8,7 @@
 #include "library/TW_Library.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
+#include "model/SmallFile.h"
 #include "model/TrimBlanks.h"
 
 #include <QDir>
@@ -20,16 +21,18 @@ QString Shown(const QString& path) { return TerminalText::Escape(QDir::toNativeS
 
 // Names one a line; blank lines are skipped and blanks around a name dropped.
 bool ReadSchools(const QString& path, QStringList& schools, QString& problem) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        problem = file.errorString();
+    const SmallFile::Result file = SmallFile::Read(path);
+    if (file.outcome != SmallFile::Outcome::Read) {
+        problem = file.problem;
         return false;
     }
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    while (!in.atEnd()) {
-        const QString name = TrimBlanks(in.readLine());
-        if (!name.isEmpty()) schools.append(name);
+    QByteArrayView text(file.bytes);
+    if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
+    const QString lines = QString::fromUtf8(text);
+    for (QStringView line : QStringView(lines).split(u'\n')) {
+        if (line.endsWith(u'\r')) line.chop(1);
+        const QStringView name = TrimBlanks(line);
+        if (!name.isEmpty()) schools.append(name.toString());
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "cli/ReadbackCommands.h"
 
 #include "cli/SpellOutput.h"
+#include "cli/TerminalSink.h"
 #include "cli/TerminalText.h"
 #include "exchange/ExchangeWriter.h"
 #include "exchange/SpellTexts.h"
@@ -67,8 +68,10 @@ int Spells(const LibrarySettings& settings, const std::optional<QString>& spellb
     if (format == Format::Json) {
         QJsonArray array;
         for (const TW_SpellRef& spell : found) array.append(SpellOutput::Json(*spell));
+        const TerminalSink::ExactSection data(out);
         out << QJsonDocument(array).toJson(QJsonDocument::Indented);
     } else if (format == Format::Csv) {
+        const TerminalSink::ExactSection data(out);
         out << SpellOutput::CsvHeader().join(u',') << "\r\n";
         for (const TW_SpellRef& spell : found) {
             const QStringList row = SpellOutput::CsvRow(*spell);
@@ -105,6 +108,7 @@ int Spellbooks(const LibrarySettings& settings, Format format, QTextStream& out)
             object.insert(QLatin1String("spells"), QJsonArray::fromStringList(book.spells));
             array.append(object);
         }
+        const TerminalSink::ExactSection data(out);
         out << QJsonDocument(array).toJson(QJsonDocument::Indented);
     } else {
         std::vector<QStringList> rows{{"Spellbook", "Level", "Race", "Class", "Spells"}};

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/RunCommand.h"
 
+#include "cli/TerminalSink.h"
 #include "cli/TerminalText.h"
 #include "model/ErrorConversion.h"
 
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 int RunCommand(QTextStream& err, const std::function<int()>& command) {
@@ -22,4 +24,12 @@ int RunCommand(QTextStream& err, const std::function<int()>& command) {
         }
         return 1;
     }
+}
+
+int WithOutputWritten(int status, QTextStream& out, const TerminalSink& sink, QTextStream& err) {
+    out.flush();
+    if (sink.Error() == 0) return status;
+    err << "tw-library: cannot write to standard output: "
+        << QString::fromLocal8Bit(std::strerror(sink.Error())) << Qt::endl;
+    return 1;
 }

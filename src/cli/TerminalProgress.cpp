@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/TerminalProgress.h"
 
+#include "cli/TerminalSink.h"
 #include "cli/TerminalText.h"
 
 #include <QTextStream>
@@ -39,8 +40,11 @@ void TerminalProgress::Report(WorkReport::Kind kind, const QString& text) {
     switch (kind) {
         case WorkReport::Kind::Progress:
             if (!m_terminal) return;
-            m_err << LineStart << TerminalText::Escape(text) << EraseToEnd;
-            m_err.flush();
+            {
+                // The line's own controls; the text between them is escaped.
+                const TerminalSink::ExactSection controls(m_err);
+                m_err << LineStart << TerminalText::Escape(text) << EraseToEnd;
+            }
             m_lineShown = true;
             break;
         case WorkReport::Kind::Notice:
@@ -55,7 +59,7 @@ void TerminalProgress::Report(WorkReport::Kind kind, const QString& text) {
 
 void TerminalProgress::ClearLine() {
     if (!m_lineShown) return;
+    const TerminalSink::ExactSection controls(m_err);
     m_err << LineStart << EraseToEnd;
-    m_err.flush();
     m_lineShown = false;
 }

@@ -5,23 +5,27 @@
 #include "cli/CommandLine.h"
 #include "cli/RunCommand.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TerminalSink.h"
 #include "model/Version.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <memory>
 
 int main(int argc, char* argv[]) {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    TerminalSink standardOutput(STDOUT_FILENO);
+    TerminalSink standardError(STDERR_FILENO);
+    QTextStream out(&standardOutput);
+    QTextStream err(&standardError);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
     // Long work draws its progress on stderr only where a person watches it.
     TerminalProgress progress(err, TerminalProgress::StderrIsTerminal());
 
-    return RunCommand(err, [&] {
+    const int status = RunCommand(err, [&] {
         QStringList arguments;
         for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
         CommandLine line(arguments);
@@ -45,4 +49,5 @@ int main(int argc, char* argv[]) {
         QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
         return line.Run(*app, cardsModule, out, err);
     });
+    return WithOutputWritten(status, out, standardOutput, err);
 }

@@ -80,6 +80,7 @@ LoadedFile CViewer::Open(const QString& FileLocation, bool spellbook) {
             if (present < needed) SubscriptOutOfRange(file->Line(), fields.size(), needed);
         }
         ReadSpells(*file, count);
+        file->ConfirmUnchanged();
         return Publish(spellbook);
     } catch (const TW_Error& error) {
         DropStaged();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/TextFile.h"
 
+#include "model/SmallFile.h"
 #include "model/TW_Error.h"
 #include "model/Windows1252.h"
 
@@ -20,15 +21,6 @@ qsizetype g_maxLineLength = TextFile::DefaultMaxLineLength;
 [[noreturn]] void AccessError(const QString& path, const QString& why) {
     throw TW_Error(TW_Error::PathFileAccess, QString(),
                    QStringLiteral("Path/File access error: ") + path + u' ' + why);
-}
-
-// What a path names when it is not a regular file, in the user's words.
-QString KindOfSpecialFile(mode_t mode) {
-    if (S_ISDIR(mode)) return QStringLiteral("is a folder");
-    if (S_ISFIFO(mode)) return QStringLiteral("is a FIFO (named pipe), not a file");
-    if (S_ISSOCK(mode)) return QStringLiteral("is a socket, not a file");
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("is a device, not a file");
-    return QStringLiteral("is not a regular file");
 }
 
 }  // namespace
@@ -60,14 +52,14 @@ std::unique_ptr<TextFile> TextFile::OpenTextFile(const QString& path) {
         // A socket cannot be opened at all; say what it is rather than ENXIO.
         struct stat named {};
         if (::stat(name.constData(), &named) == 0 && !S_ISREG(named.st_mode)) {
-            AccessError(path, KindOfSpecialFile(named.st_mode));
+            AccessError(path, SmallFile::KindOfSpecialFile(named.st_mode));
         }
         AccessError(path, QStringLiteral("(%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const QString why = S_ISREG(info.st_mode) ? QStringLiteral("cannot be examined")
-                                                  : KindOfSpecialFile(info.st_mode);
+                                                  : SmallFile::KindOfSpecialFile(info.st_mode);
         ::close(fd);
         AccessError(path, why);
     }
@@ -84,16 +76,29 @@ std::unique_ptr<TextFile> TextFile::OpenTextFile(const QString& path) {
         AccessError(path, QStringLiteral("(") + file->errorString() + u')');
     }
     return std::unique_ptr<TextFile>(
-        new TextFile(std::move(file), path, static_cast<qint64>(info.st_size)));
+        new TextFile(std::move(file), path, static_cast<qint64>(info.st_size), info.st_mtim));
 }
 
-TextFile::TextFile(std::unique_ptr<QFile> file, QString path, qint64 size)
+TextFile::TextFile(std::unique_ptr<QFile> file, QString path, qint64 size, const timespec& modified)
     : m_file(std::move(file)),
       m_path(std::move(path)),
       m_buffer(static_cast<std::size_t>(std::min(g_blockSize, g_maxLineLength + 3))),
       m_size(size),
+      m_modified(modified),
       m_blockSize(g_blockSize),
       m_maxLineLength(g_maxLineLength) {}
+
+void TextFile::ConfirmUnchanged() const {
+    struct stat now {};
+    if (::fstat(m_file->handle(), &now) != 0) {
+        AccessError(m_path,
+                    QStringLiteral("(%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (static_cast<qint64>(now.st_size) != m_size || now.st_mtim.tv_sec != m_modified.tv_sec ||
+        now.st_mtim.tv_nsec != m_modified.tv_nsec) {
+        AccessError(m_path, QStringLiteral("changed while it was read; nothing was taken from it"));
+    }
+}
 
 qint64 TextFile::RemainingBytes() const { return std::max<qint64>(m_size - m_consumed, 0); }
 

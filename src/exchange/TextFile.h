@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -41,9 +42,13 @@ public:
     // Bytes the file holds beyond what has been handed out as lines, as the
     // file's size tells; 0 when the size is unknown.
     qint64 RemainingBytes() const;
+    // Throws TW_Error when the file's size or modification time is no longer
+    // what it was at the open: lines read while another program rewrote the
+    // file can mix its old and new text.
+    void ConfirmUnchanged() const;
 
 private:
-    TextFile(std::unique_ptr<QFile> file, QString path, qint64 size);
+    TextFile(std::unique_ptr<QFile> file, QString path, qint64 size, const timespec& modified);
     bool Fill();
     [[noreturn]] void LineTooLong() const;
 
@@ -56,6 +61,7 @@ private:
     qint64 m_line = 0;
     qint64 m_consumed = 0;  // file bytes before m_begin
     qint64 m_size = 0;
+    timespec m_modified{};
     qsizetype m_blockSize;
     qsizetype m_maxLineLength;
 };

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/SettingsFile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "model/SmallFile.h"
+#include "model/TW_Error.h"
+
+#include <QDir>
 
 std::optional<SettingsFile> SettingsFile::Read(const QString& path) {
-    if (!QFileInfo(path).isFile()) return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return Parse(file.readAll());
+    const SmallFile::Result file = SmallFile::Read(path);
+    if (file.outcome == SmallFile::Outcome::Missing) return std::nullopt;
+    if (file.outcome == SmallFile::Outcome::Refused) {
+        throw TW_Error(TW_Error::PathFileAccess, QStringLiteral("Settings"),
+                       QStringLiteral("Cannot read the settings file \"%1\": %2.")
+                           .arg(QDir::toNativeSeparators(path), file.problem));
+    }
+    return Parse(file.bytes);
 }
 
 SettingsFile SettingsFile::Parse(const QByteArray& utf8) {

@@ -12,7 +12,9 @@
 // password holds whatever the user typed.
 class SettingsFile {
 public:
-    // Nothing when the file cannot be read (absent, a folder, no permission).
+    // Nothing when there is no such file. Throws TW_Error when there is one
+    // that cannot be read or is no settings file (a device, a folder, a file
+    // over the size limit): the user meant it to count.
     static std::optional<SettingsFile> Read(const QString& path);
     static SettingsFile Parse(const QByteArray& utf8);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/PaperSizes.h"
 
+#include "model/SmallFile.h"
+
 #include "model/TW_Error.h"
 
 #include <QFile>
@@ -123,12 +125,15 @@ PaperSizes::Paper PaperSizes::Default() {
     if (!variable.isEmpty()) return Known(variable, QStringLiteral("PAPERSIZE"));
     QString path = qEnvironmentVariable("PAPERCONF");
     if (path.isEmpty()) path = QStringLiteral("/etc/papersize");
-    QFile file(path);
     // No file, or one without a word, leaves the paper to the default.
-    if (file.open(QIODevice::ReadOnly)) {
-        const QString word = FirstWord(file.read(4096));
-        if (!word.isEmpty()) return Known(word, path);
+    const SmallFile::Result file = SmallFile::Read(path);
+    if (file.outcome == SmallFile::Outcome::Refused) {
+        throw TW_Error(
+            TW_Error::PathFileAccess, QStringLiteral("PaperSizes"),
+            QStringLiteral("Cannot read the paper setting %1: %2.").arg(path, file.problem));
     }
+    const QString word = FirstWord(file.bytes);
+    if (!word.isEmpty()) return Known(word, path);
     return *Named(QStringLiteral("a4"));
 }
 

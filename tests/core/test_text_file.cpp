@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -21,6 +22,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <string>
 
 namespace {
@@ -203,6 +206,58 @@ TEST(TextFile, FileInAFolderThatCannotBeEnteredIsPermissionDenied) {
     ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0), 0);
     EXPECT_EQ(openInChild(path, true), ("Permission denied: " + path).toStdString());
     ::chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0700);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines read while another program rewrites the file can mix its old and new
+// text: a change of size or time since the open refuses what was read.
+TEST(TextFile, AFileChangedWhileReadIsRefused) {
+    QTemporaryDir dir;
+    const struct {
+        const char* title;
+        std::function<void(const QString&)> change;  // nullptr: left alone
+    } cases[] = {
+        {"left alone", nullptr},
+        {"grown",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("c\r\n");
+         }},
+        {"rewritten at the same size",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.write("x");
+             file.close();
+             // A clock coarser than the two writes would hide the change.
+             const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 5, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString path = writeFile(dir, "changing.txt", "a\r\nb\r\n");
+        auto file = TextFile::OpenTextFile(path);
+        EXPECT_EQ(file->ReadLine(), "a");
+        if (c.change) c.change(path);
+        while (!file->AtEndOfStream()) file->ReadLine();
+        if (!c.change) {
+            EXPECT_NO_THROW(file->ConfirmUnchanged());
+            continue;
+        }
+        try {
+            file->ConfirmUnchanged();
+            ADD_FAILURE() << "the change went unseen";
+        } catch (const TW_Error& e) {
+            EXPECT_EQ(e.Description(), "Path/File access error: " + path +
+                                           " changed while it was read; nothing was taken "
+                                           "from it");
+        }
+    }
 }
 
 }  // namespace

@@ -396,6 +396,55 @@ TEST_F(LibraryCli, CopyPrintsOneSummaryAndRefusesATargetThatHoldsSpells) {
     EXPECT_FALSE(transcript.contains(password));
 }
 
+// Whatever a command prints for a person shows a stored name's controls as
+// escapes, on stdout and stderr alike; JSON and CSV carry the stored text.
+TEST_F(LibraryCli, WhatIsForAPersonShowsNoControlOrBidiCharacterRaw) {
+    ASSERT_EQ(WithLibrary({"create"}).exitCode, 0);
+    const QString name = QString("Evil\x1b]0;owned\x07") + QChar(0x202E) + "eman";
+    const QString shown = QString("Evil\\x1b]0;owned\\x07\\u202eeman");
+    const QString lost = QString("Lost\x1b[31m") + QChar(0x2066);
+    {
+        const std::unique_ptr<DbConnection> db = LibraryEngine::Open({library, password});
+        db->Exec(QStringLiteral("INSERT INTO Spells (Name, Lvl) VALUES ('%1', '1')").arg(name));
+        db->Exec(QStringLiteral("INSERT INTO SpellandSphere (Name, Sphere) VALUES ('%1', "
+                                "'Abjuration')")
+                     .arg(name));
+        db->Exec("INSERT INTO SpellCasters (Spellbook, Lvl) VALUES ('Book', '1')");
+        db->Exec(QStringLiteral("INSERT INTO Spellbook (Caster, SpellName) VALUES ('Book', "
+                                "'%1'), ('Book', '%2')")
+                     .arg(name, lost));
+    }
+    const struct {
+        const char* title;
+        QStringList args;
+        QString expected;  // found in stdout or stderr, as shown
+    } cases[] = {
+        {"the text table", {"spells"}, shown},
+        {"one spell", {"spell", name}, shown},
+        {"a suggestion", {"spell", "Evil"}, shown},
+        {"a spellbook's missing spell",
+         {"export", "--spellbook", "Book", "-o", "book.sbok"},
+         "Lost\\x1b[31m\\u2066"},
+        {"a path in a message",
+         {"--library", dir.filePath("No\x1b[2J.mdb"), "spells"},
+         "No\\x1b[2J.mdb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const Outcome r = c.args.first() == u"--library" ? Run(c.args) : WithLibrary(c.args);
+        const QString both = r.out + r.err;
+        EXPECT_TRUE(both.contains(c.expected)) << both.toStdString();
+        for (const QChar ch : both) {
+            EXPECT_FALSE((ch < u' ' && ch != u'\n') || ch == QChar(0x202E) || ch == QChar(0x2066))
+                << "raw U+" << std::hex << int(ch.unicode()) << " in " << both.toStdString();
+        }
+    }
+    // Data for programs is the stored text, exact.
+    EXPECT_TRUE(WithLibrary({"spells", "--format", "csv"}).out.contains(name));
+    EXPECT_TRUE(WithLibrary({"spells", "--format", "json"})
+                    .out.contains(QString("Evil\\u001b]0;owned\\u0007") + QChar(0x202E)));
+}
+
 TEST_F(LibraryCli, OptionsBelongToTheirCommands) {
     for (const QStringList& args :
          {QStringList{"schools", "--no-overwrite"},

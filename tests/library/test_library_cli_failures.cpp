@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString Password = QStringLiteral("failures key");
@@ -78,6 +80,11 @@ protected:
         Write("Short.spel", "For Tomewright Use Only\r\n2\r\n");
         Write("Book.sbok", "For Tomewright Use Only\r\n0\r\nBook||1||||||||||||||||||||||\r\n");
         ASSERT_TRUE(QDir(s_dir->path()).mkdir("Folder.spel"));
+        // Paths where no library file is.
+        ASSERT_EQ(::mkfifo(QFile::encodeName(Path("Pipe.mdb")).constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link("Loop.mdb", Path("Loop.mdb")));
+        ASSERT_TRUE(QFile::link("Nowhere.mdb", Path("Gone.mdb")));
+        ASSERT_TRUE(QFile::link("/dev/null", Path("Null.mdb")));
     }
     static void TearDownTestSuite() { s_dir.reset(); }
 
@@ -555,6 +562,49 @@ INSTANTIATE_TEST_SUITE_P(
                            "address has both brackets and that each parameter is written "
                            "key=value.\n",
                     .path = "postgresql://anna:Dragon%zzFire9@127.0.0.1:1/db"}),
+    [](const auto& param) { return std::string(param.param.title); });
+
+// What stands where the library should be is named as what it is; a school
+// list that is no file is refused before anything is made.
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Failures,
+    ::testing::Values(
+        FailureCase{.title = "LibraryIsAFifo",
+                    .args = {"spells"},
+                    .status = 1,
+                    .err = "tw-library: The spell library \"%/Pipe.mdb\" is a FIFO (named pipe), "
+                           "not a file.\n",
+                    .path = "Pipe.mdb"},
+        FailureCase{
+            .title = "LibraryIsADeviceBehindALink",
+            .args = {"spells"},
+            .status = 1,
+            .err = "tw-library: The spell library \"%/Null.mdb\" is a device, not a file.\n",
+            .path = "Null.mdb"},
+        FailureCase{.title = "LibraryIsALinkToNothing",
+                    .args = {"spells"},
+                    .status = 1,
+                    .err = "tw-library: The spell library \"%/Gone.mdb\" is a link to "
+                           "\"%/Nowhere.mdb\", which does "
+                           "not exist.\n",
+                    .path = "Gone.mdb"},
+        FailureCase{.title = "LibraryIsALoopOfLinks",
+                    .args = {"spells"},
+                    .status = 1,
+                    .err = "tw-library: The spell library \"%/Loop.mdb\" cannot be reached: its "
+                           "links lead round in a "
+                           "loop.\n",
+                    .path = "Loop.mdb"},
+        FailureCase{.title = "SchoolsFromADevice",
+                    .args = {"create", "--schools", "/dev/zero"},
+                    .status = 1,
+                    .err = "tw-library: cannot read /dev/zero: it is a device, not a file\n",
+                    .library = Library::Missing},
+        FailureCase{.title = "SchoolsFromAFolder",
+                    .args = {"create", "--schools", "Folder.spel"},
+                    .status = 1,
+                    .err = "tw-library: cannot read Folder.spel: it is a folder\n",
+                    .library = Library::Missing}),
     [](const auto& param) { return std::string(param.param.title); });
 
 // Names a person gives (a library file's, a spellbook's, a spell's) come out

@@ -4,6 +4,7 @@
 #include "library/LibrarySettings.h"
 #include "library/SettingsFile.h"
 #include "library/engine/LibraryFile.h"
+#include "model/TW_Error.h"
 
 #include <QDir>
 #include <QFile>
@@ -304,5 +305,41 @@ INSTANTIATE_TEST_SUITE_P(
                       PasswordCase{"EqualsAndBrackets", "=[Library]="},
                       PasswordCase{"Utf8", "wyv\xC3\xA9rn \xE2\x80\x93 \xE2\x9C\x93"}),
     [](const ::testing::TestParamInfo<PasswordCase>& p) { return std::string(p.param.title); });
+
+// A settings file the user named that is no settings file is said, never
+// read without end or passed over; a missing one is passed over as before.
+TEST(Settings, ANamedFileThatIsNoSettingsFileIsRefused) {
+    SettingsWorld world;
+    QFile huge(world.Path("huge.conf"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize((qint64(1) << 20) + 1));  // sparse: no disk used
+    huge.close();
+    const struct {
+        const char* title;
+        QString named;
+        const char* problem;  // nullptr: loads
+    } cases[] = {
+        {"missing", world.Path("none.conf"), nullptr},
+        {"an endless device", "/dev/zero", "it is a device, not a file"},
+        {"over the limit", huge.fileName(), "it is larger than 1 MiB"},
+        {"a folder", world.Path("bin"), "it is a folder"},
+    };
+    QDir().mkpath(world.Path("bin"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ScopedEnv named("TW_CONFIG", c.named.toUtf8());
+        if (!c.problem) {
+            EXPECT_NO_THROW(world.Load());
+            continue;
+        }
+        try {
+            world.Load();
+            ADD_FAILURE() << "loaded";
+        } catch (const TW_Error& e) {
+            EXPECT_EQ(e.Description(), QStringLiteral("Cannot read the settings file \"%1\": %2.")
+                                           .arg(c.named, QString::fromUtf8(c.problem)));
+        }
+    }
+}
 
 }  // namespace

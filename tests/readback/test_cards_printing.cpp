@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -204,6 +205,48 @@ TEST(PrinterWithoutLp, IsRefusedSayingWhatIsMissing) {
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("tmp")))
                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList());
+}
+
+// lp is a tool of the system: found only in PATH's absolute folders and
+// started without the library's password or the database client's settings.
+TEST(PrinterWithoutLp, LpIsStartedAsASystemToolIs) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A stand-in for lp that writes down its environment and takes the job.
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    QFile lp(bin + QStringLiteral("/lp"));
+    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+    lp.write("#!/bin/sh\nenv > \"$(dirname \"$0\")/env\"\necho 'request id is x-7 (1 file(s))'\n");
+    lp.close();
+    ASSERT_TRUE(lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment env = CleanEnvironment(dir);
+    env.insert(QStringLiteral("TW_LIBRARY_PASSWORD"), QStringLiteral("never-leaves-1234"));
+    env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("pg-never-leaves-5678"));
+    const QStringList args = {QStringLiteral("cards"), Spells, QStringLiteral("--printer"),
+                              QStringLiteral("x")};
+
+    env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
+    const ProcessRun run = ProcessRun::Run(Program, args, env);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("as job x-7")) << run.out.toStdString();
+    QFile written(bin + QStringLiteral("/env"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray environment = written.readAll();
+    EXPECT_TRUE(environment.contains("PATH=" + QFile::encodeName(bin) + ":/usr/bin:/bin\n"));
+    EXPECT_FALSE(environment.contains("never-leaves") || environment.contains("\nTW_") ||
+                 environment.contains("\nPG"))
+        << environment.constData();
+
+    // With "." in PATH, run from lp's own folder: not found there.
+    env.insert(QStringLiteral("PATH"), QStringLiteral(".:/nonexistent"));
+    QProcess inFolder;
+    inFolder.setProcessEnvironment(env);
+    inFolder.setWorkingDirectory(bin);
+    inFolder.start(Program, args);
+    ASSERT_TRUE(inFolder.waitForFinished(60000));
+    EXPECT_EQ(inFolder.exitCode(), 1);
+    EXPECT_TRUE(inFolder.readAllStandardError().contains("lp, the CUPS client, is not installed"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "library/engine/LibraryVersion.h"
 #include "library/engine/LookupIndex.h"
 #include "library/engine/SqlCipherConnection.h"
+#include "model/SmallFile.h"
 #include "model/TW_Error.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -15,6 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -79,6 +86,51 @@ void LibraryFile::MakePrivateFolder(const QString& folder) {
     }
 }
 
+void LibraryFile::RequireLibraryFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ENOENT && ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            Refuse(TW_Error::FileNotFound,
+                   QStringLiteral("The spell library \"%1\" is a link to \"%2\", which does not "
+                                  "exist.")
+                       .arg(Shown(path), Shown(QFileInfo(path).symLinkTarget())));
+        }
+        if (error == ENOENT || error == ENOTDIR) {
+            Refuse(TW_Error::FileNotFound,
+                   QStringLiteral("The spell library \"%1\" does not exist. \"tw-library "
+                                  "create\" makes a new library.")
+                       .arg(Shown(path)));
+        }
+        if (error == ELOOP) {
+            Refuse(TW_Error::PathFileAccess,
+                   QStringLiteral("The spell library \"%1\" cannot be reached: its links lead "
+                                  "round in a loop.")
+                       .arg(Shown(path)));
+        }
+        Refuse(error == EACCES ? TW_Error::PermissionDenied : TW_Error::PathFileAccess,
+               QStringLiteral("The spell library \"%1\" cannot be reached: %2.")
+                   .arg(Shown(path), QString::fromLocal8Bit(std::strerror(error))));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        Refuse(TW_Error::PathFileAccess,
+               QStringLiteral("\"%1\" is a folder, not a spell library.").arg(Shown(path)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Refuse(TW_Error::PathFileAccess,
+               QStringLiteral("The spell library \"%1\" %2.")
+                   .arg(Shown(path), SmallFile::KindOfSpecialFile(info.st_mode)));
+    }
+    if (::access(name.constData(), R_OK) != 0 && errno == EACCES) {
+        Refuse(TW_Error::PermissionDenied,
+               QStringLiteral("The spell library \"%1\" cannot be read: %2 (its permissions "
+                              "do not let you read it).")
+                   .arg(Shown(path), QString::fromLocal8Bit(std::strerror(EACCES))));
+    }
+}
+
 QString LibraryFile::DescribeUnreadable(const QString& path, int code, const QString& message) {
     QFile file(path);
     QByteArray head;
@@ -134,19 +186,9 @@ void LibraryFile::RequireWholePages(SqlCipherConnection& db, const QString& path
 std::unique_ptr<SqlCipherConnection> LibraryFile::Open(const LibraryAccess& library) {
     RequirePassword(library);
     const QString& path = library.path;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        Refuse(TW_Error::FileNotFound,
-               QStringLiteral("The spell library \"%1\" does not exist. \"tw-library create\" "
-                              "makes a new library.")
-                   .arg(Shown(path)));
-    }
-    if (info.isDir()) {
-        Refuse(TW_Error::PathFileAccess,
-               QStringLiteral("\"%1\" is a folder, not a spell library.").arg(Shown(path)));
-    }
+    RequireLibraryFile(path);
     // The engine would take an empty file for a new database and write one into it.
-    if (info.size() == 0) {
+    if (QFileInfo(path).size() == 0) {
         throw DbError::Told(
             SQLITE_NOTADB,
             QStringLiteral("\"%1\" is an empty file, not a spell library. It was left unchanged.")

@@ -31,6 +31,10 @@ public:
 private:
     static void RequirePassword(const LibraryAccess& library);
     static void MakePrivateFolder(const QString& folder);
+    // Refuses, naming what it is, a path that is no readable regular file: a
+    // link that leads nowhere or round in a loop, a folder, a FIFO or device
+    // (which the engine would wait on or misread), a file one may not read.
+    static void RequireLibraryFile(const QString& path);
     static void RequireWholePages(SqlCipherConnection& db, const QString& path);
     static QString DescribeUnreadable(const QString& path, int code, const QString& message);
 };

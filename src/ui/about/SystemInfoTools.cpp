@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/about/SystemInfoTools.h"
 
+#include "model/ChildProgram.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,13 +23,6 @@ bool BelongsTo(const SystemInfoTools::Tool& tool, const QStringList& desktops) {
         if (tool.desktops.contains(desktop, Qt::CaseInsensitive)) return true;
     }
     return false;
-}
-
-// Besides the password, libpq reads from PG variables where to connect, as
-// whom and with which key or service file; a program of the desktop needs none
-// of them, and a new one in a later libpq is stripped without a change here.
-bool IsSecret(const QString& name) {
-    return name.startsWith(QStringLiteral("TW_")) || name.startsWith(QStringLiteral("PG"));
 }
 
 }  // namespace
@@ -63,26 +58,11 @@ QList<SystemInfoTools::Tool> SystemInfoTools::PreferenceOrder(const QString& cur
 }
 
 QStringList SystemInfoTools::SearchFolders(const QByteArray& path) {
-    QStringList folders;
-    for (const QString& entry :
-         QFile::decodeName(path).split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(entry)) folders.append(entry);
-    }
-    return folders;
+    return ChildProgram::SearchFolders(path);
 }
 
 QProcessEnvironment SystemInfoTools::ChildEnvironment(const QProcessEnvironment& from) {
-    QProcessEnvironment child;
-    for (const QString& name : from.keys()) {
-        if (IsSecret(name)) continue;
-        child.insert(name, from.value(name));
-    }
-    if (child.contains(QStringLiteral("PATH"))) {
-        child.insert(QStringLiteral("PATH"),
-                     SearchFolders(QFile::encodeName(from.value(QStringLiteral("PATH"))))
-                         .join(QDir::listSeparator()));
-    }
-    return child;
+    return ChildProgram::Environment(from);
 }
 
 QString SystemInfoTools::Find() {

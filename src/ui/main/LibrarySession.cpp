@@ -15,7 +15,10 @@ LibrarySession::LibrarySession(QWidget& window, const CommandRunner& runner)
 LibrarySession::~LibrarySession() = default;
 
 bool LibrarySession::Open() {
-    const LibrarySettings settings = LibrarySettings::Load();
+    // A settings file that cannot be read is said, and the viewer goes on
+    // without a library.
+    LibrarySettings settings;
+    if (!m_runner.Run({}, [&] { settings = LibrarySettings::Load(); })) return false;
     // The question tells of the missing library; no second message does.
     const bool missing = MissingLibrary::Is(settings);
     if (missing) OfferToCreate(settings);
