@@ -51,6 +51,9 @@ void CardLines::LayOut(QTextLayout& layout, QPaintDevice* device, double width, 
     const auto farWider = [&](qsizetype start) {
         nextEnd = std::upper_bound(nextEnd, ends.end(), start);
         const qsizetype length = (nextEnd == ends.end() ? text.size() : *nextEnd) - start;
+        // Most words are known short without shaping them; a wider letter of
+        // another font only sends a word the slower way.
+        if (double(length) * metrics.maxWidth() <= FarWider * width) return false;
         for (qsizetype measured = FirstMeasured; measured <= MostMeasured; measured *= 2) {
             const qsizetype part = std::min(measured, length);
             if (metrics.horizontalAdvance(text.mid(start, part)) > FarWider * width) return true;
