@@ -15,6 +15,7 @@
 #include "exchange/FileType.h"
 #include "model/PaperSizes.h"
 #include "model/TrimBlanks.h"
+#include "print/CardSize.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -269,9 +270,16 @@ int RunCards(const Invocation& call) {
     }
     // Without --page the module takes the system's paper.
     const QString page = call.line.Value(Page);
-    if (call.line.IsSet(Page) && !PaperSizes::Named(page)) {
-        return call.Refuse(
-            QStringLiteral("unknown page size '%1' (%2)").arg(page, PaperSizes::SomeNames()));
+    if (call.line.IsSet(Page)) {
+        const std::optional<PaperSizes::Paper> paper = PaperSizes::Named(page);
+        if (!paper) {
+            return call.Refuse(
+                QStringLiteral("unknown page size '%1' (%2)").arg(page, PaperSizes::SomeNames()));
+        }
+        constexpr double MmPerPoint = 25.4 / 72.0;
+        if (const std::optional<QString> refusal = CardSize::PageRefusal(
+                page, paper->widthPt * MmPerPoint, paper->heightPt * MmPerPoint))
+            return call.Refuse(*refusal);
     }
     options.filter = call.line.Filter();
     options.skipMissing = call.line.IsSet(SkipMissing);

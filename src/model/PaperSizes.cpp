@@ -120,6 +120,17 @@ std::optional<PaperSizes::Paper> PaperSizes::Named(const QString& name) {
     return std::nullopt;
 }
 
+std::optional<PaperSizes::Paper> PaperSizes::SmallestHolding(double widthPt, double heightPt) {
+    std::optional<Paper> smallest;
+    for (const Entry& entry : Table) {
+        const Paper paper = *Named(QLatin1String(entry.name));
+        if (paper.widthPt < widthPt || paper.heightPt < heightPt) continue;
+        if (!smallest || paper.widthPt * paper.heightPt < smallest->widthPt * smallest->heightPt)
+            smallest = paper;
+    }
+    return smallest;
+}
+
 PaperSizes::Paper PaperSizes::Default() {
     const QString variable = qEnvironmentVariable("PAPERSIZE");
     if (!variable.isEmpty()) return Known(variable, QStringLiteral("PAPERSIZE"));

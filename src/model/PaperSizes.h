@@ -23,6 +23,9 @@ public:
     // first word of the file PAPERCONF names or of /etc/papersize, else A4.
     // Throws TW_Error when the name found there is no paper.
     static Paper Default();
+    // The smallest paper, by its area, at least that wide and high upright;
+    // none when no paper is.
+    static std::optional<Paper> SmallestHolding(double widthPt, double heightPt);
     // A few names for a message that refuses one ("a4, a5, letter, ...").
     static QString SomeNames();
 };

@@ -3,6 +3,7 @@
 
 #include "exchange/SpellTexts.h"
 
+#include "print/CardLines.h"
 #include "print/CardStyle.h"
 
 #include <QPainter>
@@ -25,23 +26,11 @@ struct PlateText {
     PlateText(const QString& text, const QFont& font, QPaintDevice* device, double width,
               int maxLines)
         : layout(text, font, device) {
-        QTextOption option(Qt::AlignHCenter);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            if (layout.lineCount() > maxLines) {
-                // Past the lines the plate holds: laid out, never drawn.
-                line.setLineWidth(width);
-                line.setPosition(QPointF(0, -1e9));
-                continue;
-            }
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-        }
-        layout.endLayout();
-        shown = std::min(layout.lineCount(), maxLines);
+        layout.setTextOption(QTextOption(Qt::AlignHCenter));
+        // Lines past those the plate holds are not laid out.
+        CardLines::LayOut(layout, device, width, {.maxLines = maxLines});
+        shown = layout.lineCount();
+        for (int i = 0; i < shown; ++i) height += layout.lineAt(i).height();
     }
     void Draw(QPainter& painter, QPointF at) const {
         for (int i = 0; i < shown; ++i) layout.lineAt(i).draw(&painter, at);

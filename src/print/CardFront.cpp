@@ -2,6 +2,7 @@
 #include "print/CardFront.h"
 
 #include "exchange/SpellTexts.h"
+#include "print/CardLines.h"
 #include "print/CardStyle.h"
 
 #include <QFontMetricsF>
@@ -45,26 +46,6 @@ std::vector<std::pair<QString, QString>> Stats(const TW_Spell& spell) {
     return stats;
 }
 
-// Long words break anywhere rather than run over the card's edge.
-void Wrap(QTextLayout& layout) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-}
-
-// Lays the whole text out in lines of width, one under the other.
-void LayOut(QTextLayout& layout, double width) {
-    Wrap(layout);
-    layout.beginLayout();
-    double y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-}
-
 bool IsBlank(const QTextLayout& layout, const QTextLine& line) {
     return layout.text().mid(line.textStart(), line.textLength()).trimmed().isEmpty();
 }
@@ -73,6 +54,8 @@ bool IsBlank(const QTextLayout& layout, const QTextLine& line) {
 
 CardFront::CardFront(QPainter& painter)
     : m_painter(painter), m_dotsPerInch(painter.device()->logicalDpiY()) {}
+
+CardFront::~CardFront() = default;
 
 double CardFront::Mm(double millimetres) const { return millimetres / 25.4 * m_dotsPerInch; }
 
@@ -89,7 +72,8 @@ QString CardFront::DescriptionText(const TW_Spell& spell) {
 std::vector<CardPart> CardFront::Plan(const TW_Spell& spell) const {
     QTextLayout layout(DescriptionText(spell), CardStyle::Font(CardStyle::DescriptionPt),
                        m_painter.device());
-    LayOut(layout, Mm(CardStyle::WidthMm - 2 * CardStyle::PaddingMm));
+    CardLines::LayOut(layout, m_painter.device(),
+                      Mm(CardStyle::WidthMm - 2 * CardStyle::PaddingMm));
     const int lines = layout.lineCount();
     const double firstRoom = DescriptionRoom({.spell = &spell, .number = 0});
     const double laterRoom = DescriptionRoom({.spell = &spell, .number = 1});
@@ -119,7 +103,7 @@ std::vector<CardPart> CardFront::Plan(const TW_Spell& spell) const {
 double CardFront::Block(const QString& text, const QFont& font, QPointF at, double width,
                         double maxHeight, bool draw) const {
     QTextLayout layout(text, font, m_painter.device());
-    LayOut(layout, width);
+    CardLines::LayOut(layout, m_painter.device(), width, {.maxHeight = maxHeight});
     double height = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
@@ -216,6 +200,17 @@ void CardFront::Footer(const CardPart& card, QPointF origin) const {
     m_painter.drawText(QPointF(left, baseline), author);
 }
 
+const QTextLayout& CardFront::Description(const TW_Spell& spell) const {
+    if (m_described != &spell || !m_description) {
+        m_description = std::make_unique<QTextLayout>(
+            DescriptionText(spell), CardStyle::Font(CardStyle::DescriptionPt), m_painter.device());
+        CardLines::LayOut(*m_description, m_painter.device(),
+                          Mm(CardStyle::WidthMm - 2 * CardStyle::PaddingMm));
+        m_described = &spell;
+    }
+    return *m_description;
+}
+
 void CardFront::Draw(const CardPart& card, QPointF origin) const {
     m_painter.save();
     m_painter.setPen(QPen(Qt::black, Mm(0.2)));
@@ -226,9 +221,7 @@ void CardFront::Draw(const CardPart& card, QPointF origin) const {
 
     const double top = Header(card, origin, true);
     if (card.endLine > card.firstLine) {
-        QTextLayout layout(DescriptionText(*card.spell), CardStyle::Font(CardStyle::DescriptionPt),
-                           m_painter.device());
-        LayOut(layout, Mm(CardStyle::WidthMm - 2 * CardStyle::PaddingMm));
+        const QTextLayout& layout = Description(*card.spell);
         const QPointF at(origin.x() + Mm(CardStyle::PaddingMm),
                          top - layout.lineAt(card.firstLine).y());
         for (int i = card.firstLine; i < card.endLine; ++i) layout.lineAt(i).draw(&m_painter, at);

@@ -6,10 +6,12 @@
 #include <QPointF>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class QFont;
 class QPainter;
+class QTextLayout;
 
 // One card of a spell: which of the spell's cards it is, and the lines of the
 // description it carries.
@@ -29,6 +31,7 @@ struct CardPart {
 class CardFront {
 public:
     explicit CardFront(QPainter& painter);
+    ~CardFront();
 
     // The cards the spell takes, in order.
     std::vector<CardPart> Plan(const TW_Spell& spell) const;
@@ -53,7 +56,13 @@ private:
     // The room the description has on a card of the spell.
     double DescriptionRoom(const CardPart& card) const;
     double Mm(double millimetres) const;
+    // The spell's description laid out whole. A spell's cards are drawn one
+    // after the other, so it is laid out once for all of them, not once a
+    // card: a card shows a few of its lines.
+    const QTextLayout& Description(const TW_Spell& spell) const;
 
     QPainter& m_painter;
     double m_dotsPerInch;
+    mutable const TW_Spell* m_described = nullptr;
+    mutable std::unique_ptr<QTextLayout> m_description;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "print/CardSize.h"
+
 #include <QFont>
 #include <QString>
 
@@ -8,8 +10,8 @@
 // card is at least SmallestPt, so a card stays readable at arm's length.
 namespace CardStyle {
 
-inline constexpr double WidthMm = 63.0;
-inline constexpr double HeightMm = 88.0;
+inline constexpr double WidthMm = CardSize::WidthMm;
+inline constexpr double HeightMm = CardSize::HeightMm;
 inline constexpr double PaddingMm = 3.5;
 inline constexpr double CornerMm = 2.5;
 

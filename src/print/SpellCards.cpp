@@ -7,6 +7,7 @@
 #include "print/CardBack.h"
 #include "print/CardFront.h"
 #include "print/CardSheet.h"
+#include "print/CardSize.h"
 
 #include <QDir>
 #include <QPageLayout>
@@ -26,6 +27,15 @@ constexpr int PdfResolution = 600;
     throw TW_Error(TW_Error::PathFileAccess, QStringLiteral("SpellCards"), description);
 }
 
+// Refuses a page too small for one card, which would crop every card.
+void RequireACard(const QString& page, const QSizeF& sizeMm) {
+    if (const std::optional<QString> refusal =
+            CardSize::PageRefusal(page, sizeMm.width(), sizeMm.height())) {
+        throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("SpellCards"),
+                       QStringLiteral("The %1.").arg(*refusal));
+    }
+}
+
 }  // namespace
 
 QPageSize SpellCards::PaperOf(const CardOptions& options) {
@@ -39,6 +49,9 @@ QPageSize SpellCards::PaperOf(const CardOptions& options) {
                        QStringLiteral("\"%1\" is no paper size known here (%2).")
                            .arg(options.paper, PaperSizes::SomeNames()));
     }
+    constexpr double MmPerPoint = 25.4 / 72.0;
+    RequireACard(options.paper.isEmpty() ? paper.name : options.paper,
+                 QSizeF(paper.widthPt * MmPerPoint, paper.heightPt * MmPerPoint));
     // Matched to Qt's own size of those measures, so a printer is asked for
     // "A4" or "Letter" by the name it knows.
     return QPageSize(QSizeF(paper.widthPt, paper.heightPt), QPageSize::Point, QString(),
@@ -80,13 +93,14 @@ CardsPrinted SpellCards::Paint(const TW_SpellCollection& spells, QPagedPaintDevi
         throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("SpellCards"),
                        QStringLiteral("There are no spells to print."));
     }
-    QPainter painter;
-    if (!painter.begin(&device)) Fail(QStringLiteral("Cannot start printing the spell cards."));
     // Positions are worked out on the whole sheet, so that a back lands behind
     // its front whatever margins the device keeps; the painter starts at the
     // printable area's corner.
     const QPageLayout layout = device.pageLayout();
     const QRectF sheetMm = layout.fullRect(QPageLayout::Millimeter);
+    RequireACard(layout.pageSize().name(), sheetMm.size());
+    QPainter painter;
+    if (!painter.begin(&device)) Fail(QStringLiteral("Cannot start printing the spell cards."));
     const QRectF printableMm = layout.paintRect(QPageLayout::Millimeter);
     const CardSheet sheet(sheetMm, device.logicalDpiY());
     painter.translate(-sheet.Mm(printableMm.left() - sheetMm.left()),

@@ -120,6 +120,18 @@ QString numberedWords(int count) {
 // A description far longer than one card holds.
 QString longDescription() { return numberedWords(400); }
 
+// Capital letters without a blank, in no repeating order, so that a line
+// left out, doubled or moved changes what the cards read.
+QString unbrokenText(int length) {
+    QString text;
+    quint32 state = 24;
+    for (int i = 0; i < length; ++i) {
+        state = state * 1664525u + 1013904223u;
+        text += QChar(u'A' + int(state >> 16) % 26);
+    }
+    return text;
+}
+
 // A gray page image from pdftoppm, drawn without smoothing so that a thin
 // line is a dark pixel wherever it runs.
 struct GrayPage {
@@ -303,7 +315,7 @@ TEST_F(Cards, ARenderedPageIsNotBlank) {
 // The description's lengths around what a card holds. The card's first
 // lines end where the first card of a very long description ends, so a
 // description of just those words fills the card exactly.
-enum class Length { Short, ExactlyFull, JustOver, VeryLong, HugeWord };
+enum class Length { Short, ExactlyFull, JustOver, VeryLong, HugeWord, LongUnbroken };
 
 struct LengthCase {
     friend void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.title; }
@@ -344,11 +356,14 @@ protected:
                 return longDescription();
             case Length::HugeWord:
                 return QString(3000, u'X');
+            case Length::LongUnbroken:
+                return unbrokenText(20000);
         }
         return {};
     }
 
-    const QRegularExpression numbered{QStringLiteral("^(word\\d+|X+)$")};
+    // A description's words; nothing else on these cards is all capitals.
+    const QRegularExpression numbered{QStringLiteral("^(word\\d+|[A-Z]+)$")};
 };
 
 TEST_P(DescriptionLengths, OneTextSizeCarriedOverNumberedCards) {
@@ -417,7 +432,8 @@ INSTANTIATE_TEST_SUITE_P(Cards, DescriptionLengths,
                                            LengthCase{"ExactlyFull", Length::ExactlyFull, 1},
                                            LengthCase{"JustOver", Length::JustOver, 2},
                                            LengthCase{"VeryLong", Length::VeryLong, 0},
-                                           LengthCase{"HugeWord", Length::HugeWord, 0}),
+                                           LengthCase{"HugeWord", Length::HugeWord, 0},
+                                           LengthCase{"LongUnbroken", Length::LongUnbroken, 0}),
                          [](const auto& param) { return std::string(param.param.title); });
 
 // Each page of fronts is followed by its backs, each behind its front once

@@ -117,6 +117,18 @@ INSTANTIATE_TEST_SUITE_P(
                   .papersize = "foolscap",
                   .status = 1,
                   .err = TW_NO_PAPER("PAPERSIZE", "foolscap")},
+        PaperCase{.title = "SmallestPaperThatHoldsACard", .page = "a7", .size = "210 x 297"},
+        PaperCase{.title = "PageTooSmallIsAMisuse",
+                  .page = "a10",
+                  .status = 2,
+                  .err = "tw-library: page size 'a10' (26 x 37 mm) is too small for a card of 63 "
+                         "x 88 mm; a7 is the smallest paper that holds one\nTry 'tw-library "
+                         "--help' for more information.\n"},
+        PaperCase{.title = "TooSmallInVariable",
+                  .papersize = "b8",
+                  .status = 1,
+                  .err = "tw-library: The page size 'b8' (62 x 88 mm) is too small for a card of "
+                         "63 x 88 mm; a7 is the smallest paper that holds one.\n"},
         PaperCase{.title = "UnknownPageIsAMisuse",
                   .page = "foolscap",
                   .status = 2,

@@ -141,6 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 .panel = "",
                                 .messages = {"papersize names the paper \"foolscap\""},
                                 .unansweredDialogs = 1},
+                      PrintCase{.title = "PaperTooSmallChosenInTheDialog",
+                                .chosenPaper = QPageSize::A10,
+                                .panel = "",
+                                .messages = {"The page size 'A10' (26 x 37 mm) is too small for a "
+                                             "card of 63 x 88 mm; a7 is the smallest paper that "
+                                             "holds one."}},
+                      PrintCase{.title = "SystemPaperTooSmall",
+                                .papersize = "a10\n",
+                                .panel = "",
+                                .messages = {"The page size 'a10' (26 x 37 mm) is too small"},
+                                .unansweredDialogs = 1},
                       PrintCase{.title = "NothingChecked",
                                 .uncheckAll = true,
                                 .panel = "",
