@@ -20,7 +20,8 @@ int Cards(const LibrarySettings& settings, const Options& options, CardsModule& 
           QTextStream& out, QTextStream& err) {
     // The target is judged before any work, and never is what this run reads.
     WholeFile target(QStringLiteral("SpellCards"));
-    const bool toStandardOutput = options.printer.isEmpty() && WholeFile::IsStandardOutput(options.output);
+    const bool toStandardOutput =
+        options.printer.isEmpty() && WholeFile::IsStandardOutput(options.output);
     if (options.printer.isEmpty() && !toStandardOutput) {
         target.Keep(settings.path, QStringLiteral("the library"));
         target.Keep(options.file, QStringLiteral("the file being read"));

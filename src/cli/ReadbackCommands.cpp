@@ -171,13 +171,14 @@ int ExportFile(const LibrarySettings& settings, const ExportOptions& options, QT
         return 1;
     }
     told << "Wrote " << spells.size() << " spells";
-    if (options.spellbook) told << " of spellbook \"" << TerminalText::Escape(header.first()) << '"';
+    if (options.spellbook)
+        told << " of spellbook \"" << TerminalText::Escape(header.first()) << '"';
     told << " to " << Shown(options.output) << '\n';
     for (const QString& name : skipped)
         told << "Left out \"" << TerminalText::Escape(name) << "\": not in the library\n";
     for (const ExchangeWriter::Change& change : writer.Changes()) {
         told << "Changed " << TerminalText::Escape(change.owner) << ", field " << change.field
-            << ": " << TerminalText::Escape(change.what) << '\n';
+             << ": " << TerminalText::Escape(change.what) << '\n';
     }
     told.flush();
     out.flush();

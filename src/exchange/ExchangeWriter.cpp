@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/ExchangeWriter.h"
 
-#include "model/WholeFile.h"
-
 #include "exchange/CastingTimeFileWords.h"
 #include "model/TW_Error.h"
+#include "model/WholeFile.h"
 #include "model/Windows1252.h"
 #include "model/WorkProgress.h"
 
-#include <QDir>
 #include <QHash>
 
 #include <array>

@@ -68,9 +68,9 @@ void WholeFile::Keep(const QString& path, const QString& what) {
 }
 
 void WholeFile::Fail(const QString& path, const QString& reason) const {
-    throw TW_Error(TW_Error::PathFileAccess, m_source,
-                   QStringLiteral("Cannot write \"%1\": %2")
-                       .arg(QDir::toNativeSeparators(path), reason));
+    throw TW_Error(
+        TW_Error::PathFileAccess, m_source,
+        QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 void WholeFile::FailOnStandardOutput(int error) const {
@@ -89,8 +89,7 @@ QString WholeFile::Check(const QString& path) const {
             if (errno != ENOENT) FailErrno(path, errno);
             // Nothing there yet: the file is made, in a folder that must exist.
             struct stat folder {};
-            if (::stat(Native(FolderOf(target)).constData(), &folder) != 0)
-                FailErrno(path, errno);
+            if (::stat(Native(FolderOf(target)).constData(), &folder) != 0) FailErrno(path, errno);
             if (!S_ISDIR(folder.st_mode)) FailErrno(path, ENOTDIR);
             return target;
         }
@@ -108,8 +107,8 @@ QString WholeFile::Check(const QString& path) const {
                            .arg(QDir::toNativeSeparators(FolderOf(target))));
         }
         QByteArray link(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(Native(target).constData(), link.data(),
-                                          std::size_t(link.size()));
+        const ssize_t length =
+            ::readlink(Native(target).constData(), link.data(), std::size_t(link.size()));
         if (length < 0) FailErrno(path, errno);
         const QString named = QFile::decodeName(link.left(length));
         target = named.startsWith(u'/') ? named : FolderOf(target) + u'/' + named;
@@ -166,7 +165,8 @@ void WholeFile::Write(const QString& path, const QByteArray& bytes) const {
     if (::close(fd) != 0) abandon(errno);
     if (::rename(temporary.constData(), nativeTarget.constData()) != 0) abandon(errno);
     // The rename itself reaches the disk with the folder.
-    const int folder = ::open(Native(FolderOf(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(Native(FolderOf(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

@@ -50,7 +50,8 @@ CardsPrinted SpellCards::Print(const TW_SpellCollection& spells, const CardOptio
         throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("SpellCards"),
                        QStringLiteral("There are no spells to print."));
     }
-    return Print(spells, QPageLayout(PaperOf(options), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
+    return Print(spells,
+                 QPageLayout(PaperOf(options), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
                  options, pdf);
 }
 
@@ -58,7 +59,8 @@ CardsPrinted SpellCards::Print(const TW_SpellCollection& spells, const QPageLayo
                                const CardOptions& options, QByteArray& pdf) {
     pdf.clear();
     QBuffer buffer(&pdf);
-    if (!buffer.open(QIODevice::WriteOnly)) Fail(QStringLiteral("Cannot start the PDF of the spell cards."));
+    if (!buffer.open(QIODevice::WriteOnly))
+        Fail(QStringLiteral("Cannot start the PDF of the spell cards."));
     CardsPrinted printed;
     {
         QPdfWriter writer(&buffer);

@@ -20,10 +20,11 @@
 #include <memory>
 #include <optional>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 
@@ -79,6 +80,19 @@ QByteArray Bytes(const QString& path) {
 bool Link(const QString& target, const QString& link) {
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) ==
            0;
+}
+
+// A device that answers every write with "No space left on device": the
+// system's /dev/full, or as root one of the test's own, so that a writer that
+// replaced what a link names could not take the system's.
+QString FullDevice(const QString& folder) {
+    if (::geteuid() != 0) return QStringLiteral("/dev/full");
+    const QString own = folder + QStringLiteral("/full-device");
+    const QByteArray path = QFile::encodeName(own);
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        ::mknod(path.constData(), S_IFCHR | 0666, ::makedev(1, 7));
+    return own;
 }
 
 // Every entry under the folder, links not followed, mount points included.
@@ -155,7 +169,8 @@ const FailureCase Cases[] = {
          Put(folder + u'/' + name, Previous);
          return Target{name, folder + u'/' + name, {}};
      },
-     "File too large", true},
+     "File too large",
+     true},
     {"a full disk",
      {Command::Export, Command::Cards},
      [](const QString& folder, Command command) {
@@ -170,11 +185,11 @@ const FailureCase Cases[] = {
          return Target{name, folder + u'/' + name, {}};
      },
      "No space left on device"},
-    {"/dev/full behind a link",
+    {"a full device behind a link",
      {Command::Export, Command::Cards},
      [](const QString& folder, Command command) {
          const QString name = QStringLiteral("full") + Extension(command);
-         Link(QStringLiteral("/dev/full"), folder + u'/' + name);
+         Link(FullDevice(folder), folder + u'/' + name);
          return Target{name, {}, {}};
      },
      "it is a device, not a regular file; it was left unchanged"},
@@ -265,10 +280,11 @@ std::string CaseName(const ::testing::TestParamInfo<FailureCase>& row) {
 INSTANTIATE_TEST_SUITE_P(Cases, WriteFailures, ::testing::ValuesIn(Cases), CaseName);
 
 TEST_F(WriteFailures, DevicesBehindLinksStayDevices) {
-    Link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("full.spel")));
+    const QString device = FullDevice(folder);
+    Link(device, dir.filePath(QStringLiteral("full.spel")));
     ASSERT_EQ(Run(Arguments(Command::Export, QStringLiteral("full.spel"))).exitCode, 1);
     struct stat info {};
-    ASSERT_EQ(::stat("/dev/full", &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(device).constData(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
@@ -297,23 +313,24 @@ TEST_F(WriteFailures, OutputDashIsStandardOutput) {
     const struct {
         const char* title;
         Command command;
-        const char* standardOutput;  // a file, or empty for a pipe
+        bool onFullDevice;  // else a pipe
         int exitCode;
         const char* err;
     } cases[] = {
-        {"export to a pipe", Command::Export, "", 0, "Wrote 2 spells to -\n"},
-        {"cards to a pipe", Command::Cards, "", 0, "Wrote 2 cards of 2 spells on 1 page to -\n"},
-        {"export onto a full disk", Command::Export, "/dev/full", 1,
+        {"export to a pipe", Command::Export, false, 0, "Wrote 2 spells to -\n"},
+        {"cards to a pipe", Command::Cards, false, 0, "Wrote 2 cards of 2 spells on 1 page to -\n"},
+        {"export onto a full disk", Command::Export, true, 1,
          "tw-library: Cannot write to standard output: No space left on device\n"},
-        {"cards onto a full disk", Command::Cards, "/dev/full", 1,
+        {"cards onto a full disk", Command::Cards, true, 1,
          "tw-library: Cannot write to standard output: No space left on device\n"},
     };
     ASSERT_EQ(Run(Arguments(Command::Export, QStringLiteral("file.spel"))).exitCode, 0);
     const QByteArray exported = Bytes(dir.filePath(QStringLiteral("file.spel")));
+    const QString full = FullDevice(folder);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        const Outcome run =
-            Run(Arguments(c.command, QStringLiteral("-")), false, QString::fromUtf8(c.standardOutput));
+        const Outcome run = Run(Arguments(c.command, QStringLiteral("-")), false,
+                                c.onFullDevice ? full : QString());
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.err.toStdString(), c.err);
         if (c.exitCode != 0) continue;

@@ -28,8 +28,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace {
 
@@ -480,7 +480,8 @@ TEST_F(LibraryWindowTest, ExportAndPdfThatCannotBeWrittenLeaveThePreviousFile) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(previous) == previous.size());
     }
     ASSERT_TRUE(QFile::link(library->Settings().path, folder + QStringLiteral("/Library.spel")));
-    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QStringList before =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
 
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
