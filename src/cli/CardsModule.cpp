@@ -48,11 +48,11 @@ QCoreApplication* CardsModule::Application(int& argc, char** argv) {
     return app;
 }
 
-CardsPrinted CardsModule::Print(const TW_SpellCollection& spells, const QString& path,
-                                const CardOptions& options) {
+CardsPrinted CardsModule::Print(const TW_SpellCollection& spells, const CardOptions& options,
+                                QByteArray& pdf) {
     CardsPrinted printed;
     std::optional<TW_Error> failure;
-    if (!m_print(spells, path, options, printed, failure)) Raise(failure);
+    if (!m_print(spells, options, pdf, printed, failure)) Raise(failure);
     return printed;
 }
 

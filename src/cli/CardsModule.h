@@ -20,9 +20,9 @@ public:
 
     // The application object the cards need (a QGuiApplication, offscreen).
     QCoreApplication* Application(int& argc, char** argv);
-    // Writes the cards to the PDF at path and returns what was printed.
-    CardsPrinted Print(const TW_SpellCollection& spells, const QString& path,
-                       const CardOptions& options);
+    // Makes the PDF of the cards in pdf and returns what was printed.
+    CardsPrinted Print(const TW_SpellCollection& spells, const CardOptions& options,
+                       QByteArray& pdf);
     // Where the printing reports its progress (see twCardsReportWork).
     void ReportWorkTo(const WorkReport::Listener& listener);
 

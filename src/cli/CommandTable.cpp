@@ -15,6 +15,7 @@
 #include "exchange/FileType.h"
 #include "model/PaperSizes.h"
 #include "model/TrimBlanks.h"
+#include "model/WholeFile.h"
 #include "print/CardSize.h"
 
 #include <QDir>
@@ -234,7 +235,8 @@ int RunExport(const Invocation& call) {
         return call.Refuse(QStringLiteral("--skip-missing belongs to --spellbook"));
     }
     options.output = call.line.Value(Output);
-    if (KindOfName(options.output) != (options.spellbook ? SpellbookFile : SpellFile)) {
+    if (!WholeFile::IsStandardOutput(options.output) &&
+        KindOfName(options.output) != (options.spellbook ? SpellbookFile : SpellFile)) {
         return call.Refuse(options.spellbook
                                ? QStringLiteral("a spellbook is written to a .sbok file")
                                : QStringLiteral("spells are written to a .spel file"));

@@ -8,6 +8,7 @@
 #include "exchange/SpellTexts.h"
 #include "library/SpellSelection.h"
 #include "model/TW_Error.h"
+#include "model/WholeFile.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -147,28 +148,43 @@ int ExportFile(const LibrarySettings& settings, const ExportOptions& options, QT
     QStringList header;
     QStringList skipped;
     TW_SpellCollection spells;
+    // With the file on standard output, what the run tells goes to stderr.
+    const bool toStandardOutput = WholeFile::IsStandardOutput(options.output);
+    QTextStream& told = toStandardOutput ? err : out;
+    WholeFile target(QStringLiteral("Export"));
     try {
+        // The target is judged before any work, and is never the library.
+        if (!toStandardOutput) {
+            target.Keep(settings.path, QStringLiteral("the library"));
+            target.Check(options.output);
+        }
         LibraryReader reader(settings);
         spells = SelectSpells(reader, options.spellbook, options.filter, options.skipMissing,
                               header, skipped);
         const QByteArray bytes =
             options.spellbook ? writer.SpellbookFile(header, spells) : writer.SpellFile(spells);
-        ExchangeWriter::Save(options.output, bytes);
+        if (toStandardOutput) {
+            target.WriteStandardOutput(bytes);
+        } else {
+            target.Write(options.output, bytes);
+        }
     } catch (const TW_Error& e) {
         if (e.Refused() != TW_Error::Refusal::LossyText) throw;
         err << "tw-library: " << TerminalText::Escape(e.Description())
             << " Nothing was written; --lossy writes a stated replacement." << Qt::endl;
         return 1;
     }
-    out << "Wrote " << spells.size() << " spells";
-    if (options.spellbook) out << " of spellbook \"" << TerminalText::Escape(header.first()) << '"';
-    out << " to " << Shown(options.output) << '\n';
+    told << "Wrote " << spells.size() << " spells";
+    if (options.spellbook)
+        told << " of spellbook \"" << TerminalText::Escape(header.first()) << '"';
+    told << " to " << Shown(options.output) << '\n';
     for (const QString& name : skipped)
-        out << "Left out \"" << TerminalText::Escape(name) << "\": not in the library\n";
+        told << "Left out \"" << TerminalText::Escape(name) << "\": not in the library\n";
     for (const ExchangeWriter::Change& change : writer.Changes()) {
-        out << "Changed " << TerminalText::Escape(change.owner) << ", field " << change.field
-            << ": " << TerminalText::Escape(change.what) << '\n';
+        told << "Changed " << TerminalText::Escape(change.owner) << ", field " << change.field
+             << ": " << TerminalText::Escape(change.what) << '\n';
     }
+    told.flush();
     out.flush();
     return 0;
 }

@@ -3,12 +3,11 @@
 
 #include "exchange/CastingTimeFileWords.h"
 #include "model/TW_Error.h"
+#include "model/WholeFile.h"
 #include "model/Windows1252.h"
 #include "model/WorkProgress.h"
 
-#include <QDir>
 #include <QHash>
-#include <QSaveFile>
 
 #include <array>
 
@@ -204,10 +203,5 @@ QByteArray ExchangeWriter::SpellbookFile(const QStringList& header,
 }
 
 void ExchangeWriter::Save(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw TW_Error(TW_Error::PathFileAccess, QStringLiteral("Export"),
-                       QStringLiteral("Cannot write \"%1\": %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    WholeFile(QStringLiteral("Export")).Write(path, bytes);
 }

@@ -26,8 +26,8 @@ bool twCardsReportWork(const WorkReport::Listener& listener, std::optional<TW_Er
     return RunWithinModule([&] { WorkReport::SetListener(listener); }, failure);
 }
 
-bool twCardsPrint(const TW_SpellCollection& spells, const QString& path, const CardOptions& options,
+bool twCardsPrint(const TW_SpellCollection& spells, const CardOptions& options, QByteArray& pdf,
                   CardsPrinted& printed, std::optional<TW_Error>& failure) {
-    return RunWithinModule([&] { printed = SpellCards::Print(spells, path, options); }, failure);
+    return RunWithinModule([&] { printed = SpellCards::Print(spells, options, pdf); }, failure);
 }
 }

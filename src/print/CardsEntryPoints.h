@@ -6,6 +6,7 @@
 #include "model/WorkReport.h"
 #include "print/CardOptions.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -27,9 +28,10 @@ extern "C" {
 // null on a failure.
 Q_DECL_EXPORT QCoreApplication* twCardsApplication(int& argc, char** argv,
                                                    std::optional<TW_Error>& failure);
-// Writes the cards to the PDF at path: true with what was printed.
-Q_DECL_EXPORT bool twCardsPrint(const TW_SpellCollection& spells, const QString& path,
-                                const CardOptions& options, CardsPrinted& printed,
+// Makes the PDF of the cards in pdf, for the program to write: true with
+// what was printed.
+Q_DECL_EXPORT bool twCardsPrint(const TW_SpellCollection& spells, const CardOptions& options,
+                                QByteArray& pdf, CardsPrinted& printed,
                                 std::optional<TW_Error>& failure);
 // The module holds its own copy of the core, and so its own WorkReport: the
 // program hands it the listener that shows the printing's progress.

@@ -9,13 +9,12 @@
 #include "print/CardSheet.h"
 #include "print/CardSize.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <vector>
 
@@ -58,31 +57,31 @@ QPageSize SpellCards::PaperOf(const CardOptions& options) {
                      QPageSize::FuzzyMatch);
 }
 
-CardsPrinted SpellCards::Print(const TW_SpellCollection& spells, const QString& path,
-                               const CardOptions& options) {
+CardsPrinted SpellCards::Print(const TW_SpellCollection& spells, const CardOptions& options,
+                               QByteArray& pdf) {
     if (spells.empty()) {
         throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("SpellCards"),
                        QStringLiteral("There are no spells to print."));
     }
-    const QPageSize paper = PaperOf(options);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Fail(QStringLiteral("Cannot write \"%1\": %2")
-                 .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    return Print(spells,
+                 QPageLayout(PaperOf(options), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
+                 options, pdf);
+}
+
+CardsPrinted SpellCards::Print(const TW_SpellCollection& spells, const QPageLayout& layout,
+                               const CardOptions& options, QByteArray& pdf) {
+    pdf.clear();
+    QBuffer buffer(&pdf);
+    if (!buffer.open(QIODevice::WriteOnly))
+        Fail(QStringLiteral("Cannot start the PDF of the spell cards."));
     CardsPrinted printed;
     {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(PdfResolution);
-        pdf.setCreator(QStringLiteral("TW Viewer"));
-        pdf.setTitle(QStringLiteral("Spell cards"));
-        pdf.setPageSize(paper);
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        printed = Paint(spells, pdf, options);
-    }
-    if (!file.commit()) {
-        Fail(QStringLiteral("Cannot write \"%1\": %2")
-                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+        QPdfWriter writer(&buffer);
+        writer.setResolution(PdfResolution);
+        writer.setCreator(QStringLiteral("TW Viewer"));
+        writer.setTitle(QStringLiteral("Spell cards"));
+        writer.setPageLayout(layout);
+        printed = Paint(spells, writer, options);
     }
     return printed;
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QByteArray;
+class QPageLayout;
 class QPagedPaintDevice;
 class QPageSize;
 
@@ -17,10 +19,14 @@ class QPageSize;
 // QGuiApplication.
 class SpellCards {
 public:
-    // Writes the cards of the spells, in order, to a new PDF at path (whole or
-    // not at all) on the options' paper. Throws TW_Error.
-    static CardsPrinted Print(const TW_SpellCollection& spells, const QString& path,
-                              const CardOptions& options);
+    // Makes the PDF of the cards of the spells, in order, on the options'
+    // paper, in memory, so that its writer (WholeFile) sees every write and
+    // its error. Throws TW_Error.
+    static CardsPrinted Print(const TW_SpellCollection& spells, const CardOptions& options,
+                              QByteArray& pdf);
+    // The same on the given page layout's paper (a print dialog's choice).
+    static CardsPrinted Print(const TW_SpellCollection& spells, const QPageLayout& layout,
+                              const CardOptions& options, QByteArray& pdf);
     // Draws the cards on a device whose page layout is already set (a PDF
     // writer, a printer, a preview), from its first page on; the device's
     // paper wins over the options'. Throws TW_Error.

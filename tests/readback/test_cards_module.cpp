@@ -19,7 +19,8 @@ TEST(CardsModule, APrintThatFailsReturnsItsError) {
     ASSERT_NE(print, nullptr);
     CardsPrinted printed;
     std::optional<TW_Error> failure;
-    EXPECT_FALSE(print({}, QStringLiteral("never.pdf"), CardOptions(), printed, failure));
+    QByteArray pdf;
+    EXPECT_FALSE(print({}, CardOptions(), pdf, printed, failure));
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->Number(), TW_Error::InvalidPropertyValue);
     EXPECT_EQ(failure->Message().toStdString(), "SpellCards: There are no spells to print.");

@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{.title = "UnwritableFolder",
                                 .answer = "no-such-folder/cards.pdf",
                                 .panel = "",
-                                .messages = {"Cannot start printing"}},
+                                .messages = {"/no-such-folder/cards.pdf\": No such file or "
+                                             "directory"}},
                       PrintCase{.title = "UnknownSystemPaper",
                                 .papersize = "foolscap\n",
                                 .panel = "",

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -26,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <sys/resource.h>
+#include <csignal>
 
 namespace {
 
@@ -458,6 +462,54 @@ TEST_F(LibraryWindowTest, ExportOfValuesAFileCannotHoldAsksBeforeReplacing) {
     EXPECT_TRUE(TakeMessages().isEmpty());
     EXPECT_EQ(browser->statusBar()->currentMessage(),
               QStringLiteral("1 spell cards of 1 spells printed to Cards.pdf"));
+}
+
+// A write that fails (here past a file-size limit, as on a full disk) or a
+// target the program may not replace is told in a message box; the file there
+// before is as it was and nothing else is left in its folder.
+TEST_F(LibraryWindowTest, ExportAndPdfThatCannotBeWrittenLeaveThePreviousFile) {
+    FillLibrary();
+    Browse();
+    const QByteArray previous = "the last good copy\n";
+    const QString folder = library->FilePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString spells = folder + QStringLiteral("/Spells.spel");
+    const QString cards = folder + QStringLiteral("/Cards.pdf");
+    for (const QString& path : {spells, cards}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(previous) == previous.size());
+    }
+    ASSERT_TRUE(QFile::link(library->Settings().path, folder + QStringLiteral("/Library.spel")));
+    const QStringList before =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{64, old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ModalAnswers::QueueFileName(spells);
+    Trigger("Library_Export");
+    QStringList told = TakeMessages();
+    ModalAnswers::QueuePrint({.pdfPath = cards, .paper = std::nullopt, .choice = false});
+    Trigger("Library_Print_Cards");
+    told += TakeMessages();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+
+    ModalAnswers::QueueFileName(folder + QStringLiteral("/Library.spel"));
+    Trigger("Library_Export");
+    told += TakeMessages();
+    EXPECT_EQ(told, (QStringList{"Cannot write \"" + spells + "\": File too large",
+                                 "Cannot write \"" + cards + "\": File too large",
+                                 "Cannot write \"" + folder +
+                                     "/Library.spel\": it is the library; it was left unchanged"}));
+    for (const QString& path : {spells, cards}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), previous) << path.toStdString();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
 }
 
 TEST_F(LibraryWindowTest, RefreshesAfterAnImportOfTheMainWindowAndOnF5) {

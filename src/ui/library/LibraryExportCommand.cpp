@@ -4,6 +4,7 @@
 #include "exchange/ExchangeWriter.h"
 #include "library/SpellSelection.h"
 #include "model/TW_Error.h"
+#include "model/WholeFile.h"
 #include "ui/toolkit/FileSaveDialog.h"
 #include "ui/toolkit/MessageBox.h"
 #include "ui/toolkit/PointerScope.h"
@@ -39,7 +40,7 @@ QString ChangesText(const std::vector<ExchangeWriter::Change>& changes) {
 }  // namespace
 
 QString LibraryExportCommand::Run(QWidget* parent, FileSaveDialog& dialog,
-                                  const SpellSelection& selection) {
+                                  const SpellSelection& selection, const WholeFile& target) {
     const bool book = selection.IsSpellbook();
     const QString bookName = book ? ShownText::Shortened(selection.header.first()) : QString();
     if (book && !selection.missing.isEmpty()) {
@@ -61,6 +62,7 @@ QString LibraryExportCommand::Run(QWidget* parent, FileSaveDialog& dialog,
     dialog.ShowSave(parent,
                     book ? QStringLiteral("Export Spellbook") : QStringLiteral("Export Spells"));
     const QString path = dialog.FileName();
+    target.Check(path);
 
     // The lossy writer names every value it would replace; with none, its file
     // is the one the refusing writer makes.
@@ -78,7 +80,7 @@ QString LibraryExportCommand::Run(QWidget* parent, FileSaveDialog& dialog,
         if (!MessageBox::Ask(parent, question)) return QStringLiteral("Nothing was exported");
     }
     const PointerScope busy = PointerScope::Busy();
-    ExchangeWriter::Save(path, bytes);
+    target.Write(path, bytes);
     const QString name = QFileInfo(path).fileName();
     if (book) {
         return QStringLiteral("Wrote spellbook \"%1\" with %2 spells to %3")

@@ -8,6 +8,7 @@
 #include "library/engine/ServerAddress.h"
 #include "model/SpellbookHeader.h"
 #include "model/TW_Error.h"
+#include "model/WholeFile.h"
 #include "ui/library/LibraryExportCommand.h"
 #include "ui/library/LibraryLoader.h"
 #include "ui/library/LibrarySpellModel.h"
@@ -678,23 +679,32 @@ void LibraryWindow::RunWaitingCommand() {
     (this->*std::exchange(m_waitingCommand, nullptr))();
 }
 
+WholeFile LibraryWindow::LibraryTarget() const {
+    WholeFile target(QStringLiteral("Export"));
+    target.Keep(m_settings.path, QStringLiteral("the library"));
+    return target;
+}
+
 void LibraryWindow::ExportSpells() {
     m_commands->Run({.quietCancel = true}, [this] {
         SpellSelection selection;
         selection.spells = ChosenSpells();
-        statusBar()->showMessage(LibraryExportCommand::Run(this, m_saveDialog, selection));
+        statusBar()->showMessage(
+            LibraryExportCommand::Run(this, m_saveDialog, selection, LibraryTarget()));
     });
 }
 
 void LibraryWindow::ExportSpellbook() {
     if (!m_book) return;
     m_commands->Run({.quietCancel = true}, [this] {
-        statusBar()->showMessage(LibraryExportCommand::Run(this, m_saveDialog, *m_book));
+        statusBar()->showMessage(
+            LibraryExportCommand::Run(this, m_saveDialog, *m_book, LibraryTarget()));
     });
 }
 
 void LibraryWindow::PrintCards() {
-    m_commands->Run({.quietCancel = true}, [this] { PrintSpellCards(this, ChosenSpells()); });
+    m_commands->Run({.quietCancel = true},
+                    [this] { PrintSpellCards(this, ChosenSpells(), LibraryTarget()); });
 }
 
 bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -14,6 +14,7 @@
 #include <optional>
 
 class CommandRunner;
+class WholeFile;
 class LibraryLoader;
 class LibrarySpellModel;
 class QAction;
@@ -119,6 +120,8 @@ private:
     // read, the command waits, said in the status bar, and runs once it is.
     void RunOnWholeLibrary(Command command);
     void RunWaitingCommand();
+    // The rules an export or a PDF of the window follows: never the library.
+    WholeFile LibraryTarget() const;
     void ExportSpells();
     void ExportSpellbook();
     void PrintCards();

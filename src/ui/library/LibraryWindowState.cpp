@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/library/LibraryWindowState.h"
 
+#include "model/TW_Error.h"
+#include "model/WholeFile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QSettings>
 #include <QSplitter>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -36,9 +41,24 @@ void LibraryWindowState::Save(const QMainWindow& window, const QSplitter& panes,
                               const QHeaderView& columns) {
     const QString path = Path();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings state(path, QSettings::IniFormat);
-    state.setValue(Geometry, window.saveGeometry());
-    state.setValue(Panes, panes.saveState());
-    state.setValue(Columns, columns.saveState());
-    state.sync();
+    // QSettings would replace the file itself, losing a failing write; it
+    // writes a private copy here, and the file is replaced whole from that.
+    const QTemporaryDir staging;
+    if (!staging.isValid()) return;
+    const QString staged = staging.filePath(QStringLiteral("library-window.ini"));
+    {
+        QSettings state(staged, QSettings::IniFormat);
+        state.setValue(Geometry, window.saveGeometry());
+        state.setValue(Panes, panes.saveState());
+        state.setValue(Columns, columns.saveState());
+        state.sync();
+        if (state.status() != QSettings::NoError) return;
+    }
+    QFile written(staged);
+    if (!written.open(QIODevice::ReadOnly)) return;
+    try {
+        WholeFile(QStringLiteral("LibraryWindow")).Write(path, written.readAll());
+    } catch (const TW_Error&) {
+        // The layout is a convenience: the last one stored stays as it was.
+    }
 }

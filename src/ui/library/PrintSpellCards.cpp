@@ -8,7 +8,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
-void PrintSpellCards(QWidget* parent, const TW_SpellCollection& spells) {
+void PrintSpellCards(QWidget* parent, const TW_SpellCollection& spells, const WholeFile& target) {
     if (spells.empty()) {
         throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("PrintCards"),
                        QStringLiteral("No spells are shown: there is nothing to print."));
@@ -16,7 +16,7 @@ void PrintSpellCards(QWidget* parent, const TW_SpellCollection& spells) {
     // One dialog for the program's life, so the backs stay as last chosen.
     static PrintDialog dialog;
     auto* window = parent != nullptr ? qobject_cast<QMainWindow*>(parent->window()) : nullptr;
-    CardPrinting::Print(parent, dialog, spells, [window](const QString& text) {
+    CardPrinting::Print(parent, dialog, spells, target, [window](const QString& text) {
         if (window == nullptr) return;
         window->statusBar()->showMessage(text);
         window->statusBar()->repaint();  // the printing holds the event loop

@@ -9,6 +9,7 @@
 #include "library/TW_Library.h"
 #include "model/TW_Error.h"
 #include "model/TrimBlanks.h"
+#include "model/WholeFile.h"
 #include "ui/library/LibraryWindow.h"
 #include "ui/main/LibrarySession.h"
 #include "ui/main/PrintCardsCommand.h"
@@ -461,7 +462,9 @@ void Frm_Main::Menu_File_Open_Click() {
 
 void Frm_Main::Menu_File_Print_Cards_Click() {
     m_commands->Run({.clearsStatus = true, .quietCancel = true}, [this] {
-        PrintCardsCommand::Run(this, m_printDialog, m_shown.spells, *m_LV_Spells, *SB);
+        WholeFile target(QStringLiteral("PrintCards"));
+        target.Keep(CD.FileName(), QStringLiteral("the file being read"));
+        PrintCardsCommand::Run(this, m_printDialog, m_shown.spells, *m_LV_Spells, target, *SB);
     });
 }
 

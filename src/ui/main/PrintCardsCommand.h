@@ -6,6 +6,7 @@
 class ListView;
 class PrintDialog;
 class StatusBar;
+class WholeFile;
 class QWidget;
 
 // File, Print Spell Cards: the checked spells of the shown file, in file
@@ -16,5 +17,5 @@ class QWidget;
 class PrintCardsCommand {
 public:
     static void Run(QWidget* parent, PrintDialog& dialog, const TW_SpellCollection& loaded,
-                    const ListView& list, StatusBar& status);
+                    const ListView& list, const WholeFile& target, StatusBar& status);
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/toolkit/CardPrinting.h"
 
+#include "model/WholeFile.h"
 #include "print/SpellCards.h"
 #include "ui/toolkit/PointerScope.h"
 #include "ui/toolkit/PrintDialog.h"
@@ -30,26 +31,37 @@ QString TargetOf(const QPrinter& printer) {
 }  // namespace
 
 bool CardPrinting::Print(QWidget* parent, PrintDialog& dialog, const TW_SpellCollection& spells,
-                         const Tell& tell) {
+                         const WholeFile& target, const Tell& tell) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Spell cards"));
     printer.setCreator(QStringLiteral("TW Viewer"));
     // The dialog opens on the system's paper, as tw-library prints on it.
     printer.setPageSize(SpellCards::PaperOf(CardOptions{}));
     dialog.SetChoice(QStringLiteral("Spell Cards"), QStringLiteral("Print card &backs"));
-    dialog.SetPreview([&spells, &dialog](QPrinter& target) {
-        SpellCards::Paint(spells, target, OptionsFor(target, dialog.Choice()));
+    dialog.SetPreview([&spells, &dialog](QPrinter& preview) {
+        SpellCards::Paint(spells, preview, OptionsFor(preview, dialog.Choice()));
     });
     const bool chosen = dialog.Show(parent, printer, QStringLiteral("Print Spell Cards"));
     dialog.SetPreview({});  // it holds this run's spells
     if (!chosen) return false;
-    const QString target = TargetOf(printer);
+    const QString where = TargetOf(printer);
+    // Qt's own PDF output would write the file in place and lose a failing
+    // write; the PDF is made in memory and written whole instead.
+    const bool toPdf = printer.outputFormat() == QPrinter::PdfFormat;
+    if (toPdf) target.Check(printer.outputFileName());
 
     const PointerScope busy = PointerScope::Busy();
-    tell(QStringLiteral("Printing spell cards to %1...").arg(target));
-    const CardsPrinted printed =
-        SpellCards::Paint(spells, printer, OptionsFor(printer, dialog.Choice()));
+    tell(QStringLiteral("Printing spell cards to %1...").arg(where));
+    const CardOptions options = OptionsFor(printer, dialog.Choice());
+    CardsPrinted printed;
+    if (toPdf) {
+        QByteArray pdf;
+        printed = SpellCards::Print(spells, printer.pageLayout(), options, pdf);
+        target.Write(printer.outputFileName(), pdf);
+    } else {
+        printed = SpellCards::Paint(spells, printer, options);
+    }
     tell(QStringLiteral("%1 spell cards of %2 spells printed to %3")
-             .arg(QString::number(printed.cards), QString::number(spells.size()), target));
+             .arg(QString::number(printed.cards), QString::number(spells.size()), where));
     return true;
 }

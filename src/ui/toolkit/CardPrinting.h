@@ -9,6 +9,7 @@
 
 class PrintDialog;
 class QWidget;
+class WholeFile;
 
 // The one way a window prints spell cards: the system's print dialog, opened
 // on the system's paper, with the card backs and a preview on its own tab,
@@ -19,7 +20,8 @@ public:
     using Tell = std::function<void(const QString&)>;
 
     // The spells, in order. False when the person cancels (nothing is told);
-    // throws TW_Error when the cards cannot be printed.
+    // throws TW_Error when the cards cannot be printed. A PDF chosen in the
+    // dialog is written by target's rules, whole or not at all.
     static bool Print(QWidget* parent, PrintDialog& dialog, const TW_SpellCollection& spells,
-                      const Tell& tell);
+                      const WholeFile& target, const Tell& tell);
 };
