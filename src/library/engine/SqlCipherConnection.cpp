@@ -164,11 +164,17 @@ QStringList SqlCipherConnection::StorageProblems() {
     // The first problems say where the damage is; the rest mostly follow from them.
     SqlCipherStatement check(*this, QStringLiteral("PRAGMA integrity_check(20)"));
     QStringList problems;
-    while (check.Step()) {
-        // A row may hold several lines, under a heading naming the database.
-        for (const QString& line : check.ColumnText(0).split(u'\n', Qt::SkipEmptyParts)) {
-            if (line != u"ok" && !line.startsWith(u"*** ")) problems.append(line);
+    try {
+        while (check.Step()) {
+            // A row may hold several lines, under a heading naming the database.
+            for (const QString& line : check.ColumnText(0).split(u'\n', Qt::SkipEmptyParts)) {
+                if (line != u"ok" && !line.startsWith(u"*** ")) problems.append(line);
+            }
         }
+    } catch (const DbError& e) {
+        // The check may give up on damage after it has told some of it.
+        if (problems.isEmpty()) throw;
+        problems.append(QStringLiteral("the check stopped: ") + e.Message());
     }
     return problems;
 }
