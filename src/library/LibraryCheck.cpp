@@ -113,8 +113,7 @@ void CheckReadBack(DbConnection&, const LibrarySettings& settings, Findings& fou
     std::sort(names.begin(), names.end(), less);
     for (const StoredSpellbook& book : books) {
         for (const QString& listed : book.spells) {
-            if (std::binary_search(names.begin(), names.end(), TrimBlanks(listed), less))
-                continue;
+            if (std::binary_search(names.begin(), names.end(), TrimBlanks(listed), less)) continue;
             Note(found, QStringLiteral("the spellbook %1 lists %2, which the library does not "
                                        "hold")
                             .arg(Quoted(book.header.value(0)), Quoted(listed)));

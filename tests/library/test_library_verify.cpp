@@ -71,9 +71,10 @@ protected:
                 break;
             case Change::PageOverwritten: {
                 const int page = Query(QStringLiteral("PRAGMA page_size"))[0][0].toInt();
-                const int root = Query(QStringLiteral("SELECT rootpage FROM sqlite_master "
-                                                      "WHERE name = 'Spellbook'"))[0][0]
-                                     .toInt();
+                const int root =
+                    Query(QStringLiteral("SELECT rootpage FROM sqlite_master "
+                                         "WHERE name = 'Spellbook'"))[0][0]
+                        .toInt();
                 CloseDb();
                 QFile file(Settings().path);
                 ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -132,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "note: the spellbook \"Ashen Book\" lists \"Forgotten Spell\", which the "
                    "library does not hold\n"
                    "The spell library %L is sound\n"},
-        VerifyCase{"states the library allows are noted", Engine::Server, Change::AllowedStates,
-                   0,
+        VerifyCase{"states the library allows are noted", Engine::Server, Change::AllowedStates, 0,
                    "note: the spell \"Bare Spell\" has no school\n"
                    "note: the spellbook \"Ashen Book\" lists \"Forgotten Spell\", which the "
                    "library does not hold\n"
@@ -169,26 +169,25 @@ TEST_P(DamagedImport, StopsAndKeepsNothing) {
     const QString spells = InFolder(QStringLiteral("New.spel"));
     QFile file(spells);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("For Tomewright Use Only\r\n1\r\nNew Spell||1||||||||||||||||||||||||||||||"
-               "Abjuration\r\n");
+    file.write(
+        "For Tomewright Use Only\r\n1\r\nNew Spell||1||||||||||||||||||||||||||||||"
+        "Abjuration\r\n");
     file.close();
-    const ProcessRun r =
-        ProcessRun::Run(TwLibrary, {QStringLiteral("import"), spells, spells});
+    const ProcessRun r = ProcessRun::Run(TwLibrary, {QStringLiteral("import"), spells, spells});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, QByteArray());
-    EXPECT_EQ(QString::fromUtf8(r.err),
-              spells +
-                  QStringLiteral(
-                      ": ImportSpells: The spell library is damaged (database disk image is "
-                      "malformed). Nothing of this import was kept. Run \"tw-library verify\" on "
-                      "the library to see what is damaged, and restore it from a copy (a "
-                      "server's library from its pg_dump).\n"));
+    EXPECT_EQ(
+        QString::fromUtf8(r.err),
+        spells + QStringLiteral(
+                     ": ImportSpells: The spell library is damaged (database disk image is "
+                     "malformed). Nothing of this import was kept. Run \"tw-library verify\" on "
+                     "the library to see what is damaged, and restore it from a copy (a "
+                     "server's library from its pg_dump).\n"));
     EXPECT_TRUE(ReadAll(Settings().path) == before) << "the library was changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedImport,
-                         ::testing::Values(VerifyCase{"an import into a damaged file",
-                                                      Engine::File, Change::PageOverwritten, 1,
-                                                      ""}));
+                         ::testing::Values(VerifyCase{"an import into a damaged file", Engine::File,
+                                                      Change::PageOverwritten, 1, ""}));
 
 }  // namespace
