@@ -160,12 +160,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The page overwritten is one a spell file's import never reads: the import
 // reads the first row of every table before it writes, stops at the damage,
-// keeps nothing and imports no file after it.
-class DamagedImport : public Verify {};
+// keeps nothing and imports no file after it. A copy from the library stops
+// at the damage too. "%S" stands for a spell file, "%L" for the library and
+// "%T" for a library beside it.
+struct DamagedRun {
+    friend void PrintTo(const DamagedRun& c, std::ostream* os) { *os << c.title; }
+    const char* title;
+    QStringList args;
+    const char* err;
+};
 
-TEST_P(DamagedImport, StopsAndKeepsNothing) {
-    Make(Change::PageOverwritten);
+#define TW_DAMAGE_ADVICE                                                                       \
+    "The spell library is damaged (database disk image is malformed). Nothing of this import " \
+    "was kept. Run \"tw-library verify\" on the library to see what is damaged, and restore "  \
+    "it from a copy (a server's library from its pg_dump).\n"
+
+class DamagedLibraryRun : public LibraryFixture, public ::testing::WithParamInterface<DamagedRun> {
+protected:
+    Engine LibraryEngine() const override { return Engine::File; }
+};
+
+TEST_P(DamagedLibraryRun, StopsNamingVerifyAndKeepsNothing) {
+    const DamagedRun& c = GetParam();
+    StoreSpell(QStringLiteral("Gloom Ward"), QStringLiteral("2"), {QStringLiteral("Abjuration")});
+    const int page = Query(QStringLiteral("PRAGMA page_size"))[0][0].toInt();
+    const int root =
+        Query(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Spellbook'"))[0][0]
+            .toInt();
+    CloseDb();
+    QFile library(Settings().path);
+    ASSERT_TRUE(library.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(library.seek(qint64(root - 1) * page + 100));
+    library.write(QByteArray(200, '\xAA'));
+    library.close();
     const QByteArray before = ReadAll(Settings().path);
+
     const QString spells = InFolder(QStringLiteral("New.spel"));
     QFile file(spells);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -173,21 +202,31 @@ TEST_P(DamagedImport, StopsAndKeepsNothing) {
         "For Tomewright Use Only\r\n1\r\nNew Spell||1||||||||||||||||||||||||||||||"
         "Abjuration\r\n");
     file.close();
-    const ProcessRun r = ProcessRun::Run(TwLibrary, {QStringLiteral("import"), spells, spells});
+    const auto filled = [&](QString text) {
+        return text.replace(QStringLiteral("%S"), spells)
+            .replace(QStringLiteral("%L"), Settings().path)
+            .replace(QStringLiteral("%T"), InFolder(QStringLiteral("Target.mdb")));
+    };
+    QStringList args;
+    for (const QString& arg : c.args) args.append(filled(arg));
+    const ProcessRun r = ProcessRun::Run(TwLibrary, args);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, QByteArray());
-    EXPECT_EQ(
-        QString::fromUtf8(r.err),
-        spells + QStringLiteral(
-                     ": ImportSpells: The spell library is damaged (database disk image is "
-                     "malformed). Nothing of this import was kept. Run \"tw-library verify\" on "
-                     "the library to see what is damaged, and restore it from a copy (a "
-                     "server's library from its pg_dump).\n"));
+    EXPECT_EQ(QString::fromUtf8(r.err), filled(QString::fromUtf8(c.err)));
     EXPECT_TRUE(ReadAll(Settings().path) == before) << "the library was changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedImport,
-                         ::testing::Values(VerifyCase{"an import into a damaged file", Engine::File,
-                                                      Change::PageOverwritten, 1, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedLibraryRun,
+    ::testing::Values(
+        DamagedRun{"an import, the same file twice",
+                   {"import", "%S", "%S"},
+                   "%S: ImportSpells: " TW_DAMAGE_ADVICE},
+        DamagedRun{"a copy from it",
+                   {"copy", "--from", "%L", "--to", "%T"},
+                   "tw-library: Cannot read the spell library %L: The spell library is damaged "
+                   "(database disk image is malformed). Run \"tw-library verify\" on the library "
+                   "to see what is damaged, and restore it from a copy (a server's library from "
+                   "its pg_dump).\n"}));
 
 }  // namespace
