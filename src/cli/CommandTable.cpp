@@ -12,6 +12,7 @@
 #include "cli/RightsCommand.h"
 #include "cli/SpellCommand.h"
 #include "cli/UpgradeCommand.h"
+#include "cli/VerifyCommand.h"
 #include "exchange/FileType.h"
 #include "model/PaperSizes.h"
 #include "model/TrimBlanks.h"
@@ -319,6 +320,8 @@ int RunRevoke(const Invocation& call) {
 
 int RunUpgrade(const Invocation& call) { return UpgradeCommand::Upgrade(call.settings, call.out); }
 
+int RunVerify(const Invocation& call) { return VerifyCommand::Verify(call.settings, call.out); }
+
 // In the order --help lists them. The options a command takes are checked in
 // the order the table first names them, so the first command's are reported
 // first when several are misplaced.
@@ -424,6 +427,15 @@ const std::vector<Command>& CommandList() {
          .options = {},
          .usage = {{"", "(the owner) bring the library up to this version"}},
          .handler = RunUpgrade},
+        {.name = "verify",
+         .files = FileCount::None,
+         .options = {},
+         .usage = {{"",
+                    "check the whole library: a line for each damage\n"
+                    "(\"damaged: ...\") and each state it allows but\n"
+                    "may not be meant (\"note: ...\"), then whether it\n"
+                    "is sound; ends 0 when sound, 1 when damaged"}},
+         .handler = RunVerify},
     };
     return commands;
 }

@@ -102,6 +102,11 @@ int Import(const LibrarySettings& settings, const QStringList& files, const Impo
         } catch (const TW_Error& e) {
             // The description may end in a sentence of its own.
             const QString message = TerminalText::Escape(e.Message());
+            if (e.Refused() == TW_Error::Refusal::Damaged) {
+                // The files after it would meet the same damage: the import stops here.
+                err << shownFile << ": " << message << Qt::endl;
+                return 1;
+            }
             err << shownFile << ": " << message << (message.endsWith(u'.') ? " Kept " : "; kept ")
                 << Summary(library.LastImportCounts()) << Qt::endl;
             status = 1;

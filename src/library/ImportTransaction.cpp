@@ -4,6 +4,7 @@
 #include "library/Database.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
+#include "library/engine/LibrarySchema.h"
 #include "library/engine/LibraryVersion.h"
 #include "library/engine/LookupIndex.h"
 #include "model/TW_Error.h"
@@ -30,6 +31,9 @@ void ImportTransaction::Begin(bool deferred) {
     m_transaction.emplace(m_db);
     // Under the write lock no other program can change the schema until the end.
     RequireNoStoredCode(m_db);
+    QStringList tables;
+    for (const LibrarySchema::Table& table : LibrarySchema::Tables()) tables.append(table.Quoted());
+    m_db.ReadFirstRows(tables);
     LookupIndex::Create(m_db);
     // Straight to the engine, before any write is held back for the pipeline.
     LibraryVersion::BringUpToDate(m_db);

@@ -3,6 +3,7 @@
 
 #include "library/Database.h"
 #include "library/ImportTransaction.h"
+#include "library/LibraryDamage.h"
 #include "library/LibraryReader.h"
 #include "library/TW_Library.h"
 #include "library/engine/CaseBlindCollation.h"
@@ -91,6 +92,9 @@ TW_Error AsError(const std::exception& e, const QString& doing, const QString& a
     const TW_Error error = ProgramError(e, {.engineCode = true});
     QString text = doing + QStringLiteral(": ") + Sentence(error.Description());
     if (!after.isEmpty()) text += u' ' + after;
+    // An import's own damage report carries the advice already.
+    if (LibraryDamage::IsDamage(e) && error.Refused() != TW_Error::Refusal::Damaged)
+        text += u' ' + LibraryDamage::Advice();
     return TW_Error(error.Number(), Source, text, error.NumberScale());
 }
 

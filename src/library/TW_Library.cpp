@@ -5,6 +5,7 @@
 #include "library/Database.h"
 #include "library/EngineFailuresAsErrors.h"
 #include "library/ImportTransaction.h"
+#include "library/LibraryDamage.h"
 #include "library/Recordset.h"
 #include "library/SpellEditorView.h"
 #include "library/Workspace.h"
@@ -197,6 +198,16 @@ void TW_Library::Members::Fail(std::optional<ImportTransaction>& transaction, co
         if (!description.endsWith(u'.')) description += u'.';
         description += u' ' + more;
     };
+    if (LibraryDamage::IsDamage(error)) {
+        // What the import wrote may rest on the damaged pages: none of it is kept.
+        transaction.reset();
+        if (Lib_Database) Lib_Database->ForgetKnownRows();
+        sentence(QStringLiteral("Nothing of this import was kept."));
+        if (spellbook)
+            sentence(QStringLiteral("The spellbook \"%1\" was left as it was.").arg(*spellbook));
+        sentence(LibraryDamage::Advice());
+        throw TW_Error(TW_Error::Refusal::Damaged, TW_Error::ObjectError, source, description);
+    }
     if (transaction) {
         try {
             transaction->CommitCompleted();

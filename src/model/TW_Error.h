@@ -39,6 +39,9 @@ public:
         LossyText,
         // A copy meets a target library that holds spells or spellbooks.
         TargetNotEmpty,
+        // An import met damage in the library's stored pages: nothing of it
+        // was kept, and the library needs checking before anything more.
+        Damaged,
     };
 
     TW_Error(std::int32_t number, QString source, QString description,

@@ -31,6 +31,7 @@ const struct {
     {"config", {}},         {"spells", {}},        {"spellbooks", {}},
     {"export", {}},         {"cards", {}},         {"grant", {"anna"}},
     {"revoke", {"anna"}},   {"upgrade", {}},       {"spell", {"Gloom Ward"}},
+    {"verify", {}},
 };
 
 // Each option as given on a command line, and the commands that take it.
@@ -114,6 +115,7 @@ TEST(TwLibraryCommandLine, TheFirstFaultIsReported) {
         {{"grant", "--read"}, "grant takes exactly one ROLE"},
         {{"revoke", "anna", "bob"}, "revoke takes exactly one ROLE"},
         {{"upgrade", "x"}, "upgrade takes no FILE"},
+        {{"verify", "x"}, "verify takes no FILE"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MisuseOf(c.args), c.misuse) << Describe(c.args).toStdString();
@@ -135,7 +137,7 @@ TEST(TwLibraryCommandLine, HelpListsEveryCommandInOneBlock) {
     }
     EXPECT_EQ(listed, (QStringList{"show", "check", "create", "import", "schools", "copy", "config",
                                    "spells", "spell", "spellbooks", "export", "export", "cards",
-                                   "cards", "grant", "revoke", "upgrade"}));
+                                   "cards", "grant", "revoke", "upgrade", "verify"}));
     EXPECT_FALSE(commandLine.match(help.sliced(end)).hasMatch()) << help.toStdString();
     // Texts line up: beside a synopsis that leaves room, else on its own lines.
     EXPECT_TRUE(

@@ -205,3 +205,33 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"random bytes", Damage::RandomBytes, "not a spell library"}));
 
 }  // namespace
+
+namespace {
+
+// A page the window's import never reads damaged: the import meets it before
+// it writes, says so with the way to check the library, and keeps nothing.
+TEST_F(WindowFaults, ImportIntoALibraryDamagedWhereItDoesNotReadKeepsNothing) {
+    const QString path = library->Settings().path;
+    const int page = library->Query(QStringLiteral("PRAGMA page_size"))[0][0].toInt();
+    const int root = library
+                         ->Query(QStringLiteral("SELECT rootpage FROM sqlite_master "
+                                                "WHERE name = 'Spellbook'"))[0][0]
+                         .toInt();
+    library->CloseDb();
+    QByteArray bytes = readAll(path);
+    bytes.replace(qsizetype(root - 1) * page + 100, 200, QByteArray(200, '\xAA'));
+    writeAll(path, bytes);
+
+    StartWindow();
+    ASSERT_EQ(TakeMessages(), QStringList());
+    Open(Example("Arcane.spel"));
+    Prepare();
+    ExpectImportFails(QStringLiteral(
+        "The spell library is damaged (database disk image is malformed). Nothing "
+        "of this import was kept. Run \"tw-library verify\" on the library to see what is "
+        "damaged, and restore it from a copy (a server's library from its pg_dump)."));
+    window.reset();
+    EXPECT_TRUE(readAll(path) == bytes) << "the library file was changed";
+}
+
+}  // namespace

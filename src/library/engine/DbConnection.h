@@ -72,6 +72,18 @@ public:
     // statements that remove stored code.
     virtual QString AdminTool() const = 0;
 
+    // What the engine's own check of the stored pages finds wrong, one line a
+    // problem; none when it finds nothing. A file's check reads every page; a
+    // server keeps its pages itself and has none to run here.
+    virtual QStringList StorageProblems() = 0;
+    // The schema a table's name resolves to, empty when there is no such table.
+    virtual QString SchemaOf(const QString& table) = 0;
+    // Reads the first row of each table, quoted: an import reads only the
+    // pages on its way, and a damaged page elsewhere would go unnoticed. Costs
+    // a file a few page reads; a server, whose reads are round trips and which
+    // checks its own pages, is not asked.
+    virtual void ReadFirstRows(const QStringList& quotedTables) { Q_UNUSED(quotedTables); }
+
     // The library as messages name it: a file's path, or a server address
     // without its password.
     virtual QString Where() const = 0;

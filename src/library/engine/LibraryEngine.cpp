@@ -54,6 +54,12 @@ std::unique_ptr<DbConnection> LibraryEngine::Open(const LibraryAccess& library) 
     return db;
 }
 
+std::unique_ptr<DbConnection> LibraryEngine::OpenToCheck(const LibraryAccess& library) {
+    if (!ServerAddress::IsServerUri(library.path)) return Open(library);
+    RequireUsableAddress(library.path);
+    return ServerLibrary::OpenToCheck(library.path);
+}
+
 void LibraryEngine::Create(const LibraryAccess& library, const QStringList& schools) {
     RequireUsableAddress(library.path);
     if (ServerAddress::IsServerUri(library.path)) {

@@ -17,6 +17,9 @@ public:
     // Opens the library, refusing one of a newer version than this program
     // knows. Throws DbError, told with a description for the user.
     static std::unique_ptr<DbConnection> Open(const LibraryAccess& library);
+    // Opens the library to check it: a server library that lacks tables is
+    // opened all the same. Throws DbError, told.
+    static std::unique_ptr<DbConnection> OpenToCheck(const LibraryAccess& library);
     // Makes a new library with the given schools. Throws DbError, told.
     static void Create(const LibraryAccess& library, const QStringList& schools);
     // The library as messages name it: a server URI without its password.

@@ -461,3 +461,14 @@ QString PgConnection::ColumnName(unsigned int table, int column) const {
     m_columns.insert(key, name);
     return name;
 }
+
+QStringList PgConnection::StorageProblems() { return {}; }
+
+QString PgConnection::SchemaOf(const QString& table) {
+    const Result found =
+        Run("SELECT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+            " WHERE c.oid = to_regclass($1)",
+            {PgValues::Text(Quote(table))});
+    return PQntuples(found.get()) > 0 ? QString::fromUtf8(PQgetvalue(found.get(), 0, 0))
+                                      : QString();
+}

@@ -72,6 +72,8 @@ public:
     // search_path, whatever schema comes first in it.
     QStringList StoredCode() override;
     QString AdminTool() const override;
+    QStringList StorageProblems() override;
+    QString SchemaOf(const QString& table) override;
     QString Where() const override;
 
     // The library's tables are in this schema: writers lock its "Sphere Names"

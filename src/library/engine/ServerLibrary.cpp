@@ -112,6 +112,19 @@ std::unique_ptr<DbConnection> ServerLibrary::Open(const QString& uri) {
     return db;
 }
 
+std::unique_ptr<DbConnection> ServerLibrary::OpenToCheck(const QString& uri) {
+    std::unique_ptr<PgConnection> db = Connect(uri);
+    try {
+        for (const TableState& table : Inspect(*db)) {
+            if (table.name == LibrarySchema::Of(LibrarySchema::SchoolNames).name && table.present)
+                db->SetLibrarySchema(table.schema);
+        }
+    } catch (const DbError& e) {
+        throw e.Retold();
+    }
+    return db;
+}
+
 void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
     std::unique_ptr<PgConnection> db = Connect(uri);
     const QString where = db->Where();

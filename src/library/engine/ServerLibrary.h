@@ -16,6 +16,9 @@ public:
     // Connects and checks that the database holds a library. Throws DbError,
     // told with a description for the user; nothing is created or changed here.
     static std::unique_ptr<DbConnection> Open(const QString& uri);
+    // Connects to a library to check it: missing tables are for the check to
+    // find, not a reason to refuse it. Throws DbError, told.
+    static std::unique_ptr<DbConnection> OpenToCheck(const QString& uri);
     // Makes the five tables, their lookup indexes and the given schools in the
     // database, in one transaction. Refuses a database that has any of the
     // tables already. Throws DbError, told.

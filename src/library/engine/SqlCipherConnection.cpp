@@ -159,3 +159,36 @@ DbError SqlCipherConnection::Error(int code) const {
 }
 
 void SqlCipherConnection::Raise(int code) const { throw Error(code); }
+
+QStringList SqlCipherConnection::StorageProblems() {
+    // The first problems say where the damage is; the rest mostly follow from them.
+    SqlCipherStatement check(*this, QStringLiteral("PRAGMA integrity_check(20)"));
+    QStringList problems;
+    try {
+        while (check.Step()) {
+            // A row may hold several lines, under a heading naming the database.
+            for (const QString& line : check.ColumnText(0).split(u'\n', Qt::SkipEmptyParts)) {
+                if (line != u"ok" && !line.startsWith(u"*** ")) problems.append(line);
+            }
+        }
+    } catch (const DbError& e) {
+        // The check may give up on damage after it has told some of it.
+        if (problems.isEmpty()) throw;
+        problems.append(QStringLiteral("the check stopped: ") + e.Message());
+    }
+    return problems;
+}
+
+QString SqlCipherConnection::SchemaOf(const QString& table) {
+    SqlCipherStatement found(*this, QStringLiteral("SELECT 1 FROM main.sqlite_master"
+                                                   " WHERE type = 'table' AND name = ?1"));
+    found.Bind(1, table);
+    return found.Step() ? QStringLiteral("main") : QString();
+}
+
+void SqlCipherConnection::ReadFirstRows(const QStringList& quotedTables) {
+    for (const QString& table : quotedTables) {
+        SqlCipherStatement first(*this, QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table));
+        first.Step();
+    }
+}

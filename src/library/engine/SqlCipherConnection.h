@@ -43,6 +43,9 @@ public:
                            const QString& column) override;
     QStringList StoredCode() override;
     QString AdminTool() const override;
+    QStringList StorageProblems() override;
+    QString SchemaOf(const QString& table) override;
+    void ReadFirstRows(const QStringList& quotedTables) override;
     QString Where() const override;
 
     // The connection's last error as DbError with the given code; Raise throws it.
