@@ -26,15 +26,18 @@ const QString WriterTable = LibrarySchema::Of(LibrarySchema::SchoolNames).name;
 
 void DiscardNotice(void*, const char*) {}
 
-// The library's tables as its statements name them, resolved through the search_path.
-QStringList QuotedLibraryTables() {
+}  // namespace
+
+QStringList PgConnection::QuotedLibraryTables() const {
     QStringList tables;
     for (const LibrarySchema::Table& table : LibrarySchema::Tables())
-        tables.append(DbConnection::Quote(table.name));
+        tables.append(table.Quoted(*this));
     return tables;
 }
 
-}  // namespace
+QByteArray PgConnection::PinSearchPath() const {
+    return "SET search_path = pg_catalog, " + Quote(m_schema).toUtf8();
+}
 
 void PgConnection::Finish::operator()(pg_conn* conn) const noexcept { PQfinish(conn); }
 
@@ -73,7 +76,8 @@ void PgConnection::StartSession() const {
     PQsetnonblocking(m_conn.get(), 1);
     EndTransaction();
     // Outside a writer's transaction nothing waits long for a table lock.
-    Run(QByteArray("SET lock_timeout = '") + QByteArray::number(ReadLockWaitSeconds) + "s'");
+    Run(QByteArray("SET lock_timeout = '") + QByteArray::number(ReadLockWaitSeconds) + "s'" +
+        (m_schema.isEmpty() ? QByteArray() : "; " + PinSearchPath()));
 }
 
 void PgConnection::Raise(const pg_result* result) const { throw Failure(result); }
@@ -238,7 +242,10 @@ std::unique_ptr<DbStatement> PgConnection::Prepare(const QString& sql) {
 QByteArray PgConnection::NextStatementName() { return "tw_" + QByteArray::number(++m_statements); }
 
 void PgConnection::SetLibrarySchema(const QString& schema) {
-    m_writerTable = Quote(schema) + u'.' + Quote(WriterTable);
+    m_schema = schema;
+    m_writerTable = LibrarySchema::Qualified(*this, WriterTable);
+    // A session made again later pins it as it starts (StartSession).
+    Run(PinSearchPath());
 }
 
 PgConnection::Result PgConnection::Begin(const QByteArray& statements, int lockWait) {
@@ -404,15 +411,16 @@ QString PgConnection::CaseBlindPartCandidates(const QString& quotedColumn) const
 void PgConnection::CreateLookupIndex(const QString& name, const QString& table,
                                      const QString& column) {
     // Asked first: CREATE INDEX locks the table even when the index is there.
-    const Result found = Run("SELECT to_regclass($1)", {name.toUtf8()});
+    // The index is made beside its table, and only one there counts.
+    const Result found =
+        Run("SELECT to_regclass($1)", {LibrarySchema::Qualified(*this, name).toUtf8()});
     if (!PQgetisnull(found.get(), 0, 0)) return;
     Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (lower(%3 Collate \"C\"))")
-             .arg(name, table, column));
+             .arg(Quote(name), table, column));
 }
 
 QStringList PgConnection::StoredCode() {
-    // The tables the library's statements reach, in whichever schemas the
-    // search_path finds them.
+    // The tables the library's statements reach, in its schema.
     const Result found =
         Run("WITH used AS (SELECT to_regclass(t) AS oid FROM unnest($1::text[]) t)"
             " SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid"

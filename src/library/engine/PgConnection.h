@@ -68,16 +68,20 @@ public:
     QString CaseBlindPartCandidates(const QString& quotedColumn) const override;
     void CreateLookupIndex(const QString& name, const QString& table,
                            const QString& column) override;
-    // Looks at the tables the library's names resolve to through the whole
-    // search_path, whatever schema comes first in it.
+    // Looks at the library's tables in its schema, whatever schema comes
+    // first in the search_path.
     QStringList StoredCode() override;
     QString AdminTool() const override;
     QString Where() const override;
 
-    // The library's tables are in this schema: writers lock its "Sphere Names"
-    // table. Until it is set (while the tables are being created) writers
-    // exclude each other by the advisory lock alone.
+    // The library's tables are in this schema: every statement names them in
+    // it, the session's search_path is pinned to it behind pg_catalog (so no
+    // table or function of another schema stands in for the library's or for a
+    // built-in), and writers lock its "Sphere Names" table. Until it is set
+    // (while the tables are being created) writers exclude each other by the
+    // advisory lock alone.
     void SetLibrarySchema(const QString& schema);
+    QString TablesSchema() const override { return m_schema; }
 
     // Runs a statement with values ($1, $2 ...); throws DbError on failure.
     struct ResultDeleter {
@@ -148,10 +152,15 @@ private:
     void EndTransaction() const;
     // The message for a lock wait that ran out outside the writers' lock.
     QString LockWaitMessage() const;
+    // The library's tables as its statements name them.
+    QStringList QuotedLibraryTables() const;
+    // The statement that pins the session's search_path to the library's schema.
+    QByteArray PinSearchPath() const;
 
     std::unique_ptr<pg_conn, Finish> m_conn;
     QString m_where;
     PgDeadline m_deadline;
+    QString m_schema;       // the library's; empty: not known yet
     QString m_writerTable;  // quoted, with its schema; empty: the advisory lock alone
     bool m_closing = false;
     // A write transaction is being begun: a right refused now is importing's.
