@@ -465,4 +465,18 @@ TEST_F(GroupRights, AnAddressesSearchPathChoosesItsLibrary) {
     EXPECT_FALSE(QString::fromUtf8(AsOwner({"spells"}).out).contains(u"Mirror Hail"));
 }
 
+// Older programs take turns by an advisory lock any login can take: one
+// that may only read holds it, and an import neither waits for it nor says
+// that it waits.
+TEST_F(GroupRights, AReaderHoldingTheOldWritersLockDoesNotHoldUpAnImport) {
+    const Role anna = MakeRole(QStringLiteral("anna"));
+    ASSERT_EQ(AsOwner({"grant", anna.name, "--read"}).exitCode, 0);
+    PgConnection reader(anna.uri);
+    reader.Exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(PgConnection::WriterLockKey));
+    const ProcessRun import = AsOwner({"import", spellFile});
+    EXPECT_EQ(import.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(import.err), QString()) << "the import waited";
+    EXPECT_EQ(Spells(), (Rows{{"Mirror Hail", "2"}}));
+}
+
 }  // namespace

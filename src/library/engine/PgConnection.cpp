@@ -13,10 +13,14 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <poll.h>
+#include <algorithm>
 #include <array>
+#include <chrono>
 
 namespace {
 
@@ -295,36 +299,46 @@ void PgConnection::BeginWrite() {
     // A login refused the writers' lock is told that it may not import.
     m_beginningWrite = true;
     const auto begun = qScopeGuard([this] { m_beginningWrite = false; });
-    const QByteArray begin = "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '" +
-                             QByteArray::number(LockWaitSeconds) + "s'";
     const QByteArray table = m_writerTable.isEmpty() ? QByteArray()
                                                      : "; LOCK TABLE " + m_writerTable.toUtf8() +
                                                            " IN SHARE ROW EXCLUSIVE MODE";
-    const QByteArray key = QByteArray::number(WriterLockKey);
-    // Taken before any statement reads: under READ COMMITTED each later
-    // statement sees what the writer before this one committed. Tried first
-    // without waiting, so that a writer that has to wait can say so at once.
-    const Result tried = Begin(begin + table + (table.isEmpty() ? "" : " NOWAIT") +
-                                   "; SELECT pg_try_advisory_xact_lock(" + key + ")",
-                               LockWaitSeconds);
-    if (PQresultStatus(tried.get()) == PGRES_TUPLES_OK) {
-        if (qstrcmp(PQgetvalue(tried.get(), 0, 0), "t") == 0) {
-            m_writing = true;
-            return;
-        }
-        Rollback();  // an older program's import holds the advisory lock
-    }
-
+    const QByteArray claim = "; " + PgLockReport::AdvisoryClaim(*this, m_writerTable);
     const QStringList tables = m_writerTable.isEmpty() ? QStringList() : QStringList{m_writerTable};
-    const std::vector<PgLockReport::Holder> before =
-        PgLockReport::Holders(*this, tables, PgLockReport::WriterConflicts(), true);
-    WorkReport::Notice(PgLockReport::WaitNotice(m_where, before, LockWaitSeconds));
-
-    const Result waited =
-        Begin(begin + table + "; SELECT pg_advisory_xact_lock(" + key + ")", LockWaitSeconds);
-    if (PQresultStatus(waited.get()) == PGRES_TUPLES_OK) {
-        m_writing = true;
-        return;
+    // The table lock is taken before any statement reads: under READ
+    // COMMITTED each later statement sees what the writer before this one
+    // committed. Only a login that may write can take it. The advisory lock
+    // older programs take turns by is only ever tried, never waited for inside
+    // the server, so that a login that may merely read cannot hold the
+    // imports up by taking it; a holder that may write is an older program's
+    // import, waited for here in short turns without holding the table lock.
+    // The first attempt does not wait at all, so that a writer that has to
+    // wait can say so at once.
+    std::vector<PgLockReport::Holder> before;
+    QDeadlineTimer patience{std::chrono::seconds(LockWaitSeconds)};
+    for (bool first = true;; first = false) {
+        const qint64 left = (patience.remainingTime() + 999) / 1000;
+        const int wait = first ? LockWaitSeconds : int(std::max<qint64>(1, left));
+        const Result tried =
+            Begin("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '" +
+                      QByteArray::number(wait) + "s'" + table +
+                      (first && !table.isEmpty() ? " NOWAIT" : "") + claim,
+                  wait);
+        const bool locked = PQresultStatus(tried.get()) == PGRES_TUPLES_OK;
+        if (locked) {
+            if (qstrcmp(PQgetvalue(tried.get(), 0, 0), "older") != 0) {
+                m_writing = true;
+                return;
+            }
+            Rollback();
+        }
+        if (first) {
+            before = PgLockReport::Holders(*this, tables, PgLockReport::WriterConflicts(), true);
+            WorkReport::Notice(PgLockReport::WaitNotice(m_where, before, LockWaitSeconds));
+            patience.setRemainingTime(std::chrono::seconds(LockWaitSeconds));
+            continue;
+        }
+        if (!locked || patience.hasExpired()) break;
+        QThread::msleep(OlderImportTurnMs);
     }
     std::vector<PgLockReport::Holder> after =
         PgLockReport::Holders(*this, tables, PgLockReport::WriterConflicts(), true);

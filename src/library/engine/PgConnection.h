@@ -40,8 +40,12 @@ public:
     static constexpr int CancelGraceSeconds = 3;
     // The key of the advisory lock the programs before the writers' table lock
     // took turns by. Writers still take it, so that old and new programs exclude
-    // each other while a group upgrades; in pg_locks it shows as two halves.
+    // each other while a group upgrades, but pass by a holder whose login may
+    // not write, which no import is; in pg_locks it shows as two halves.
     static constexpr quint64 WriterLockKey = 7270385140551716181ULL;
+    // How long a writer pauses between its tries while an older program's
+    // import holds that lock.
+    static constexpr int OlderImportTurnMs = 200;
 
     explicit PgConnection(const QString& uri);
     ~PgConnection() override;
@@ -49,8 +53,9 @@ public:
     void Exec(const QString& sql) override;
     std::unique_ptr<DbStatement> Prepare(const QString& sql) override;
     // Writers take turns by a lock of this library held to the transaction's
-    // end, waiting at most LockWaitSeconds for one another; a writer that has to
-    // wait says so, and who holds the lock, through WorkReport::Notice.
+    // end, which only a login that may write can take, waiting at most
+    // LockWaitSeconds for one another; a writer that has to wait says so, and
+    // who holds the lock, through WorkReport::Notice.
     void BeginWrite() override;
     void BeginRead() override;
     void Commit() override;
