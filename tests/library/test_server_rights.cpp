@@ -10,6 +10,7 @@
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/LibraryVersion.h"
 #include "library/engine/PgConnection.h"
+#include "library/engine/SchemaExposure.h"
 #include "library/engine/ServerAddress.h"
 #include "model/WorkReport.h"
 
@@ -477,6 +478,26 @@ TEST_F(GroupRights, AReaderHoldingTheOldWritersLockDoesNotHoldUpAnImport) {
     EXPECT_EQ(import.exitCode, 0);
     EXPECT_EQ(QString::fromUtf8(import.err), QString()) << "the import waited";
     EXPECT_EQ(Spells(), (Rows{{"Mirror Hail", "2"}}));
+}
+
+// The places another login could put tables that a session of the library
+// meets are found: a schema it may create in, and the database when it may
+// make schemas there; the owner's own rights are none of them.
+TEST_F(GroupRights, PlacesAnotherLoginMayCreateInAreFound) {
+    const auto found = [this] {
+        std::vector<std::pair<QString, QStringList>> places;
+        for (const SchemaExposure::Opening& o : SchemaExposure::Find(Db()))
+            places.emplace_back(o.schema, o.roles);
+        return places;
+    };
+    EXPECT_EQ(found(), (std::vector<std::pair<QString, QStringList>>{}));
+    const Role anna = MakeRole(QStringLiteral("anna"));
+    const Role bob = MakeRole(QStringLiteral("bob"));
+    Admin(QStringLiteral("GRANT CREATE ON DATABASE %1 TO %2; GRANT CREATE ON SCHEMA public TO %3")
+              .arg(DbConnection::Quote(ownerShown.section(u'/', -1)),
+                   DbConnection::Quote(anna.name), DbConnection::Quote(bob.name)));
+    EXPECT_EQ(found(), (std::vector<std::pair<QString, QStringList>>{
+                           {QStringLiteral("public"), {bob.name}}, {QString(), {anna.name}}}));
 }
 
 }  // namespace
