@@ -64,7 +64,8 @@ DbStatement& Database::WriteStatementFor(RowWrite kind, const QString& table,
     }
     QString sql;
     if (kind == RowWrite::Delete) {
-        sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(DbConnection::Quote(table));
+        sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1")
+                  .arg(LibrarySchema::Qualified(*m_connection, table));
     } else if (kind == RowWrite::Insert) {
         QStringList quoted;
         QStringList places;
@@ -72,10 +73,11 @@ DbStatement& Database::WriteStatementFor(RowWrite kind, const QString& table,
             quoted.append(DbConnection::Quote(columns[i]));
             places.append(u'?' + QString::number(i + 1));
         }
-        sql = columns.isEmpty()
-                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(DbConnection::Quote(table))
-                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(DbConnection::Quote(table), quoted.join(u", "), places.join(u", "));
+        sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
+                                      .arg(LibrarySchema::Qualified(*m_connection, table))
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(LibrarySchema::Qualified(*m_connection, table),
+                                           quoted.join(u", "), places.join(u", "));
         sql += m_connection->InsertTail();
     } else {
         QStringList sets;
@@ -84,7 +86,7 @@ DbStatement& Database::WriteStatementFor(RowWrite kind, const QString& table,
                         QString::number(i + 1));
         }
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                  .arg(DbConnection::Quote(table), sets.join(u", "))
+                  .arg(LibrarySchema::Qualified(*m_connection, table), sets.join(u", "))
                   .arg(columns.size() + 1);
     }
     DbStatement& statement = m_connection->Prepared(sql);
@@ -138,8 +140,9 @@ const QStringList& Database::TableColumns(const QString& table) {
     auto known = m_tableColumns.constFind(table);
     if (known == m_tableColumns.constEnd()) {
         // Preparing a statement over the table checks that it is there.
-        const std::unique_ptr<DbStatement> statement = m_connection->Prepare(
-            QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(DbConnection::Quote(table)));
+        const std::unique_ptr<DbStatement> statement =
+            m_connection->Prepare(QStringLiteral("SELECT * FROM %1 LIMIT 0")
+                                      .arg(LibrarySchema::Qualified(*m_connection, table)));
         QStringList columns;
         for (int c = 0; c < statement->ColumnCount(); ++c) {
             // A row number the engine keeps in a column of its own is not the user's.

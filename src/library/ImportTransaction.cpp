@@ -32,7 +32,7 @@ void ImportTransaction::Begin(bool deferred) {
     // Under the write lock no other program can change the schema until the end.
     RequireNoStoredCode(m_db);
     QStringList tables;
-    for (const LibrarySchema::Table& table : LibrarySchema::Tables()) tables.append(table.Quoted());
+    for (const LibrarySchema::Table& table : LibrarySchema::Tables()) tables.append(table.Quoted(m_db));
     m_db.ReadFirstRows(tables);
     LookupIndex::Create(m_db);
     // Straight to the engine, before any write is held back for the pipeline.

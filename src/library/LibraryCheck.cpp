@@ -74,7 +74,7 @@ void CheckRows(DbConnection& db, const LibrarySettings&, Findings& found) {
     for (const LibrarySchema::Table& table : LibrarySchema::Tables()) {
         try {
             const std::unique_ptr<DbStatement> rows = db.Prepare(
-                QStringLiteral("SELECT %1 FROM %2").arg(table.SelectList(), table.Quoted()));
+                QStringLiteral("SELECT %1 FROM %2").arg(table.SelectList(), table.Quoted(db)));
             while (rows->Step()) {
             }
         } catch (const std::exception& e) {

@@ -43,7 +43,7 @@ TableRows ReadTable(DbConnection& db, const LibrarySchema::Table& table) {
     for (const QString& column : table.columns) quoted.append(DbConnection::Quote(column));
     const std::unique_ptr<DbStatement> select =
         db.Prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                       .arg(quoted.join(QStringLiteral(", ")), DbConnection::Quote(table.name)));
+                       .arg(quoted.join(QStringLiteral(", ")), table.Quoted(db)));
     TableRows rows;
     while (select->Step()) {
         QStringList row;
@@ -81,7 +81,7 @@ std::vector<TableRows> ReadLibrary(DbConnection& db) {
 
 int CountRows(DbConnection& db, LibrarySchema::TableId table) {
     const std::unique_ptr<DbStatement> count = db.Prepare(
-        QStringLiteral("SELECT count(*) FROM %1").arg(LibrarySchema::Of(table).Quoted()));
+        QStringLiteral("SELECT count(*) FROM %1").arg(LibrarySchema::Of(table).Quoted(db)));
     count->Step();
     return int(count->ColumnInt64(0));
 }
@@ -142,7 +142,7 @@ LibraryCopy::Counts LibraryCopy::Copy() {
         }
         // The standard schools a new library starts with give way to the source's.
         db.Exec(QStringLiteral("DELETE FROM ") +
-                LibrarySchema::Of(LibrarySchema::SchoolNames).Quoted());
+                LibrarySchema::Of(LibrarySchema::SchoolNames).Quoted(db));
         qint64 rows = 0;
         for (const TableRows& table : tables) rows += qint64(table.size());
         WorkProgress progress(QStringLiteral("Copying"), rows, QStringLiteral("rows"));

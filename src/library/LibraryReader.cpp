@@ -62,7 +62,7 @@ std::vector<QStringList> StoredRows(DbConnection& db, const Select& select,
     const std::unique_ptr<DbStatement> statement =
         db.Prepare(QStringLiteral("Select %1%2 from %3%4 Order by rowid")
                        .arg(select.columns, withRowid ? QStringLiteral(", rowid") : QString(),
-                            select.table.Quoted(), where.Sql()));
+                            select.table.Quoted(db), where.Sql()));
     for (qsizetype i = 0; i < where.Values().size(); ++i)
         statement->Bind(int(i) + 1, where.Values()[i]);
     std::vector<QStringList> rows;
@@ -165,7 +165,7 @@ TW_SpellCollection Assembled(std::vector<QStringList> spellRows,
 std::vector<KeyedText> SharedSchoolRows(DbConnection& db) {
     const std::unique_ptr<DbStatement> statement =
         db.Prepare(QStringLiteral("Select %1 from %2 Order by rowid")
-                       .arg(School_Columns, SchoolTable.Quoted()));
+                       .arg(School_Columns, SchoolTable.Quoted(db)));
     std::vector<KeyedText> rows;
     QHash<QString, QString> names;
     while (statement->Step()) {
@@ -230,7 +230,7 @@ void LibraryReader::SpellsInParts(qsizetype partSize,
         {
             const std::unique_ptr<DbStatement> statement = m_db->Prepare(
                 QStringLiteral("Select %1, rowid from %2")
-                    .arg(SpellTable.QuotedColumn(TW_Spell::Name), SpellTable.Quoted()));
+                    .arg(SpellTable.QuotedColumn(TW_Spell::Name), SpellTable.Quoted(*m_db)));
             while (statement->Step())
                 named.emplace_back(statement->ColumnText(0), statement->ColumnInt64(1));
         }
@@ -281,7 +281,7 @@ void LibraryReader::SpellsInParts(qsizetype partSize,
                 marks.append(u'?' + QString::number(i - from + 1));
             const std::unique_ptr<DbStatement> statement =
                 m_db->Prepare(QStringLiteral("Select %1, rowid from %2 where rowid in (%3)")
-                                  .arg(Spell_Columns, SpellTable.Quoted(), marks.join(u',')));
+                                  .arg(Spell_Columns, SpellTable.Quoted(*m_db), marks.join(u',')));
             for (std::size_t i = from; i < to; ++i)
                 statement->BindInt64(int(i - from + 1), named[order[i]].second);
             std::map<qint64, TW_SpellRef> byRowid;
@@ -394,7 +394,7 @@ QStringList LibraryReader::Schools() {
         const std::unique_ptr<DbStatement> rows =
             m_db->Prepare(QStringLiteral("Select %1 from %2 Order by rowid")
                               .arg(SchoolNameTable.QuotedColumn(LibrarySchema::SchoolName),
-                                   SchoolNameTable.Quoted()));
+                                   SchoolNameTable.Quoted(*m_db)));
         QStringList schools;
         while (rows->Step()) schools.append(rows->ColumnText(0));
         return schools;
@@ -428,7 +428,7 @@ void LibraryReader::RequireKnownSchools(const QStringList& wanted) {
             const std::unique_ptr<DbStatement> inUse =
                 m_db->Prepare(QStringLiteral("Select Distinct %1 from %2")
                                   .arg(SchoolTable.QuotedColumn(LibrarySchema::SchoolOfSpell),
-                                       SchoolTable.Quoted()));
+                                       SchoolTable.Quoted(*m_db)));
             while (inUse->Step())
                 if (!known(names, inUse->ColumnText(0))) names.append(inUse->ColumnText(0));
             throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("TW_Library"),

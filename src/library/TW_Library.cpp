@@ -31,9 +31,11 @@ const LibrarySchema::Table& SchoolTable = LibrarySchema::Of(LibrarySchema::Spell
 const LibrarySchema::Table& HeaderTable = LibrarySchema::Of(LibrarySchema::BookHeaders);
 const LibrarySchema::Table& ListTable = LibrarySchema::Of(LibrarySchema::BookLists);
 
-const QString Sql_Schools =
-    QStringLiteral("Select %1 from %2 Order by rowid")
-        .arg(SchoolNameTable.QuotedColumn(LibrarySchema::SchoolName), SchoolNameTable.Quoted());
+// The school list's statement on db.
+QString Sql_Schools(const DbConnection& db) {
+    return QStringLiteral("Select %1 from %2 Order by rowid")
+        .arg(SchoolNameTable.QuotedColumn(LibrarySchema::SchoolName), SchoolNameTable.Quoted(db));
+}
 
 // The statements that select by a value: the key column, what they select,
 // and what follows. Each binds the value, letter case ignored.
@@ -269,7 +271,7 @@ QStringList TW_Library::Fetch_Schools_List() {
 
 QStringList TW_Library::Members::Fetch_Schools_List() {
     Database& db = ConnectedDatabase();
-    Lib_SQL = Sql_Schools;
+    Lib_SQL = Sql_Schools(db.Connection());
     Lib_Recordset.reset();
     Lib_Recordset = db.OpenRecordset(Lib_SQL, RecordsetType::Snapshot);
     Recordset& rs = *Lib_Recordset;

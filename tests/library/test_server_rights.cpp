@@ -7,12 +7,15 @@
 #include "ProcessRun.h"
 #include "TestServer.h"
 #include "library/engine/DbError.h"
+#include "library/engine/LibrarySchema.h"
 #include "library/engine/LibraryVersion.h"
 #include "library/engine/PgConnection.h"
+#include "library/engine/SchemaExposure.h"
 #include "library/engine/ServerAddress.h"
 #include "model/WorkReport.h"
 
 #include <QFile>
+#include <QUrl>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -346,6 +349,155 @@ TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
                              "it; the login \"%2\" is not its owner.\n")
                   .arg(anna.shown, anna.name));
     EXPECT_EQ(LibraryVersion::Stored(Db()), 0);
+}
+
+// A player who may create schemas in the database plants one named after the
+// owner, which the default search_path puts first, with tables named as the
+// library's: the owner's reads and imports never see or write them.
+TEST_F(GroupRights, TablesPlantedInASchemaBeforeTheLibrarysAreNeverUsed) {
+    ASSERT_EQ(AsOwner({"import", spellFile}).exitCode, 0);
+    const ProcessRun before = AsOwner({"spells"});
+    ASSERT_EQ(before.exitCode, 0) << before.err.toStdString();
+    const Role anna = MakeRole(QStringLiteral("anna"));
+    const QString owner = DbConnection::Quote(server->Value("TW_TEST_PG_USER"));
+    Admin(QStringLiteral("GRANT CREATE ON DATABASE %1 TO %2")
+              .arg(DbConnection::Quote(ownerShown.section(u'/', -1)),
+                   DbConnection::Quote(anna.name)));
+    {
+        PgConnection player(anna.uri);
+        player.Exec(QStringLiteral("CREATE SCHEMA %1").arg(owner));
+        for (const LibrarySchema::TableId id :
+             {LibrarySchema::Spells, LibrarySchema::SpellSchools}) {
+            const LibrarySchema::Table& table = LibrarySchema::Of(id);
+            QStringList columns{QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY")};
+            for (const QString& column : table.columns)
+                columns.append(DbConnection::Quote(column) + QStringLiteral(" text"));
+            player.Exec(QStringLiteral("CREATE TABLE %1.%2 (%3); GRANT ALL ON %1.%2 TO PUBLIC")
+                            .arg(owner, DbConnection::Quote(table.name), columns.join(u',')));
+        }
+        player.Exec(QStringLiteral("INSERT INTO %1.\"Spells\" (\"Name\", \"Lvl\") VALUES "
+                                   "('Planted Hex', '9'); INSERT INTO %1.\"SpellandSphere\" "
+                                   "(\"Name\", \"Sphere\") VALUES ('Planted Hex', 'Astral')")
+                        .arg(owner));
+    }
+    const ProcessRun after = AsOwner({"spells"});
+    EXPECT_EQ(QString::fromUtf8(after.out), QString::fromUtf8(before.out));
+    EXPECT_EQ(QString::fromUtf8(after.err), QString::fromUtf8(before.err));
+
+    const QString frost = InFolder(QStringLiteral("Frost.spel"));
+    QFile file(frost);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "For Tomewright Use Only\r\n1\r\nFrost Lance||3||Common||||1||2||V,S||Touch||1 "
+        "round||One creature||Round(s)||1||None||Ice.||Group||Alteration\r\n");
+    file.close();
+    const ProcessRun import = AsOwner({"import", frost});
+    EXPECT_EQ(import.exitCode, 0) << import.err.toStdString();
+    EXPECT_EQ(Spells(), (Rows{{"Mirror Hail", "2"}, {"Frost Lance", "3"}}));
+    EXPECT_EQ(Schools(), (Rows{{"Mirror Hail", "Alteration"}, {"Frost Lance", "Alteration"}}));
+    EXPECT_EQ(Query(QStringLiteral("SELECT \"Name\", \"Lvl\" FROM %1.\"Spells\" UNION ALL SELECT "
+                                   "\"Name\", \"Sphere\" FROM %1.\"SpellandSphere\"")
+                        .arg(owner)),
+              (Rows{{"Planted Hex", "9"}, {"Planted Hex", "Astral"}}))
+        << "the planted tables were written";
+}
+
+// The library is the first schema of the search_path that holds all five
+// tables, owned by one role: tables spread over schemas, or over owners, are
+// refused, naming what is wrong.
+TEST_F(GroupRights, ALibraryOverSeveralSchemasOrOwnersIsRefused) {
+    const Role anna = MakeRole(QStringLiteral("anna"));
+    const QString other = QStringLiteral("Other\"Place");
+    Admin(QStringLiteral("CREATE SCHEMA %1").arg(DbConnection::Quote(other)));
+    const QString both = Settings().path + QStringLiteral("?options=-csearch_path%3D") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(DbConnection::Quote(other) +
+                                                                     QStringLiteral(",public")));
+    struct Case {
+        const char* title;
+        QString change;
+        QString undo;
+        QString err;
+    };
+    const Case cases[] = {
+        {"two schemas",
+         QStringLiteral("ALTER TABLE \"Spells\" SET SCHEMA %1").arg(DbConnection::Quote(other)),
+         QStringLiteral("ALTER TABLE %1.\"Spells\" SET SCHEMA public")
+             .arg(DbConnection::Quote(other)),
+         QStringLiteral("tw-library: The spell library at %1 is split over the schemas "
+                        "\"public\", \"%2\": a library's five tables are in one schema. It was "
+                        "left unchanged.\n")
+             .arg(ServerAddress::WithoutPassword(both), other)},
+        {"two owners",
+         QStringLiteral("ALTER TABLE \"Spellbook\" OWNER TO %1")
+             .arg(DbConnection::Quote(anna.name)),
+         QStringLiteral("ALTER TABLE \"Spellbook\" OWNER TO %1")
+             .arg(DbConnection::Quote(server->Value("TW_TEST_PG_USER"))),
+         QStringLiteral("tw-library: The tables of the spell library at %1 (in the schema "
+                        "\"public\") belong to the roles \"%2\", \"%3\": a library's five "
+                        "tables have one owner. It was left unchanged.\n")
+             .arg(ServerAddress::WithoutPassword(both), server->Value("TW_TEST_PG_USER"),
+                  anna.name)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Admin(c.change);
+        const ProcessRun r = Run(both, {"schools"});
+        Admin(c.undo);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(QString::fromUtf8(r.err), c.err);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+    EXPECT_EQ(Run(both, {"schools"}).exitCode, 0);
+}
+
+// A second library in another schema of the same database is chosen by the
+// search_path an address gives in its options, for making it, importing and
+// reading alike; the first library is never touched.
+TEST_F(GroupRights, AnAddressesSearchPathChoosesItsLibrary) {
+    Admin(QStringLiteral("CREATE SCHEMA second"));
+    const QString second = Settings().path + QStringLiteral("?options=-csearch_path%3Dsecond");
+    ASSERT_EQ(Run(second, {"create"}).exitCode, 0);
+    const ProcessRun import = Run(second, {"import", spellFile});
+    EXPECT_EQ(import.exitCode, 0) << import.err.toStdString();
+    EXPECT_EQ(Query(QStringLiteral("SELECT \"Name\" FROM second.\"Spells\"")),
+              (Rows{{"Mirror Hail"}}));
+    EXPECT_EQ(Count(QStringLiteral("Spells")), 0);
+    EXPECT_TRUE(QString::fromUtf8(Run(second, {"spells"}).out).contains(u"Mirror Hail"));
+    EXPECT_FALSE(QString::fromUtf8(AsOwner({"spells"}).out).contains(u"Mirror Hail"));
+}
+
+// Older programs take turns by an advisory lock any login can take: one
+// that may only read holds it, and an import neither waits for it nor says
+// that it waits.
+TEST_F(GroupRights, AReaderHoldingTheOldWritersLockDoesNotHoldUpAnImport) {
+    const Role anna = MakeRole(QStringLiteral("anna"));
+    ASSERT_EQ(AsOwner({"grant", anna.name, "--read"}).exitCode, 0);
+    PgConnection reader(anna.uri);
+    reader.Exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(PgConnection::WriterLockKey));
+    const ProcessRun import = AsOwner({"import", spellFile});
+    EXPECT_EQ(import.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(import.err), QString()) << "the import waited";
+    EXPECT_EQ(Spells(), (Rows{{"Mirror Hail", "2"}}));
+}
+
+// The places another login could put tables that a session of the library
+// meets are found: a schema it may create in, and the database when it may
+// make schemas there; the owner's own rights are none of them.
+TEST_F(GroupRights, PlacesAnotherLoginMayCreateInAreFound) {
+    const auto found = [this] {
+        std::vector<std::pair<QString, QStringList>> places;
+        for (const SchemaExposure::Opening& o : SchemaExposure::Find(Db()))
+            places.emplace_back(o.schema, o.roles);
+        return places;
+    };
+    EXPECT_EQ(found(), (std::vector<std::pair<QString, QStringList>>{}));
+    const Role anna = MakeRole(QStringLiteral("anna"));
+    const Role bob = MakeRole(QStringLiteral("bob"));
+    Admin(QStringLiteral("GRANT CREATE ON DATABASE %1 TO %2; GRANT CREATE ON SCHEMA public TO %3")
+              .arg(DbConnection::Quote(ownerShown.section(u'/', -1)),
+                   DbConnection::Quote(anna.name), DbConnection::Quote(bob.name)));
+    EXPECT_EQ(found(), (std::vector<std::pair<QString, QStringList>>{
+                           {QStringLiteral("public"), {bob.name}}, {QString(), {anna.name}}}));
 }
 
 }  // namespace

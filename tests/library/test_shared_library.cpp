@@ -384,8 +384,12 @@ TEST_F(SharedLibrary, StoredCodeIsFoundOnTheTablesInUseWhateverSchemaComesFirst)
         QStringLiteral("CREATE TRIGGER \"Touch spells\" BEFORE INSERT ON public.\"Spells\" FOR "
                        "EACH ROW EXECUTE FUNCTION public.tw_touch()"));
     CloseDb();
-    ASSERT_EQ(Column(QStringLiteral("SELECT current_schema()")), QStringList{"Empty First"})
-        << "a new session does not start with the empty schema";
+    {
+        const PgConnection fresh(Settings().path);
+        const PgConnection::Result first = fresh.Run("SELECT current_schema()");
+        ASSERT_EQ(QString::fromUtf8(PQgetvalue(first.get(), 0, 0)), QStringLiteral("Empty First"))
+            << "a new session does not start with the empty schema";
+    }
     Load({{"Ember Lattice", {"Alteration"}}});
     try {
         Library()->ImportSpells(Checked());
@@ -612,7 +616,7 @@ TEST_F(SharedLibrary, ServerFaultsEndInOneClearMessage) {
     const QString handMade = server->NewDatabase();
     {
         PgConnection db(handMade);
-        db.Exec(LibrarySchema::CreateStatements(QStringLiteral("text")));
+        db.Exec(LibrarySchema::CreateStatements(db, QStringLiteral("text")));
     }
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.push_back({"tables made by hand", handMade, "has no rowid column"});

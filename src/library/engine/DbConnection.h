@@ -62,7 +62,8 @@ public:
     // CaseBlindCollation::PartPattern makes it): a scan needing nothing the
     // engine lacks. The caller checks the rows with the library's comparison.
     virtual QString CaseBlindPartCandidates(const QString& quotedColumn) const = 0;
-    // Makes that index if it is missing.
+    // Makes that index, named name (as it is, unquoted) on the quoted table
+    // and column, if it is missing.
     virtual void CreateLookupIndex(const QString& name, const QString& table,
                                    const QString& column) = 0;
     // Code stored with the tables that would run on the program's writes,
@@ -83,6 +84,10 @@ public:
     // a file a few page reads; a server, whose reads are round trips and which
     // checks its own pages, is not asked.
     virtual void ReadFirstRows(const QStringList& quotedTables) { Q_UNUSED(quotedTables); }
+    // The schema that holds the library's tables, which every statement names
+    // them in (LibrarySchema::Qualified); empty where the engine names them
+    // without one.
+    virtual QString TablesSchema() const { return {}; }
 
     // The library as messages name it: a file's path, or a server address
     // without its password.

@@ -236,7 +236,7 @@ void LibraryFile::Create(const LibraryAccess& library, const QStringList& school
         db.Key(library.password);
         Configure(db);
         DbTransaction transaction(db);
-        db.Exec(LibrarySchema::CreateStatements(QStringLiteral("TEXT")));
+        db.Exec(LibrarySchema::CreateStatements(db, QStringLiteral("TEXT")));
         LookupIndex::Create(db);
         LibrarySchema::AddSchools(db, schools);
         LibraryVersion::Store(db);

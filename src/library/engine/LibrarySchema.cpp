@@ -119,7 +119,13 @@ const LibrarySchema::Table* LibrarySchema::Named(const QString& name) {
     return nullptr;
 }
 
-QString LibrarySchema::Table::Quoted() const { return DbConnection::Quote(name); }
+QString LibrarySchema::Qualified(const DbConnection& db, const QString& table) {
+    const QString schema = db.TablesSchema();
+    return schema.isEmpty() ? DbConnection::Quote(table)
+                            : DbConnection::Quote(schema) + u'.' + DbConnection::Quote(table);
+}
+
+QString LibrarySchema::Table::Quoted(const DbConnection& db) const { return Qualified(db, name); }
 
 const QString& LibrarySchema::Table::Column(int what) const {
     for (std::size_t i = 0; i < holds.size(); ++i) {
@@ -146,7 +152,8 @@ QString LibrarySchema::Table::Shown(const QString& column) const {
     return at >= 0 ? shown[at] : column;
 }
 
-QString LibrarySchema::CreateStatements(const QString& columnType, const QString& rowid) {
+QString LibrarySchema::CreateStatements(const DbConnection& db, const QString& columnType,
+                                        const QString& rowid) {
     QString sql;
     for (const Table& table : Tables()) {
         QStringList columns;
@@ -154,7 +161,7 @@ QString LibrarySchema::CreateStatements(const QString& columnType, const QString
         for (const QString& column : table.columns)
             columns.append(DbConnection::Quote(column) + u' ' + columnType);
         sql += QStringLiteral("CREATE TABLE %1 (%2);")
-                   .arg(table.Quoted(), columns.join(QStringLiteral(", ")));
+                   .arg(table.Quoted(db), columns.join(QStringLiteral(", ")));
     }
     return sql;
 }
@@ -163,7 +170,7 @@ void LibrarySchema::AddSchools(DbConnection& db, const QStringList& schools) {
     const Table& names = Of(SchoolNames);
     const std::unique_ptr<DbStatement> insert =
         db.Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?1)")
-                       .arg(names.Quoted(), names.QuotedColumn(SchoolName)));
+                       .arg(names.Quoted(db), names.QuotedColumn(SchoolName)));
     for (const QString& school : schools) {
         insert->Bind(1, school);
         insert->Step();

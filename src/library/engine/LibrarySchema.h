@@ -36,8 +36,8 @@ public:
         std::vector<int> holds;  // what each column holds, in the same order
         QStringList shown;       // how a message names each column's value
 
-        // The table as a statement names it.
-        QString Quoted() const;
+        // The table as a statement on db names it (Qualified).
+        QString Quoted(const DbConnection& db) const;
         // The column that holds what.
         const QString& Column(int what) const;
         QString QuotedColumn(int what) const;
@@ -53,9 +53,17 @@ public:
     // The table of that name, or null.
     static const Table* Named(const QString& name);
 
+    // A table (or an index) of the library as a statement on db names it: in
+    // the schema db found the library's tables in, where the engine has
+    // schemas, so that no table of that name elsewhere is ever read or
+    // written in its place. Every statement that names a table goes through
+    // here.
+    static QString Qualified(const DbConnection& db, const QString& table);
+
     // CREATE TABLE statements, each column of the given type; rowid, when
     // given, is a first column that stands for the engine's row number.
-    static QString CreateStatements(const QString& columnType, const QString& rowid = {});
+    static QString CreateStatements(const DbConnection& db, const QString& columnType,
+                                    const QString& rowid = {});
     // Fills Sphere Names with the given school names, in their order.
     static void AddSchools(DbConnection& db, const QStringList& schools);
 };

@@ -18,7 +18,9 @@ namespace {
 const QString CommentPrefix = QStringLiteral("TW Viewer spell library, version ");
 
 // The table whose comment holds the version on a server.
-QString VersionTable() { return LibrarySchema::Of(LibrarySchema::SchoolNames).Quoted(); }
+QString VersionTable(const DbConnection& db) {
+    return LibrarySchema::Of(LibrarySchema::SchoolNames).Quoted(db);
+}
 
 // The engines keep the number in different places; the server is the one that
 // knows logins.
@@ -47,11 +49,10 @@ LibraryVersion::Found LibraryVersion::Look(DbConnection& db) {
         return found;
     }
     // The catalogue answers whatever rights the login has on the tables.
-    const std::unique_ptr<DbStatement> version = db.Prepare(
-        QStringLiteral(
-            "SELECT obj_description(c.oid, 'pg_class'), pg_has_role(c.relowner, 'USAGE') FROM "
-            "pg_class c WHERE c.oid = to_regclass('") +
-        VersionTable() + QStringLiteral("')"));
+    const std::unique_ptr<DbStatement> version = db.Prepare(QStringLiteral(
+        "SELECT obj_description(c.oid, 'pg_class'), pg_has_role(c.relowner, 'USAGE') FROM "
+        "pg_class c WHERE c.oid = to_regclass(Cast(?1 As text))"));
+    version->Bind(1, VersionTable(db));
     if (version->Step()) {
         found.version = FromComment(version->ColumnText(0));
         found.mayChange = version->ColumnText(1) == u"t";
@@ -74,7 +75,7 @@ void LibraryVersion::RequireKnown(DbConnection& db) {
 void LibraryVersion::Store(DbConnection& db) {
     if (OnServer(db)) {
         db.Exec(
-            (QStringLiteral("COMMENT ON TABLE ") + VersionTable() + QStringLiteral(" IS '%1%2'"))
+            (QStringLiteral("COMMENT ON TABLE ") + VersionTable(db) + QStringLiteral(" IS '%1%2'"))
                 .arg(CommentPrefix)
                 .arg(Current));
     } else {

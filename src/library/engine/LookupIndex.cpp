@@ -47,7 +47,7 @@ QString LookupIndex::IndexName(const Column& column) {
 
 void LookupIndex::Create(DbConnection& db) {
     for (const Column& c : Columns()) {
-        db.CreateLookupIndex(DbConnection::Quote(IndexName(c)), DbConnection::Quote(c.table),
+        db.CreateLookupIndex(IndexName(c), LibrarySchema::Qualified(db, c.table),
                              DbConnection::Quote(c.column));
     }
 }
@@ -55,7 +55,7 @@ void LookupIndex::Create(DbConnection& db) {
 QString LookupIndex::Select(const DbConnection& db, const Column& c, const QString& what,
                             const QString& tail) {
     QString sql = QStringLiteral("Select %1 from %2 where %3")
-                      .arg(what, DbConnection::Quote(c.table),
+                      .arg(what, LibrarySchema::Qualified(db, c.table),
                            db.CaseBlindCandidates(DbConnection::Quote(c.column)));
     if (!tail.isEmpty()) sql += u' ' + tail;
     return sql;

@@ -13,10 +13,14 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <poll.h>
+#include <algorithm>
 #include <array>
+#include <chrono>
 
 namespace {
 
@@ -26,15 +30,18 @@ const QString WriterTable = LibrarySchema::Of(LibrarySchema::SchoolNames).name;
 
 void DiscardNotice(void*, const char*) {}
 
-// The library's tables as its statements name them, resolved through the search_path.
-QStringList QuotedLibraryTables() {
+}  // namespace
+
+QStringList PgConnection::QuotedLibraryTables() const {
     QStringList tables;
     for (const LibrarySchema::Table& table : LibrarySchema::Tables())
-        tables.append(DbConnection::Quote(table.name));
+        tables.append(table.Quoted(*this));
     return tables;
 }
 
-}  // namespace
+QByteArray PgConnection::PinSearchPath() const {
+    return "SET search_path = pg_catalog, " + Quote(m_schema).toUtf8();
+}
 
 void PgConnection::Finish::operator()(pg_conn* conn) const noexcept { PQfinish(conn); }
 
@@ -73,7 +80,8 @@ void PgConnection::StartSession() const {
     PQsetnonblocking(m_conn.get(), 1);
     EndTransaction();
     // Outside a writer's transaction nothing waits long for a table lock.
-    Run(QByteArray("SET lock_timeout = '") + QByteArray::number(ReadLockWaitSeconds) + "s'");
+    Run(QByteArray("SET lock_timeout = '") + QByteArray::number(ReadLockWaitSeconds) + "s'" +
+        (m_schema.isEmpty() ? QByteArray() : "; " + PinSearchPath()));
 }
 
 void PgConnection::Raise(const pg_result* result) const { throw Failure(result); }
@@ -238,7 +246,10 @@ std::unique_ptr<DbStatement> PgConnection::Prepare(const QString& sql) {
 QByteArray PgConnection::NextStatementName() { return "tw_" + QByteArray::number(++m_statements); }
 
 void PgConnection::SetLibrarySchema(const QString& schema) {
-    m_writerTable = Quote(schema) + u'.' + Quote(WriterTable);
+    m_schema = schema;
+    m_writerTable = LibrarySchema::Qualified(*this, WriterTable);
+    // A session made again later pins it as it starts (StartSession).
+    Run(PinSearchPath());
 }
 
 PgConnection::Result PgConnection::Begin(const QByteArray& statements, int lockWait) {
@@ -288,36 +299,46 @@ void PgConnection::BeginWrite() {
     // A login refused the writers' lock is told that it may not import.
     m_beginningWrite = true;
     const auto begun = qScopeGuard([this] { m_beginningWrite = false; });
-    const QByteArray begin = "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '" +
-                             QByteArray::number(LockWaitSeconds) + "s'";
     const QByteArray table = m_writerTable.isEmpty() ? QByteArray()
                                                      : "; LOCK TABLE " + m_writerTable.toUtf8() +
                                                            " IN SHARE ROW EXCLUSIVE MODE";
-    const QByteArray key = QByteArray::number(WriterLockKey);
-    // Taken before any statement reads: under READ COMMITTED each later
-    // statement sees what the writer before this one committed. Tried first
-    // without waiting, so that a writer that has to wait can say so at once.
-    const Result tried = Begin(begin + table + (table.isEmpty() ? "" : " NOWAIT") +
-                                   "; SELECT pg_try_advisory_xact_lock(" + key + ")",
-                               LockWaitSeconds);
-    if (PQresultStatus(tried.get()) == PGRES_TUPLES_OK) {
-        if (qstrcmp(PQgetvalue(tried.get(), 0, 0), "t") == 0) {
-            m_writing = true;
-            return;
-        }
-        Rollback();  // an older program's import holds the advisory lock
-    }
-
+    const QByteArray claim = "; " + PgLockReport::AdvisoryClaim(*this, m_writerTable);
     const QStringList tables = m_writerTable.isEmpty() ? QStringList() : QStringList{m_writerTable};
-    const std::vector<PgLockReport::Holder> before =
-        PgLockReport::Holders(*this, tables, PgLockReport::WriterConflicts(), true);
-    WorkReport::Notice(PgLockReport::WaitNotice(m_where, before, LockWaitSeconds));
-
-    const Result waited =
-        Begin(begin + table + "; SELECT pg_advisory_xact_lock(" + key + ")", LockWaitSeconds);
-    if (PQresultStatus(waited.get()) == PGRES_TUPLES_OK) {
-        m_writing = true;
-        return;
+    // The table lock is taken before any statement reads: under READ
+    // COMMITTED each later statement sees what the writer before this one
+    // committed. Only a login that may write can take it. The advisory lock
+    // older programs take turns by is only ever tried, never waited for inside
+    // the server, so that a login that may merely read cannot hold the
+    // imports up by taking it; a holder that may write is an older program's
+    // import, waited for here in short turns without holding the table lock.
+    // The first attempt does not wait at all, so that a writer that has to
+    // wait can say so at once.
+    std::vector<PgLockReport::Holder> before;
+    QDeadlineTimer patience{std::chrono::seconds(LockWaitSeconds)};
+    for (bool first = true;; first = false) {
+        const qint64 left = (patience.remainingTime() + 999) / 1000;
+        const int wait = first ? LockWaitSeconds : int(std::max<qint64>(1, left));
+        const Result tried =
+            Begin("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '" +
+                      QByteArray::number(wait) + "s'" + table +
+                      (first && !table.isEmpty() ? " NOWAIT" : "") + claim,
+                  wait);
+        const bool locked = PQresultStatus(tried.get()) == PGRES_TUPLES_OK;
+        if (locked) {
+            if (qstrcmp(PQgetvalue(tried.get(), 0, 0), "older") != 0) {
+                m_writing = true;
+                return;
+            }
+            Rollback();
+        }
+        if (first) {
+            before = PgLockReport::Holders(*this, tables, PgLockReport::WriterConflicts(), true);
+            WorkReport::Notice(PgLockReport::WaitNotice(m_where, before, LockWaitSeconds));
+            patience.setRemainingTime(std::chrono::seconds(LockWaitSeconds));
+            continue;
+        }
+        if (!locked || patience.hasExpired()) break;
+        QThread::msleep(OlderImportTurnMs);
     }
     std::vector<PgLockReport::Holder> after =
         PgLockReport::Holders(*this, tables, PgLockReport::WriterConflicts(), true);
@@ -404,15 +425,16 @@ QString PgConnection::CaseBlindPartCandidates(const QString& quotedColumn) const
 void PgConnection::CreateLookupIndex(const QString& name, const QString& table,
                                      const QString& column) {
     // Asked first: CREATE INDEX locks the table even when the index is there.
-    const Result found = Run("SELECT to_regclass($1)", {name.toUtf8()});
+    // The index is made beside its table, and only one there counts.
+    const Result found =
+        Run("SELECT to_regclass($1)", {LibrarySchema::Qualified(*this, name).toUtf8()});
     if (!PQgetisnull(found.get(), 0, 0)) return;
     Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (lower(%3 Collate \"C\"))")
-             .arg(name, table, column));
+             .arg(Quote(name), table, column));
 }
 
 QStringList PgConnection::StoredCode() {
-    // The tables the library's statements reach, in whichever schemas the
-    // search_path finds them.
+    // The tables the library's statements reach, in its schema.
     const Result found =
         Run("WITH used AS (SELECT to_regclass(t) AS oid FROM unnest($1::text[]) t)"
             " SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid"

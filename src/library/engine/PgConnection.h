@@ -40,8 +40,12 @@ public:
     static constexpr int CancelGraceSeconds = 3;
     // The key of the advisory lock the programs before the writers' table lock
     // took turns by. Writers still take it, so that old and new programs exclude
-    // each other while a group upgrades; in pg_locks it shows as two halves.
+    // each other while a group upgrades, but pass by a holder whose login may
+    // not write, which no import is; in pg_locks it shows as two halves.
     static constexpr quint64 WriterLockKey = 7270385140551716181ULL;
+    // How long a writer pauses between its tries while an older program's
+    // import holds that lock.
+    static constexpr int OlderImportTurnMs = 200;
 
     explicit PgConnection(const QString& uri);
     ~PgConnection() override;
@@ -49,8 +53,9 @@ public:
     void Exec(const QString& sql) override;
     std::unique_ptr<DbStatement> Prepare(const QString& sql) override;
     // Writers take turns by a lock of this library held to the transaction's
-    // end, waiting at most LockWaitSeconds for one another; a writer that has to
-    // wait says so, and who holds the lock, through WorkReport::Notice.
+    // end, which only a login that may write can take, waiting at most
+    // LockWaitSeconds for one another; a writer that has to wait says so, and
+    // who holds the lock, through WorkReport::Notice.
     void BeginWrite() override;
     void BeginRead() override;
     void Commit() override;
@@ -68,18 +73,22 @@ public:
     QString CaseBlindPartCandidates(const QString& quotedColumn) const override;
     void CreateLookupIndex(const QString& name, const QString& table,
                            const QString& column) override;
-    // Looks at the tables the library's names resolve to through the whole
-    // search_path, whatever schema comes first in it.
+    // Looks at the library's tables in its schema, whatever schema comes
+    // first in the search_path.
     QStringList StoredCode() override;
     QString AdminTool() const override;
     QStringList StorageProblems() override;
     QString SchemaOf(const QString& table) override;
     QString Where() const override;
 
-    // The library's tables are in this schema: writers lock its "Sphere Names"
-    // table. Until it is set (while the tables are being created) writers
-    // exclude each other by the advisory lock alone.
+    // The library's tables are in this schema: every statement names them in
+    // it, the session's search_path is pinned to it behind pg_catalog (so no
+    // table or function of another schema stands in for the library's or for a
+    // built-in), and writers lock its "Sphere Names" table. Until it is set
+    // (while the tables are being created) writers exclude each other by the
+    // advisory lock alone.
     void SetLibrarySchema(const QString& schema);
+    QString TablesSchema() const override { return m_schema; }
 
     // Runs a statement with values ($1, $2 ...); throws DbError on failure.
     struct ResultDeleter {
@@ -150,10 +159,15 @@ private:
     void EndTransaction() const;
     // The message for a lock wait that ran out outside the writers' lock.
     QString LockWaitMessage() const;
+    // The library's tables as its statements name them.
+    QStringList QuotedLibraryTables() const;
+    // The statement that pins the session's search_path to the library's schema.
+    QByteArray PinSearchPath() const;
 
     std::unique_ptr<pg_conn, Finish> m_conn;
     QString m_where;
     PgDeadline m_deadline;
+    QString m_schema;       // the library's; empty: not known yet
     QString m_writerTable;  // quoted, with its schema; empty: the advisory lock alone
     bool m_closing = false;
     // A write transaction is being begun: a right refused now is importing's.

@@ -15,6 +15,28 @@ constexpr quint64 WriterLockLow = PgConnection::WriterLockKey & 0xffffffffULL;
 const QString TableLockKinds =
     QStringLiteral("the kind VACUUM FULL, ALTER TABLE, TRUNCATE and LOCK TABLE take");
 
+// The condition on a row of pg_locks l, joined to pg_stat_activity a, that it
+// is the writers' advisory lock held by another session.
+const QByteArray AdvisoryHeld =
+    "l.locktype = 'advisory' AND l.granted AND l.pid IS DISTINCT FROM pg_backend_pid()"
+    " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"
+    " AND l.classid = " +
+    QByteArray::number(WriterLockHigh) + " AND l.objid = " + QByteArray::number(WriterLockLow) +
+    " AND l.objsubid = 1";
+
+// The condition that the login of the session a may write the library: the
+// rights the writers' table lock needs, or any of those an import uses, on the
+// first table of the text array tables; true for every session when tables is
+// empty. A prepared transaction may have been anyone's.
+QByteArray MayWrite(const QByteArray& tables) {
+    return "(cardinality(" + tables +
+           ") = 0 OR a.pid IS NULL OR coalesce(has_table_privilege("
+           "a.usesysid, to_regclass((" +
+           tables +
+           ")[1]), 'INSERT, UPDATE, DELETE, TRUNCATE'),"
+           " false))";
+}
+
 }  // namespace
 
 const QStringList& PgLockReport::WriterConflicts() {
@@ -48,8 +70,10 @@ std::vector<PgLockReport::Holder> PgLockReport::Holders(const PgConnection& db,
             " AND ((l.locktype = 'relation' AND l.mode = ANY($2::text[]) AND l.relation IN"
             " (SELECT to_regclass(t) FROM unnest($1::text[]) t))"
             " OR (l.locktype = 'advisory' AND $3::boolean AND l.classid = $4::oid"
-            " AND l.objid = $5::oid AND l.objsubid = 1))"
-            " ORDER BY l.pid, l.locktype DESC",
+            " AND l.objid = $5::oid AND l.objsubid = 1 AND " +
+                MayWrite("$1::text[]") +
+                "))"
+                " ORDER BY l.pid, l.locktype DESC",
             {PgValues::TextArray(tables), PgValues::TextArray(modes), advisory ? "true" : "false",
              QByteArray::number(WriterLockHigh), QByteArray::number(WriterLockLow)});
         if (!found || PQresultStatus(found.get()) != PGRES_TUPLES_OK) return holders;
@@ -75,6 +99,20 @@ std::vector<PgLockReport::Holder> PgLockReport::Holders(const PgConnection& db,
         // The wait and its message go on without.
     }
     return holders;
+}
+
+QByteArray PgLockReport::AdvisoryClaim(const PgConnection& db, const QString& table) {
+    const QByteArray name = table.toUtf8();
+    char* literal = PQescapeLiteral(db.Handle(), name.constData(), size_t(name.size()));
+    if (!literal) throw DbError(DbError::Failed, QStringLiteral("out of memory"));
+    const QByteArray tables =
+        table.isEmpty() ? QByteArray("ARRAY[]::text[]") : "ARRAY[" + QByteArray(literal) + "]";
+    PQfreemem(literal);
+    return "SELECT CASE WHEN pg_try_advisory_xact_lock(" +
+           QByteArray::number(PgConnection::WriterLockKey) +
+           ") THEN 'taken' WHEN EXISTS (SELECT 1 FROM pg_locks l LEFT JOIN pg_stat_activity a ON "
+           "a.pid = l.pid WHERE " +
+           AdvisoryHeld + " AND " + MayWrite(tables) + ") THEN 'older' ELSE 'ignored' END";
 }
 
 QString PgLockReport::Whos(const std::vector<Holder>& holders, bool imports) {

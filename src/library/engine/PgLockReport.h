@@ -27,10 +27,19 @@ public:
 
     // The sessions that hold a lock of those modes on those tables (quoted
     // names, resolved through the search_path), and with advisory the
-    // writers' advisory lock. Who holds it is a courtesy: a failure to ask
-    // gives none.
+    // writers' advisory lock, where the holder's login may write the first of
+    // the tables (MayWrite), or any holder when no table is given. Who holds
+    // it is a courtesy: a failure to ask gives none.
     static std::vector<Holder> Holders(const PgConnection& db, const QStringList& tables,
                                        const QStringList& modes, bool advisory);
+
+    // A statement that takes the writers' advisory lock, within the
+    // transaction, if it is free, without waiting, and answers "taken"; else
+    // "older" when a session whose login may write the table (quoted; any
+    // session when it is empty) holds it, which is an older program's
+    // import, and "ignored" when only sessions that may not write hold it:
+    // no such session is an import, and none may keep the imports waiting.
+    static QByteArray AdvisoryClaim(const PgConnection& db, const QString& table);
 
     // A writer waits for the writers' lock: what holds it, and how long it waits.
     static QString WaitNotice(const QString& where, const std::vector<Holder>& holders,

@@ -3,6 +3,7 @@
 
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
+#include "library/engine/LibrarySchema.h"
 #include "library/engine/LookupIndex.h"
 #include "library/engine/PgValues.h"
 
@@ -40,6 +41,10 @@ QByteArray ColumnArray(const std::vector<QStringList>& rows, int c) {
 
 PgPipeline::PgPipeline(PgConnection& db) : m_db(db) {}
 
+QByteArray PgPipeline::TableInSql(const QString& table) const {
+    return LibrarySchema::Qualified(m_db, table).toUtf8();
+}
+
 int PgPipeline::QueueCandidates(const QString& table, const QString& keyColumn,
                                 const QStringList& keys) {
     // Each key's range of index entries (LookupIndex::Values), each range once.
@@ -55,7 +60,7 @@ int PgPipeline::QueueCandidates(const QString& table, const QString& keyColumn,
         high.append(to);
     }
     const QByteArray what = "t.rowid, t.*";
-    const QByteArray quotedTable = Quoted(table);
+    const QByteArray quotedTable = TableInSql(table);
     // For each range the index's own scan (OFFSET 0 keeps the planner from
     // turning it into a join that compares every row with every key); a row
     // that agrees with several ranges comes once.
@@ -93,7 +98,7 @@ void PgPipeline::QueueInsert(const QString& table, const QStringList& columns,
     if (rows.empty()) return;
     Query query;
     if (columns.isEmpty()) {
-        query.sql = "INSERT INTO " + Quoted(table) +
+        query.sql = "INSERT INTO " + TableInSql(table) +
                     " SELECT FROM generate_series(1, $1::bigint)";  // default values only
         query.values = {QByteArray::number(qint64(rows.size()))};
         m_queued.push_back(std::move(query));
@@ -114,7 +119,7 @@ void PgPipeline::QueueInsert(const QString& table, const QStringList& columns,
         query.values.append(ColumnArray(rows, c));
     }
     // Ordered, so that the rows take their numbers in the order given.
-    query.sql = "INSERT INTO " + Quoted(table) + " (" + names + ") SELECT " + values +
+    query.sql = "INSERT INTO " + TableInSql(table) + " (" + names + ") SELECT " + values +
                 " FROM unnest(" + ArrayParameters(1, int(columns.size()), "text") +
                 ") WITH ORDINALITY AS r(" + aliases + ", o) ORDER BY r.o";
     m_queued.push_back(std::move(query));
@@ -134,16 +139,16 @@ void PgPipeline::QueueUpdate(const QString& table, const QStringList& columns,
         aliases += ", v" + QByteArray::number(c);
         query.values.append(ColumnArray(rows, c));
     }
-    query.sql = "UPDATE " + Quoted(table) + " AS t SET " + sets + " FROM unnest($1::bigint[], " +
-                ArrayParameters(2, int(columns.size()), "text") + ") AS r(" + aliases +
-                ") WHERE t.rowid = r.id";
+    query.sql = "UPDATE " + TableInSql(table) + " AS t SET " + sets +
+                " FROM unnest($1::bigint[], " + ArrayParameters(2, int(columns.size()), "text") +
+                ") AS r(" + aliases + ") WHERE t.rowid = r.id";
     m_queued.push_back(std::move(query));
 }
 
 void PgPipeline::QueueDelete(const QString& table, const std::vector<qint64>& rowids) {
     if (rowids.empty()) return;
     Query query;
-    query.sql = "DELETE FROM " + Quoted(table) + " WHERE rowid = ANY($1::bigint[])";
+    query.sql = "DELETE FROM " + TableInSql(table) + " WHERE rowid = ANY($1::bigint[])";
     query.values = {PgValues::Int64Array(rowids)};
     m_queued.push_back(std::move(query));
 }

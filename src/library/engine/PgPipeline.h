@@ -30,6 +30,9 @@ public:
     void Forget() override;
 
 private:
+    // A table of the library as the statements name it.
+    QByteArray TableInSql(const QString& table) const;
+
     struct Query {
         QByteArray sql;
         QList<QByteArray> values;

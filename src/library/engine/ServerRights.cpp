@@ -15,8 +15,7 @@
 
 namespace {
 
-// One of the library's tables as the catalogue has it, resolved as the
-// library's statements resolve it.
+// One of the library's tables as the catalogue has it, in the library's schema.
 struct CatalogueTable {
     QString oid;
     QString schemaOid;
@@ -37,7 +36,7 @@ std::vector<CatalogueTable> LibraryTables(DbConnection& db) {
         "c.relnamespace WHERE c.oid = to_regclass(Cast(?1 As text))"));
     std::vector<CatalogueTable> tables;
     for (const LibrarySchema::Table& table : LibrarySchema::Tables()) {
-        find->Bind(1, DbConnection::Quote(table.name));
+        find->Bind(1, table.Quoted(db));
         if (!find->Step()) {
             throw DbError::Refused(TW_Error::FileNotFound,
                                    QStringLiteral("The spell library at %1 has no table \"%2\".")

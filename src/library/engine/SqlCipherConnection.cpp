@@ -130,7 +130,7 @@ QString SqlCipherConnection::CaseBlindPartCandidates(const QString& quotedColumn
 void SqlCipherConnection::CreateLookupIndex(const QString& name, const QString& table,
                                             const QString& column) {
     Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3 COLLATE NOCASE)")
-             .arg(name, table, column));
+             .arg(Quote(name), table, column));
 }
 
 QStringList SqlCipherConnection::StoredCode() {
