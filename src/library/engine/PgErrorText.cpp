@@ -42,6 +42,11 @@ bool PgErrorText::Retryable(const QByteArray& state) {
     return state == "40001" || state == "40P01";
 }
 
+bool PgErrorText::EndsWork(const QByteArray& state) {
+    return state == "55P03" || state == "57014" || state.startsWith("08") ||
+           state.startsWith("57P");
+}
+
 QString PgErrorText::Primary(const pg_result* result) {
     QString message = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
     if (message.isEmpty()) message = OneLine(PQresultErrorMessage(result));

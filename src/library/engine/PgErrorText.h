@@ -21,6 +21,11 @@ public:
     static int CodeOf(const QByteArray& state);
     // Whether the server asks for the transaction to be tried again.
     static bool Retryable(const QByteArray& state);
+    // Whether the failure ends the work of the transaction whatever its
+    // statements held: a lock wait or a statement that ran out, a connection
+    // failing or the server shutting down. Only data a statement was given
+    // (classes 22 and 23) is worth trying again one statement at a time.
+    static bool EndsWork(const QByteArray& state);
     // A failed result's own message: its primary text, else all of it in one line.
     static QString Primary(const pg_result* result);
 
