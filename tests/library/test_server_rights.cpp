@@ -137,8 +137,8 @@ TEST_F(GroupRights, AReadingLoginListsButMayNotImport) {
     const ProcessRun import = As(anna, {"import", spellFile});
     EXPECT_EQ(import.exitCode, 1);
     const QString err = QString::fromUtf8(import.err);
-    EXPECT_TRUE(err.startsWith(spellFile + QStringLiteral(": ImportSpells: ") +
-                               RefusedStart(anna, "import into")))
+    EXPECT_TRUE(
+        err.startsWith(spellFile + QStringLiteral(": ") + RefusedStart(anna, "import into")))
         << err.toStdString();
     EXPECT_TRUE(err.endsWith(RefusedEnd(anna, "write") +
                              QStringLiteral(" Kept 0 spells added, 0 overwritten, 0 left alone\n")))

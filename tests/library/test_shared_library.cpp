@@ -68,6 +68,19 @@ QByteArray exchange(const QStringList& names, int level, const QString& school,
     return text;
 }
 
+// An import's stderr: one line of failure, after the notices of its waits
+// (a wait that lasts past two seconds is told).
+bool EndsInOneFailure(const QString& err) {
+    QStringList lines = err.split(u'\n');
+    if (lines.size() < 2 || !lines.takeLast().isEmpty()) return false;
+    lines.removeLast();
+    for (const QString& line : lines) {
+        if (!line.startsWith(QLatin1String("tw-library: Waiting for the spell library at ")))
+            return false;
+    }
+    return true;
+}
+
 class SharedLibrary : public LibraryFixture {
 protected:
     Engine LibraryEngine() const override { return Engine::Server; }
@@ -767,7 +780,7 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
         ASSERT_TRUE(importer.waitForFinished(60000));
         EXPECT_EQ(importer.exitCode(), 1);
         const QString err = QString::fromUtf8(importer.readAllStandardError());
-        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+        EXPECT_TRUE(EndsInOneFailure(err)) << err.toStdString();
         EXPECT_TRUE(err.contains(QLatin1String("Nothing of this import was kept")))
             << err.toStdString();
         if (!wholeServer) {
@@ -801,13 +814,13 @@ TEST_F(SharedLibrary, ALockHeldPastTheWaitEndsTheImportAtOnceKeepingNothing) {
         "another program (login \"tw\" with tw-viewer from 127.0.0.1) %1 a lock on its table "
         "\"SpellCasters\" (EXCLUSIVE, the kind VACUUM FULL, ALTER TABLE, TRUNCATE and LOCK TABLE "
         "take)");
-    EXPECT_EQ(QString::fromUtf8(held.err),
-              QStringLiteral("tw-library: Waiting for the spell library at %1: %2; waiting up to 3 "
-                             "seconds.\n%3: ImportSpellbook: The spell library at %1 is in use: %4 "
-                             "for 3 seconds. Try again when it has finished. Nothing of this "
-                             "import was kept. The spellbook \"Held Book\" was left as it was. "
-                             "Kept 0 spells added, 0 overwritten, 0 left alone\n")
-                  .arg(uri, lock.arg(QStringLiteral("holds")), file, lock.arg("held")));
+    EXPECT_EQ(
+        QString::fromUtf8(held.err),
+        QStringLiteral("tw-library: Waiting for the spell library at %1: %2; waiting up to 3 "
+                       "seconds.\n%3: The spell library at %1 is in use: %4 for 3 seconds. Try "
+                       "again when it has finished. Nothing of this import was kept. The "
+                       "spellbook \"Held Book\" was left as it was.\n")
+            .arg(uri, lock.arg(QStringLiteral("holds")), file, lock.arg("held")));
     EXPECT_EQ(held.exitCode, 1);
     EXPECT_EQ(Count(QStringLiteral("Spells")), 0);
     EXPECT_EQ(Count(QStringLiteral("SpellandSphere")), 0);
@@ -933,7 +946,7 @@ TEST_F(SharedLibrary, AFrozenLinkMidImportFreesTheLibraryForTheNextPlayer) {
     ASSERT_TRUE(frozen.waitForFinished(120000));
     EXPECT_EQ(frozen.exitCode(), 1);
     const QString err = QString::fromUtf8(frozen.readAllStandardError());
-    EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+    EXPECT_TRUE(EndsInOneFailure(err)) << err.toStdString();
     EXPECT_TRUE(err.contains(QLatin1String("Nothing of this import was kept")))
         << err.toStdString();
     EXPECT_EQ(Count(QStringLiteral("SpellCasters")), 0);
