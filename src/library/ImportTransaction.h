@@ -45,9 +45,9 @@ class DbConnection;
 // and the steps before it are kept as above.
 //
 // A failure that ends the work whatever the steps held (a lock wait or a
-// statement that ran out, a connection that failed or stopped answering) is
-// never looked for step by step: it ends the import at once, and nothing of
-// it is kept.
+// statement that ran out, a connection that failed or stopped answering: any
+// but a value the server refused) is never looked for step by step: it ends
+// the import at once, and nothing of it is kept.
 class ImportTransaction {
 public:
     // A step returns a value that the caller counts once the step is kept.

@@ -43,8 +43,10 @@ bool PgErrorText::Retryable(const QByteArray& state) {
 }
 
 bool PgErrorText::EndsWork(const QByteArray& state) {
-    return state == "55P03" || state == "57014" || state.startsWith("08") ||
-           state.startsWith("57P");
+    // A value a statement was given (classes 22 and 23), or one past a limit
+    // of the server's (54, an index entry too long, say), belongs to one step.
+    const bool data = state.startsWith("22") || state.startsWith("23") || state.startsWith("54");
+    return !data && !Retryable(state);
 }
 
 QString PgErrorText::Primary(const pg_result* result) {
