@@ -888,7 +888,8 @@ TEST_F(SharedLibrary, EachSessionStartsWithTheLimitsThatFreeALostPlayersLocks) {
 // stopped: the kernel still acknowledges what the server sends) leaves the
 // server's session idle inside its transaction; the server ends it by itself,
 // which lets the library's locks go, and the next player's import goes
-// through. The frozen player is told nothing was kept once the link comes back.
+// through. The frozen player gives up on the silent link, saying so, and
+// that nothing was kept.
 TEST_F(SharedLibrary, AFrozenLinkMidImportFreesTheLibraryForTheNextPlayer) {
     int argc = 1;
     char name[] = "test_shared_library";
@@ -909,8 +910,14 @@ TEST_F(SharedLibrary, AFrozenLinkMidImportFreesTheLibraryForTheNextPlayer) {
     PgConnection blocker(Settings().path);
     blocker.Exec(QStringLiteral("BEGIN"));
     blocker.Exec(QStringLiteral("LOCK TABLE \"SpellCasters\" IN EXCLUSIVE MODE"));
+    // The frozen player gives up 31 seconds after the server last spoke.
     QProcess frozen;
-    StartImport(frozen, link.Uri(uri), file);
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("TW_PG_LOCK_WAIT_SECONDS"), QStringLiteral("30"));
+    env.insert(QStringLiteral("TW_PG_ANSWER_SECONDS"), QStringLiteral("1"));
+    frozen.setProcessEnvironment(env);
+    frozen.start(TwLibrary,
+                 {QStringLiteral("--library"), link.Uri(uri), QStringLiteral("import"), file});
     QString pid;
     for (int tries = 0; tries < 600 && pid.isEmpty(); ++tries) {
         QThread::msleep(50);
@@ -942,12 +949,16 @@ TEST_F(SharedLibrary, AFrozenLinkMidImportFreesTheLibraryForTheNextPlayer) {
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(Spells(), (Rows{{"Next Player", "1"}}));
 
-    link.Thaw();
     ASSERT_TRUE(frozen.waitForFinished(120000));
     EXPECT_EQ(frozen.exitCode(), 1);
     const QString err = QString::fromUtf8(frozen.readAllStandardError());
     EXPECT_TRUE(EndsInOneFailure(err)) << err.toStdString();
-    EXPECT_TRUE(err.contains(QLatin1String("Nothing of this import was kept")))
+    EXPECT_TRUE(err.endsWith(
+        QStringLiteral("%1: The spell library at %2 did not answer for 31 seconds, so the program "
+                       "stopped waiting: the server or the network to it may be stuck. Nothing "
+                       "of this import was kept. The spellbook \"Frozen Book\" was left as it "
+                       "was.\n")
+            .arg(file, ServerAddress::WithoutPassword(link.Uri(uri)))))
         << err.toStdString();
     EXPECT_EQ(Count(QStringLiteral("SpellCasters")), 0);
 }
