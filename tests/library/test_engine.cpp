@@ -224,6 +224,8 @@ TEST(ServerAddress, MessagesShowAUriWithoutItsPassword) {
         {"postgresql://[::1]:5432/spells", "postgresql://[::1]:5432/spells"},
         {"postgresql://%2Ftmp%2Fsock/spells", "postgresql://%2Ftmp%2Fsock/spells"},
         {"postgresql://", "postgresql://"},
+        {"postgresql:///?dbname=postgresql://anna:s3cret@db/spells",
+         "postgresql:///postgresql%3A%2F%2Fanna%40db%2Fspells"},
         // Unreadable to libpq, whose complaint would quote the password.
         {"postgresql://anna:50%zz@db/spells", "postgresql://(an address libpq cannot read)"},
     };
@@ -239,6 +241,8 @@ TEST(ServerAddress, MessagesShowAUriWithoutItsPassword) {
     // libpq's keywords name a server too, though no URI: shown without secrets.
     const Case keywords[] = {
         {"host=db dbname=spells", "dbname=spells host=db"},
+        {"dbname=postgresql://anna:s3cret@db/spells", "dbname=postgresql://anna@db/spells"},
+        {"dbname='host=db password=s3cret'", "dbname=host=db"},
         {"host=db password=s3cret sslpassword='k 3y' application_name='it\\'s'",
          "host=db application_name='it\\'s'"},
     };

@@ -60,6 +60,13 @@ Options Parsed(const QByteArray& text) {
     return options;
 }
 
+// A database name that is itself an address (libpq reads one so when it is
+// handed on) is shown without its secrets too.
+QString ShownDbname(const QByteArray& keyword, const QString& value) {
+    if (keyword != "dbname" || !ServerAddress::NamesServer(value)) return value;
+    return ServerAddress::WithoutPassword(value);
+}
+
 // A keyword string as libpq read it, without the secrets, each value quoted
 // as libpq reads it back.
 QString KeywordsShown(const QString& keywords) {
@@ -67,7 +74,7 @@ QString KeywordsShown(const QString& keywords) {
     QStringList shown;
     for (const PQconninfoOption* option = options.get(); option && option->keyword; ++option) {
         if (!option->val || IsSecret(option->keyword)) continue;
-        QString value = QString::fromUtf8(option->val);
+        QString value = ShownDbname(option->keyword, QString::fromUtf8(option->val));
         static const QRegularExpression plain(QStringLiteral("^[^\\s'\\\\]+$"));
         if (!plain.match(value).hasMatch()) {
             value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
@@ -125,7 +132,7 @@ QString ServerAddress::Rebuilt(const QString& scheme, const PQconninfoOption* op
     for (const PQconninfoOption* option = options; option->keyword; ++option) {
         if (!option->val) continue;
         const QByteArray keyword(option->keyword);
-        const QString value = QString::fromUtf8(option->val);
+        const QString value = ShownDbname(keyword, QString::fromUtf8(option->val));
         if (IsSecret(keyword)) continue;
         if (keyword == "user") {
             user = value;
