@@ -100,15 +100,22 @@ int Import(const LibrarySettings& settings, const QStringList& files, const Impo
                                                  options.replaceDetails, options.overwrite);
             }
         } catch (const TW_Error& e) {
-            // The description may end in a sentence of its own.
-            const QString message = TerminalText::Escape(e.Message());
+            // The description, without the name of the operation that failed,
+            // may end in a sentence of its own; one that says nothing was kept
+            // needs no count after it.
+            const QString message = TerminalText::Escape(e.Description());
             if (e.Refused() == TW_Error::Refusal::Damaged) {
                 // The files after it would meet the same damage: the import stops here.
                 err << shownFile << ": " << message << Qt::endl;
                 return 1;
             }
-            err << shownFile << ": " << message << (message.endsWith(u'.') ? " Kept " : "; kept ")
-                << Summary(library.LastImportCounts()) << Qt::endl;
+            const ImportCounts& kept = library.LastImportCounts();
+            err << shownFile << ": " << message;
+            if (kept.added + kept.overwritten + kept.leftAlone > 0 ||
+                !message.contains(QLatin1String("Nothing of this import was kept"))) {
+                err << (message.endsWith(u'.') ? " Kept " : "; kept ") << Summary(kept);
+            }
+            err << Qt::endl;
             status = 1;
             continue;
         }

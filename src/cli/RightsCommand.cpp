@@ -30,7 +30,8 @@ QString Shown(const LibrarySettings& settings) {
 namespace RightsCommand {
 
 std::optional<QString> FileMisuse(const LibrarySettings& settings, const char* command) {
-    if (ServerAddress::IsServerUri(settings.path)) return std::nullopt;
+    if (ServerAddress::IsServerUri(settings.path) || ServerAddress::IsKeywordString(settings.path))
+        return std::nullopt;
     return QStringLiteral(
                "%1 is for a library on a server: a library file has no logins, and "
                "whoever has the file and its password reads and imports")

@@ -65,10 +65,16 @@ int ImportTransaction::Run(Step step) {
             if (m_groupSteps.size() >= GroupSize && m_database.CanDefer()) CloseGroup();
             return value;
         } catch (const DbError& e) {
+            if (e.Ends()) End(e);
             if (!e.Retry()) throw;
             Again(e);
         }
     }
+}
+
+void ImportTransaction::End(const DbError& failure) {
+    m_ended = failure;
+    throw failure;
 }
 
 int ImportTransaction::RunDeferred(Step& step) {
@@ -79,7 +85,7 @@ int ImportTransaction::RunDeferred(Step& step) {
         m_groupSteps.push_back({std::move(step), value});
         return value;
     } catch (const DbError& e) {
-        if (e.Retry()) throw;  // Run runs the import again
+        if (e.Retry() || e.Ends()) throw;  // Run runs the import again, or ends it
         failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
@@ -146,7 +152,7 @@ void ImportTransaction::Commit() {
                 try {
                     m_database.SendWrites(true);
                 } catch (const DbError& e) {
-                    if (e.Retry()) throw;
+                    if (e.Retry() || e.Ends()) throw;
                     m_failed = true;
                     if (!m_db.InTransaction()) throw;
                     Replay();  // throws at the step that fails, if one does
@@ -161,6 +167,7 @@ void ImportTransaction::Commit() {
             m_transaction->Commit();
             return;
         } catch (const DbError& e) {
+            if (e.Ends()) End(e);
             if (!e.Retry()) throw;
             Again(e);
         }
@@ -168,6 +175,16 @@ void ImportTransaction::Commit() {
 }
 
 void ImportTransaction::CommitCompleted() {
+    if (m_ended) {
+        m_kept.clear();
+        m_keptSteps.clear();
+        m_groupSteps.clear();
+        m_database.DeferWrites(false);
+        m_database.DiscardWrites();
+        m_group.reset();
+        m_transaction.reset();  // rolls back whatever the server still holds
+        throw *m_ended;
+    }
     bool inStep = m_group.has_value();
     if (m_deferred) {
         // From here on every write is sent at once.

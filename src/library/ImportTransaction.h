@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "library/engine/DbError.h"
 #include "library/engine/DbSavepoint.h"
 #include "library/engine/DbTransaction.h"
 
@@ -42,6 +43,11 @@ class DbConnection;
 // refuses what was sent, that is rolled back to the savepoint and the steps run
 // again one at a time, each sent at once, so the failure is found at its step
 // and the steps before it are kept as above.
+//
+// A failure that ends the work whatever the steps held (a lock wait or a
+// statement that ran out, a connection that failed or stopped answering: any
+// but a value the server refused) is never looked for step by step: it ends
+// the import at once, and nothing of it is kept.
 class ImportTransaction {
 public:
     // A step returns a value that the caller counts once the step is kept.
@@ -60,7 +66,8 @@ public:
     // Commits every step.
     void Commit();
     // After a failed step: keeps the steps completed before it and commits them.
-    // Throws when none of the import can be kept.
+    // Throws when none of the import can be kept: after a failure that ended
+    // the work, that failure again.
     void CommitCompleted();
 
     // The values of the steps kept, in order; complete after either commit.
@@ -94,6 +101,8 @@ private:
     // Runs steps that completed before again and keeps the leading ones that
     // complete now; throws when the engine ends the transaction meanwhile.
     void RunAgain(std::vector<Done>& steps);
+    // Notes a failure that ends the work, then throws it on.
+    [[noreturn]] void End(const DbError& failure);
 
     Database& m_database;
     DbConnection& m_db;
@@ -110,4 +119,6 @@ private:
     // m_failedMark.
     bool m_failed = false;
     quint64 m_failedMark = 0;
+    // The failure that ended the work, for CommitCompleted to throw again.
+    std::optional<DbError> m_ended;
 };

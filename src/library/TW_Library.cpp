@@ -217,11 +217,13 @@ void TW_Library::Members::Fail(std::optional<ImportTransaction>& transaction, co
         } catch (const std::exception& commitError) {
             counts = {};
             spellbookWritten = false;
-            // A connection lost once is lost for the commit too: said once.
+            // A connection lost once is lost for the commit too, and a failure
+            // that ended the import ends its commit: said once.
             const auto* lost = dynamic_cast<const DbError*>(&commitError);
             const auto* cause = dynamic_cast<const DbError*>(&error);
-            if (lost && cause && lost->Code() == DbError::IoError &&
-                cause->Code() == DbError::IoError) {
+            if (lost && cause &&
+                ((lost->Code() == DbError::IoError && cause->Code() == DbError::IoError) ||
+                 (lost->Ends() && lost->Message() == cause->Message()))) {
                 sentence(QStringLiteral("Nothing of this import was kept."));
             } else {
                 sentence(QStringLiteral("Nothing of this import was kept: ") +

@@ -224,6 +224,8 @@ TEST(ServerAddress, MessagesShowAUriWithoutItsPassword) {
         {"postgresql://[::1]:5432/spells", "postgresql://[::1]:5432/spells"},
         {"postgresql://%2Ftmp%2Fsock/spells", "postgresql://%2Ftmp%2Fsock/spells"},
         {"postgresql://", "postgresql://"},
+        {"postgresql:///?dbname=postgresql://anna:s3cret@db/spells",
+         "postgresql:///postgresql%3A%2F%2Fanna%40db%2Fspells"},
         // Unreadable to libpq, whose complaint would quote the password.
         {"postgresql://anna:50%zz@db/spells", "postgresql://(an address libpq cannot read)"},
     };
@@ -232,9 +234,24 @@ TEST(ServerAddress, MessagesShowAUriWithoutItsPassword) {
         EXPECT_EQ(ServerAddress::WithoutPassword(QString::fromUtf8(c.uri)).toStdString(), c.shown)
             << c.uri;
     }
-    for (const char* path :
-         {"Spells.mdb", "/home/anna/postgresql://x", "postgresql:/x", "host=db dbname=spells"}) {
+    for (const char* path : {"Spells.mdb", "/home/anna/postgresql://x", "postgresql:/x",
+                             "spells=1.mdb", "My Spells.mdb", ""}) {
         EXPECT_FALSE(ServerAddress::NamesServer(QString::fromUtf8(path))) << path;
+    }
+    // libpq's keywords name a server too, though no URI: shown without secrets.
+    const Case keywords[] = {
+        {"host=db dbname=spells", "dbname=spells host=db"},
+        {"dbname=postgresql://anna:s3cret@db/spells", "dbname=postgresql://anna@db/spells"},
+        {"dbname='host=db password=s3cret'", "dbname=host=db"},
+        {"host=db password=s3cret sslpassword='k 3y' application_name='it\\'s'",
+         "host=db application_name='it\\'s'"},
+    };
+    for (const Case& c : keywords) {
+        const QString path = QString::fromUtf8(c.uri);
+        EXPECT_TRUE(ServerAddress::NamesServer(path)) << c.uri;
+        EXPECT_TRUE(ServerAddress::IsKeywordString(path)) << c.uri;
+        EXPECT_FALSE(ServerAddress::IsServerUri(path)) << c.uri;
+        EXPECT_EQ(ServerAddress::WithoutPassword(path).toStdString(), c.shown) << c.uri;
     }
     for (const char* path : {"POSTGRESQL://db/spells", "Postgres://db/spells"}) {
         EXPECT_FALSE(ServerAddress::IsServerUri(QString::fromUtf8(path))) << path;

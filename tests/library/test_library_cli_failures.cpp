@@ -714,6 +714,61 @@ TEST(Addresses, NoCommandPrintsThePassword) {
     }
 }
 
+// A connection string of libpq's keywords is no file name and no URI: every
+// command refuses it with the URI it would be, and none prints its password,
+// config included.
+TEST(Addresses, AKeywordStringIsRefusedWithoutItsPassword) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString refused = QStringLiteral(
+        "tw-library: The library is not opened: it is named by a connection string of keywords, "
+        "and a library on a server is named by a URI, such as %1. Give the password in "
+        "~/.pgpass, in PGPASSWORD or through a PGSERVICE entry.\n");
+    struct Case {
+        const char* title;
+        const char* library;
+        const char* uri;    // as the refusal suggests it
+        const char* shown;  // as config shows the setting
+    };
+    const Case cases[] = {
+        {"a plain password", "host=127.0.0.1 port=1 dbname=db user=anna password=Zq?w@e#r%tFire9;",
+         "postgresql://anna@127.0.0.1:1/db", "user=anna dbname=db host=127.0.0.1 port=1"},
+        {"a quoted password and a key's passphrase",
+         "password='Dragon Fire9' dbname = 'my db' sslpassword=Fire9 host=127.0.0.1",
+         "postgresql://127.0.0.1/my%20db", "dbname='my db' host=127.0.0.1"},
+        {"a password alone", "password=Fire9", "postgresql://USER@HOST:PORT/DATABASE",
+         "(a connection string of keywords)"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"spells", "create", "import", "grant", "upgrade", "config"}) {
+            SCOPED_TRACE(std::string(c.title) + ", " + command);
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            QStringList args{"--library", QString::fromUtf8(c.library), command};
+            if (qstrcmp(command, "import") == 0) args << QStringLiteral(TW_EXAMPLES "/Arcane.spel");
+            if (qstrcmp(command, "grant") == 0) args << QStringLiteral("bob") << "--read";
+            p.start(QStringLiteral(TW_BIN_DIR "/tw-library"), args);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            EXPECT_FALSE((err + out).contains(QLatin1String("Fire9"))) << (err + out).toStdString();
+            if (qstrcmp(command, "config") == 0) {
+                EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+                EXPECT_TRUE(out.startsWith(QStringLiteral("Library/Path=%1\n").arg(c.shown)))
+                    << out.toStdString();
+                EXPECT_TRUE(out.contains(QLatin1String("Library/Password not used")))
+                    << out.toStdString();
+            } else {
+                EXPECT_EQ(p.exitCode(), 1);
+                EXPECT_EQ(err, refused.arg(QString::fromUtf8(c.uri)));
+                EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
+        << "a file was made under the string's name";
+}
+
 // --help and --version answer on stdout and end with 0, whatever else is given.
 TEST(HelpAndVersion, EndWithZero) {
     for (const QStringList& args :

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedRun{"an import, the same file twice",
                    {"import", "%S", "%S"},
-                   "%S: ImportSpells: " TW_DAMAGE_ADVICE},
+                   "%S: " TW_DAMAGE_ADVICE},
         DamagedRun{"a copy from it",
                    {"copy", "--from", "%L", "--to", "%T"},
                    "tw-library: Cannot read the spell library %L: The spell library is damaged "

@@ -140,8 +140,8 @@ TEST_F(GroupRights, AReadingLoginListsButMayNotImport) {
     const ProcessRun import = As(anna, {"import", spellFile});
     EXPECT_EQ(import.exitCode, 1);
     const QString err = QString::fromUtf8(import.err);
-    EXPECT_TRUE(err.startsWith(spellFile + QStringLiteral(": ImportSpells: ") +
-                               RefusedStart(anna, "import into")))
+    EXPECT_TRUE(
+        err.startsWith(spellFile + QStringLiteral(": ") + RefusedStart(anna, "import into")))
         << err.toStdString();
     EXPECT_TRUE(err.endsWith(RefusedEnd(anna, "write") +
                              QStringLiteral(" Kept 0 spells added, 0 overwritten, 0 left alone\n")))
@@ -209,7 +209,16 @@ TEST_F(GroupRights, GrantAndRevokeRefuseWhatTheyMustNotDo) {
     const Role anna = MakeRole(QStringLiteral("anna"));
     ASSERT_EQ(AsOwner({"grant", anna.name, "--write"}).exitCode, 0);
     const Role bob = MakeRole(QStringLiteral("bob"));
+    const Role carl = MakeRole(QStringLiteral("carl"));
+    ASSERT_EQ(AsOwner({"grant", carl.name, "--read"}).exitCode, 0);
     const QString owner = server->Value("TW_TEST_PG_USER");
+    const QString ownerOnly = QStringLiteral(
+        "tw-library: Only the owner of the spell library at %1 (the role \"%2\") gives rights to "
+        "it and takes them away; the login \"%3\" is not its owner.\n");
+    const QString ownsIt = QStringLiteral(
+                               "tw-library: The role \"%1\" owns the spell library at %2; its "
+                               "owner's rights are never taken away.\n")
+                               .arg(owner, ownerShown);
     struct Case {
         const char* title;
         const Role* login;  // the owner when null
@@ -225,13 +234,9 @@ TEST_F(GroupRights, GrantAndRevokeRefuseWhatTheyMustNotDo) {
          QStringLiteral("tw-library: The server of the spell library at %1 has no role "
                         "\"nobody_there\". Make it first (CREATE ROLE in psql).\n")
              .arg(ownerShown)},
-        {"revoking the owner",
-         nullptr,
-         {"revoke", owner},
-         1,
-         QStringLiteral("tw-library: The role \"%1\" owns the spell library at %2; its owner's "
-                        "rights are never taken away.\n")
-             .arg(owner, ownerShown)},
+        {"revoking the owner", nullptr, {"revoke", owner}, 1, ownsIt},
+        {"granting the owner reading", nullptr, {"grant", owner, "--read"}, 1, ownsIt},
+        {"granting the owner importing", nullptr, {"grant", owner, "--write"}, 1, ownsIt},
         {"importing for every login",
          nullptr,
          {"grant", "PUBLIC", "--write"},
@@ -242,18 +247,29 @@ TEST_F(GroupRights, GrantAndRevokeRefuseWhatTheyMustNotDo) {
          &anna,
          {"grant", bob.name, "--read"},
          1,
-         QStringLiteral("tw-library: Only the owner of the spell library at %1 (the role \"%2\") "
-                        "gives rights to it and takes them away; the login \"%3\" is not its "
-                        "owner.\n")
-             .arg(anna.shown, owner, anna.name)},
+         ownerOnly.arg(anna.shown, owner, anna.name)},
         {"a login that is no owner revokes",
          &anna,
          {"revoke", anna.name},
          1,
+         ownerOnly.arg(anna.shown, owner, anna.name)},
+        {"a reading login grants",
+         &carl,
+         {"grant", carl.name, "--write"},
+         1,
+         ownerOnly.arg(carl.shown, owner, carl.name)},
+        {"a reading login revokes",
+         &carl,
+         {"revoke", anna.name},
+         1,
+         ownerOnly.arg(carl.shown, owner, carl.name)},
+        {"a reading login upgrades",
+         &carl,
+         {"upgrade"},
+         1,
          QStringLiteral("tw-library: Only the owner of the spell library at %1 (the role \"%2\") "
-                        "gives rights to it and takes them away; the login \"%3\" is not its "
-                        "owner.\n")
-             .arg(anna.shown, owner, anna.name)},
+                        "can upgrade it; the login \"%3\" is not its owner.\n")
+             .arg(carl.shown, owner, carl.name)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -264,6 +280,10 @@ TEST_F(GroupRights, GrantAndRevokeRefuseWhatTheyMustNotDo) {
     }
     EXPECT_EQ(As(bob, {"schools"}).exitCode, 1) << "a refused grant gave a right";
     EXPECT_EQ(As(anna, {"import", spellFile}).exitCode, 0) << "a refused revoke took a right";
+    EXPECT_EQ(As(carl, {"import", spellFile}).exitCode, 1) << "a refused grant gave a right";
+    const ProcessRun ownImport = AsOwner({"import", spellFile});
+    EXPECT_EQ(ownImport.exitCode, 0)
+        << "a refused grant took the owner's rights: " << ownImport.err.toStdString();
 }
 
 // PUBLIC may be given reading: every login of the database then reads, none
@@ -345,9 +365,9 @@ TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
     const ProcessRun upgrade = As(anna, {"upgrade"});
     EXPECT_EQ(upgrade.exitCode, 1);
     EXPECT_EQ(QString::fromUtf8(upgrade.err),
-              QStringLiteral("tw-library: Only the owner of the spell library at %1 can upgrade "
-                             "it; the login \"%2\" is not its owner.\n")
-                  .arg(anna.shown, anna.name));
+              QStringLiteral("tw-library: Only the owner of the spell library at %1 (the role "
+                             "\"%2\") can upgrade it; the login \"%3\" is not its owner.\n")
+                  .arg(anna.shown, server->Value("TW_TEST_PG_USER"), anna.name));
     EXPECT_EQ(LibraryVersion::Stored(Db()), 0);
 }
 

@@ -68,6 +68,19 @@ QByteArray exchange(const QStringList& names, int level, const QString& school,
     return text;
 }
 
+// An import's stderr: one line of failure, after the notices of its waits
+// (a wait that lasts past two seconds is told).
+bool EndsInOneFailure(const QString& err) {
+    QStringList lines = err.split(u'\n');
+    if (lines.size() < 2 || !lines.takeLast().isEmpty()) return false;
+    lines.removeLast();
+    for (const QString& line : lines) {
+        if (!line.startsWith(QLatin1String("tw-library: Waiting for the spell library at ")))
+            return false;
+    }
+    return true;
+}
+
 class SharedLibrary : public LibraryFixture {
 protected:
     Engine LibraryEngine() const override { return Engine::Server; }
@@ -426,6 +439,19 @@ TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
          {"another program (login \"tw\" with tw-viewer from 127.0.0.1) holds a lock on its "
           "table \"Sphere Names\" (ACCESS EXCLUSIVE, the kind VACUUM FULL"},
          "another import"},
+        {"another program's lock on a table the import reads",
+         "LOCK TABLE \"SpellandSphere\" IN ACCESS EXCLUSIVE MODE",
+         {"Waiting for the spell library at " + uri +
+              ": another program (login \"tw\" with tw-viewer from 127.0.0.1) holds a lock on its "
+              "table \"SpellandSphere\" (ACCESS EXCLUSIVE, the kind VACUUM FULL",
+          "up to 60 seconds"},
+         "another import"},
+        {"another program's rows the import changes",
+         "UPDATE \"Spells\" SET \"Lvl\" = '9' WHERE \"Name\" = 'Waited 1'",
+         {"Waiting for the spell library at " + uri +
+          ": another program (login \"tw\" with tw-viewer from 127.0.0.1) holds a lock on "
+          "rows that this one changes; waiting up to 60 seconds."},
+         "another import"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -439,7 +465,8 @@ TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
             notices.append(text);
             holder.Exec(QStringLiteral("COMMIT"));
         });
-        const QString name = QStringLiteral("Waited %1").arg(++n);
+        // The last case overwrites the first case's spell.
+        const QString name = QStringLiteral("Waited %1").arg(++n == 5 ? 1 : n);
         Load({{name, {"Alteration"}}});
         try {
             Library()->ImportSpells(Checked());
@@ -452,7 +479,9 @@ TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
             EXPECT_TRUE(notices.first().contains(part)) << notices.first().toStdString();
         EXPECT_FALSE(notices.first().contains(QLatin1String(c.never)))
             << notices.first().toStdString();
-        EXPECT_EQ(Spells().back(), (QStringList{name, "1"}));
+        const Rows stored = Spells();
+        EXPECT_NE(std::find(stored.begin(), stored.end(), QStringList{name, "1"}), stored.end())
+            << name.toStdString();
     }
 }
 
@@ -755,7 +784,7 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
         ASSERT_TRUE(importer.waitForFinished(60000));
         EXPECT_EQ(importer.exitCode(), 1);
         const QString err = QString::fromUtf8(importer.readAllStandardError());
-        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+        EXPECT_TRUE(EndsInOneFailure(err)) << err.toStdString();
         EXPECT_TRUE(err.contains(QLatin1String("Nothing of this import was kept")))
             << err.toStdString();
         if (!wholeServer) {
@@ -765,6 +794,177 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
             EXPECT_EQ(Count(QStringLiteral("SpellCasters")), 0);
         }
     }
+}
+
+// A lock held past the writers' wait, here on the table of spellbook headers
+// that a spellbook's import writes after its spells, ends the import there and
+// then: it says that it waits and then what held it, keeps nothing and never
+// tries its spells again one by one; once the lock is let go the next import
+// goes through.
+TEST_F(SharedLibrary, ALockHeldPastTheWaitEndsTheImportAtOnceKeepingNothing) {
+    QStringList spells;
+    for (int i = 0; i < 30; ++i) spells.append(QStringLiteral("Held %1").arg(i));
+    const QString file = InFolder(QStringLiteral("held.sbok"));
+    writeFile(file, exchange(spells, 3, QStringLiteral("Alteration"), QStringLiteral("Held Book")));
+    PgConnection holder(Settings().path);
+    holder.Exec(QStringLiteral("BEGIN"));
+    holder.Exec(QStringLiteral("LOCK TABLE \"SpellCasters\" IN EXCLUSIVE MODE"));
+
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("TW_PG_LOCK_WAIT_SECONDS"), QStringLiteral("3"));
+    const ProcessRun held = ProcessRun::Run(
+        TwLibrary, {QStringLiteral("--library"), uri, QStringLiteral("import"), file}, env);
+    const QString lock = QStringLiteral(
+        "another program (login \"tw\" with tw-viewer from 127.0.0.1) %1 a lock on its table "
+        "\"SpellCasters\" (EXCLUSIVE, the kind VACUUM FULL, ALTER TABLE, TRUNCATE and LOCK TABLE "
+        "take)");
+    EXPECT_EQ(
+        QString::fromUtf8(held.err),
+        QStringLiteral("tw-library: Waiting for the spell library at %1: %2; waiting up to 3 "
+                       "seconds.\n%3: The spell library at %1 is in use: %4 for 3 seconds. Try "
+                       "again when it has finished. Nothing of this import was kept. The "
+                       "spellbook \"Held Book\" was left as it was.\n")
+            .arg(uri, lock.arg(QStringLiteral("holds")), file, lock.arg("held")));
+    EXPECT_EQ(held.exitCode, 1);
+    EXPECT_EQ(Count(QStringLiteral("Spells")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SpellandSphere")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SpellCasters")), 0);
+
+    holder.Exec(QStringLiteral("COMMIT"));
+    const ProcessRun again = ProcessRun::Run(
+        TwLibrary, {QStringLiteral("--library"), uri, QStringLiteral("import"), file}, env);
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("Spells")), 30);
+    EXPECT_EQ(Count(QStringLiteral("SpellCasters")), 1);
+}
+
+// Every session starts with the settings that let the server free what a
+// vanished player holds, and libpq's keepalives, whatever options the URI or
+// PGOPTIONS add (and they are kept).
+TEST_F(SharedLibrary, EachSessionStartsWithTheLimitsThatFreeALostPlayersLocks) {
+    struct Case {
+        const char* title;
+        QString library;
+        const char* pgoptions;
+    };
+    const Case cases[] = {
+        {"the URI's options",
+         Settings().path + (Settings().path.contains(u'?') ? u'&' : u'?') +
+             "options=-c%20statement_timeout%3D4321",
+         nullptr},
+        {"PGOPTIONS", Settings().path, "-c statement_timeout=4321"},
+    };
+    const std::pair<const char*, const char*> serverSettings[] = {
+        {"statement_timeout", "4321ms"},
+        {"lock_timeout", "5s"},
+        {"idle_in_transaction_session_timeout", "20s"},
+        {"tcp_user_timeout", "20000"},
+        {"tcp_keepalives_idle", "10"},
+        {"tcp_keepalives_interval", "5"},
+        {"tcp_keepalives_count", "3"},
+    };
+    const std::pair<const char*, const char*> client[] = {
+        {"keepalives", "1"},
+        {"keepalives_idle", "10"},
+        {"keepalives_interval", "5"},
+        {"keepalives_count", "3"},
+    };
+    const QByteArray before = qgetenv("PGOPTIONS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        if (c.pgoptions) qputenv("PGOPTIONS", c.pgoptions);
+        PgConnection db(c.library);
+        qputenv("PGOPTIONS", before);
+        for (const auto& [name, value] : serverSettings) {
+            const auto shown = db.Run(QByteArray("SHOW ") + name);
+            EXPECT_STREQ(PQgetvalue(shown.get(), 0, 0), value) << name;
+        }
+        PQconninfoOption* used = PQconninfo(db.Handle());
+        std::map<std::string, std::string> options;
+        for (PQconninfoOption* option = used; option->keyword; ++option)
+            if (option->val) options[option->keyword] = option->val;
+        PQconninfoFree(used);
+        for (const auto& [name, value] : client) EXPECT_EQ(options[name], value) << name;
+    }
+}
+
+// A link that stops carrying anything in the middle of an import (the proxy
+// stopped: the kernel still acknowledges what the server sends) leaves the
+// server's session idle inside its transaction; the server ends it by itself,
+// which lets the library's locks go, and the next player's import goes
+// through. The frozen player gives up on the silent link, saying so, and
+// that nothing was kept.
+TEST_F(SharedLibrary, AFrozenLinkMidImportFreesTheLibraryForTheNextPlayer) {
+    int argc = 1;
+    char name[] = "test_shared_library";
+    char* argv[] = {name, nullptr};
+    std::optional<QCoreApplication> application;
+    if (!QCoreApplication::instance()) application.emplace(argc, argv);
+    LatencyLink link(server->Value("TW_TEST_PG_PORT").toInt(), 0);
+    QStringList spells;
+    for (int i = 0; i < 30; ++i) spells.append(QStringLiteral("Frozen %1").arg(i));
+    const QString file = InFolder(QStringLiteral("frozen.sbok"));
+    writeFile(file,
+              exchange(spells, 3, QStringLiteral("Alteration"), QStringLiteral("Frozen Book")));
+    const QString next = InFolder(QStringLiteral("next.spel"));
+    writeFile(next, exchange({QStringLiteral("Next Player")}, 1, QStringLiteral("Alteration")));
+
+    // The import stops at the spellbook's header, behind another program's
+    // lock, its spells sent; the link freezes, and then the lock is let go.
+    PgConnection blocker(Settings().path);
+    blocker.Exec(QStringLiteral("BEGIN"));
+    blocker.Exec(QStringLiteral("LOCK TABLE \"SpellCasters\" IN EXCLUSIVE MODE"));
+    // The frozen player gives up 31 seconds after the server last spoke.
+    QProcess frozen;
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("TW_PG_LOCK_WAIT_SECONDS"), QStringLiteral("30"));
+    env.insert(QStringLiteral("TW_PG_ANSWER_SECONDS"), QStringLiteral("1"));
+    frozen.setProcessEnvironment(env);
+    frozen.start(TwLibrary,
+                 {QStringLiteral("--library"), link.Uri(uri), QStringLiteral("import"), file});
+    QString pid;
+    for (int tries = 0; tries < 600 && pid.isEmpty(); ++tries) {
+        QThread::msleep(50);
+        blocker.Exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+        auto waiting = blocker.Run(
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
+            "wait_event_type = 'Lock' AND pid <> pg_backend_pid()");
+        if (PQntuples(waiting.get()) == 1) pid = QString::fromUtf8(PQgetvalue(waiting.get(), 0, 0));
+    }
+    ASSERT_FALSE(pid.isEmpty()) << "the import never reached the header: "
+                                << frozen.readAllStandardError().toStdString();
+    link.Freeze();
+    blocker.Exec(QStringLiteral("COMMIT"));
+
+    PgConnection watcher(Settings().path);
+    bool ended = false;
+    for (int tries = 0; tries < 900 && !ended; ++tries) {  // far beyond the server's own limits
+        QThread::msleep(100);
+        auto left =
+            watcher.Run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1")
+                            .arg(pid)
+                            .toUtf8());
+        ended = QByteArray(PQgetvalue(left.get(), 0, 0)) == "0";
+    }
+    EXPECT_TRUE(ended) << "the frozen player's session still holds the library";
+    QProcess second;
+    StartImport(second, uri, next);
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(Spells(), (Rows{{"Next Player", "1"}}));
+
+    ASSERT_TRUE(frozen.waitForFinished(120000));
+    EXPECT_EQ(frozen.exitCode(), 1);
+    const QString err = QString::fromUtf8(frozen.readAllStandardError());
+    EXPECT_TRUE(EndsInOneFailure(err)) << err.toStdString();
+    EXPECT_TRUE(err.endsWith(
+        QStringLiteral("%1: The spell library at %2 did not answer for 31 seconds, so the program "
+                       "stopped waiting: the server or the network to it may be stuck. Nothing "
+                       "of this import was kept. The spellbook \"Frozen Book\" was left as it "
+                       "was.\n")
+            .arg(file, ServerAddress::WithoutPassword(link.Uri(uri)))))
+        << err.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SpellCasters")), 0);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <signal.h>
+
 #include <stdexcept>
 
 namespace {
@@ -34,6 +36,7 @@ LatencyLink::LatencyLink(int serverPort, int delayMs) {
 }
 
 LatencyLink::~LatencyLink() {
+    Thaw();
     m_process.terminate();
     if (!m_process.waitForFinished(5000)) m_process.kill();
     m_process.waitForFinished(5000);
@@ -74,4 +77,12 @@ LatencyLink::Stats LatencyLink::Settled(long long connections) const {
             throw std::runtime_error("tw_latency_proxy did not close its connections");
         QThread::msleep(5);
     }
+}
+
+void LatencyLink::Freeze() {
+    if (m_process.processId() > 0) kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void LatencyLink::Thaw() {
+    if (m_process.processId() > 0) kill(pid_t(m_process.processId()), SIGCONT);
 }

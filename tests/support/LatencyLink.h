@@ -32,6 +32,10 @@ public:
     // and closed every one: a client that has exited may be closed by the
     // proxy a moment later. Throws std::runtime_error after ten seconds.
     Stats Settled(long long connections) const;
+    // Stops the proxy where it stands, as a link that stops carrying anything
+    // (the kernel still acknowledges what each end sends), and lets it go on.
+    void Freeze();
+    void Thaw();
 
 private:
     QTemporaryDir m_dir;

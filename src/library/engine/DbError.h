@@ -58,6 +58,15 @@ public:
     // The server gave up the transaction to keep writers apart (a serialization
     // failure or a deadlock): running it again can succeed.
     bool Retry() const noexcept { return m_retry; }
+    // The transaction cannot go on, and no step of it can be found again one
+    // by one: a lock wait or a statement ran out, or the connection failed.
+    bool Ends() const noexcept { return m_ends; }
+    // This failure, marked as one that ends the transaction.
+    DbError Ending() const {
+        DbError ending = *this;
+        ending.m_ends = true;
+        return ending;
+    }
     // The message as the user is shown it (UTF-8).
     const char* what() const noexcept override { return m_what.c_str(); }
 
@@ -70,5 +79,6 @@ private:
     std::int32_t m_programNumber = 0;
     QString m_message;
     bool m_retry;
+    bool m_ends = false;
     std::string m_what;
 };

@@ -27,6 +27,19 @@ void RequireUsableAddress(const QString& path) {
                            "as libpq reads it. Write the scheme so.")
                 .arg(ServerAddress::WithoutPassword(path)));
     }
+    // Named by libpq's keywords, it would be taken for a file name, and every
+    // message about that file would quote it, password and all.
+    if (ServerAddress::IsKeywordString(path)) {
+        throw DbError::Refused(
+            TW_Error::InvalidPropertyValue,
+            QStringLiteral("The library is not opened: it is named by a connection string of "
+                           "keywords, and a library on a server is named by a URI, such as "
+                           "%1. Give the password in ~/.pgpass, in PGPASSWORD or through a "
+                           "PGSERVICE entry.")
+                .arg(ServerAddress::AsUri(path) == u"postgresql://"
+                         ? QStringLiteral("postgresql://USER@HOST:PORT/DATABASE")
+                         : ServerAddress::AsUri(path)));
+    }
     if (ServerAddress::IsServerUri(path) &&
         ServerAddress::WithoutPassword(path) == ServerAddress::Unreadable(path)) {
         throw DbError::Told(

@@ -50,12 +50,14 @@ LibraryVersion::Found LibraryVersion::Look(DbConnection& db) {
     }
     // The catalogue answers whatever rights the login has on the tables.
     const std::unique_ptr<DbStatement> version = db.Prepare(QStringLiteral(
-        "SELECT obj_description(c.oid, 'pg_class'), pg_has_role(c.relowner, 'USAGE') FROM "
-        "pg_class c WHERE c.oid = to_regclass(Cast(?1 As text))"));
+        "SELECT obj_description(c.oid, 'pg_class'), pg_has_role(c.relowner, 'USAGE'), "
+        "pg_get_userbyid(c.relowner) FROM pg_class c WHERE c.oid = to_regclass(Cast(?1 As "
+        "text))"));
     version->Bind(1, VersionTable(db));
     if (version->Step()) {
         found.version = FromComment(version->ColumnText(0));
         found.mayChange = version->ColumnText(1) == u"t";
+        found.owner = version->ColumnText(2);
     }
     return found;
 }
@@ -98,14 +100,12 @@ void LibraryVersion::BringUpToDate(DbConnection& db) {
 
 int LibraryVersion::Upgrade(DbConnection& db) {
     try {
+        // Asked before the writers' lock, which a login that may only read
+        // cannot take: it is told who may upgrade, not how to import.
+        RequireMayChange(db, Look(db));
         DbTransaction transaction(db);
         const Found found = Look(db);
-        if (!found.mayChange) {
-            throw DbError::Refused(TW_Error::PermissionDenied,
-                                   QStringLiteral("Only the owner of the spell library %1 can "
-                                                  "upgrade it; the login \"%2\" is not its owner.")
-                                       .arg(Named(db), ServerRights::Login(db)));
-        }
+        RequireMayChange(db, found);
         LookupIndex::Create(db);
         if (found.version < Current) Store(db);
         transaction.Commit();
@@ -113,4 +113,13 @@ int LibraryVersion::Upgrade(DbConnection& db) {
     } catch (const DbError& e) {
         throw e.Retold();
     }
+}
+
+void LibraryVersion::RequireMayChange(DbConnection& db, const Found& found) {
+    if (found.mayChange) return;
+    throw DbError::Refused(TW_Error::PermissionDenied,
+                           QStringLiteral("Only the owner of the spell library %1 (the role "
+                                          "\"%2\") can upgrade it; the login \"%3\" is not "
+                                          "its owner.")
+                               .arg(Named(db), found.owner, ServerRights::Login(db)));
 }

@@ -42,6 +42,9 @@ private:
     struct Found {
         int version = 0;
         bool mayChange = true;  // the login may change the tables
+        QString owner;          // on a server, the role that owns them
     };
     static Found Look(DbConnection& db);
+    // Refuses to upgrade a library the login may not change, naming its owner.
+    static void RequireMayChange(DbConnection& db, const Found& found);
 };

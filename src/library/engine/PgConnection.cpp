@@ -30,6 +30,12 @@ const QString WriterTable = LibrarySchema::Of(LibrarySchema::SchoolNames).name;
 
 void DiscardNotice(void*, const char*) {}
 
+int WriteLockWaitGiven() {
+    bool given = false;
+    const int wait = qEnvironmentVariableIntValue("TW_PG_LOCK_WAIT_SECONDS", &given);
+    return given && wait > 0 ? wait : PgConnection::LockWaitSeconds;
+}
+
 }  // namespace
 
 QStringList PgConnection::QuotedLibraryTables() const {
@@ -47,18 +53,33 @@ void PgConnection::Finish::operator()(pg_conn* conn) const noexcept { PQfinish(c
 
 void PgConnection::ResultDeleter::operator()(pg_result* result) const noexcept { PQclear(result); }
 
-PgConnection::PgConnection(const QString& uri)
-    : m_where(ServerAddress::WithoutPassword(uri)), m_deadline(m_where) {
+PgConnection::PgConnection(const QString& uri) : PgConnection(uri, false) {}
+
+PgConnection::PgConnection(const QString& uri, bool beside)
+    : m_uri(uri),
+      m_beside(beside),
+      m_where(ServerAddress::WithoutPassword(uri)),
+      m_deadline(m_where),
+      m_writeLockWait(WriteLockWaitGiven()) {
     const QByteArray dbname = uri.toUtf8();
-    const QByteArray connectSeconds = QByteArray::number(ConnectSeconds);
+    // libpq's shortest connect_timeout for a session beside another.
+    const QByteArray connectSeconds = QByteArray::number(beside ? 2 : ConnectSeconds);
+    const QByteArray idle = QByteArray::number(KeepaliveIdleSeconds);
+    const QByteArray interval = QByteArray::number(KeepaliveIntervalSeconds);
+    const QByteArray probes = QByteArray::number(KeepaliveProbes);
+    const QByteArray options = StartupOptions(uri);
     // The URI's own settings win over the defaults before it; the encoding
-    // after it is the one this program speaks.
-    const std::array<const char*, 9> keys = {
-        "connect_timeout",  "keepalives_idle", "keepalives_interval", "keepalives_count",
-        "application_name", "dbname",          "client_encoding",     nullptr};
-    const std::array<const char*, 9> values = {
-        connectSeconds.constData(), "30",   "10",   "3", "tw-viewer",
-        dbname.constData(),         "UTF8", nullptr};
+    // and the server settings after it are the ones this program needs, the
+    // URI's options kept within them.
+    const std::array<const char*, 11> keys = {"connect_timeout",  "keepalives",
+                                              "keepalives_idle",  "keepalives_interval",
+                                              "keepalives_count", "application_name",
+                                              "dbname",           "client_encoding",
+                                              "options",          nullptr};
+    const std::array<const char*, 11> values = {
+        connectSeconds.constData(), "1",         idle.constData(),   interval.constData(),
+        probes.constData(),         "tw-viewer", dbname.constData(), "UTF8",
+        options.constData(),        nullptr};
     m_conn.reset(PQconnectdbParams(keys.data(), values.data(), 1));
     if (!m_conn) throw DbError(DbError::CannotOpen, QStringLiteral("out of memory"));
     if (PQstatus(m_conn.get()) != CONNECTION_OK) {
@@ -70,6 +91,61 @@ PgConnection::PgConnection(const QString& uri)
     StartSession();
 }
 
+QByteArray PgConnection::StartupOptions(const QString& uri) {
+    QByteArray given;
+    char* problem = nullptr;
+    if (PQconninfoOption* parsed = PQconninfoParse(uri.toUtf8().constData(), &problem)) {
+        for (const PQconninfoOption* option = parsed; option->keyword; ++option) {
+            if (option->val && qstrcmp(option->keyword, "options") == 0) given = option->val;
+        }
+        PQconninfoFree(parsed);
+    }
+    PQfreemem(problem);
+    // libpq reads PGOPTIONS only when no options are given, as they are here.
+    if (given.isNull()) given = qgetenv("PGOPTIONS");
+    const auto setting = [](const char* name, const QByteArray& value) {
+        return QByteArray(" -c ") + name + '=' + value;
+    };
+    // Outside a writer's transaction nothing waits long for a table lock.
+    QByteArray options =
+        given.trimmed() + setting("lock_timeout", QByteArray::number(ReadLockWaitSeconds) + "s") +
+        setting("tcp_keepalives_idle", QByteArray::number(KeepaliveIdleSeconds)) +
+        setting("tcp_keepalives_interval", QByteArray::number(KeepaliveIntervalSeconds)) +
+        setting("tcp_keepalives_count", QByteArray::number(KeepaliveProbes)) +
+        setting("tcp_user_timeout", QByteArray::number(UnacknowledgedSeconds * 1000)) +
+        setting("idle_in_transaction_session_timeout",
+                QByteArray::number(IdleInTransactionSeconds) + "s");
+    return options.trimmed();
+}
+
+std::unique_ptr<PgConnection> PgConnection::Beside() const {
+    try {
+        return std::unique_ptr<PgConnection>(new PgConnection(m_uri, true));
+    } catch (const DbError&) {
+        return nullptr;
+    }
+}
+
+void PgConnection::AnnounceWait() const {
+    const std::unique_ptr<PgConnection> side = Beside();
+    if (!side) return;
+    const std::vector<PgLockReport::Holder> holders =
+        PgLockReport::Blockers(*side, PQbackendPID(m_conn.get()), QuotedLibraryTables());
+    // Silent for another reason than a lock: a long statement, say.
+    if (holders.empty()) return;
+    WorkReport::Notice(PgLockReport::WaitNotice(m_where, holders, m_lockWait));
+}
+
+QString PgConnection::WriteBlockedMessage() const {
+    std::vector<PgLockReport::Holder> holders;
+    if (const std::unique_ptr<PgConnection> side = Beside()) {
+        holders =
+            PgLockReport::Holders(*side, QuotedLibraryTables(), PgLockReport::RowWriterConflicts(),
+                                  false, PQbackendPID(m_conn.get()));
+    }
+    return PgLockReport::WriteBlocked(m_where, holders, m_lockWait);
+}
+
 PgConnection::~PgConnection() {
     m_closing = true;
     DropPrepared();
@@ -79,16 +155,16 @@ void PgConnection::StartSession() const {
     // Calls wait on the socket themselves; libpq must never block in a send.
     PQsetnonblocking(m_conn.get(), 1);
     EndTransaction();
-    // Outside a writer's transaction nothing waits long for a table lock.
-    Run(QByteArray("SET lock_timeout = '") + QByteArray::number(ReadLockWaitSeconds) + "s'" +
-        (m_schema.isEmpty() ? QByteArray() : "; " + PinSearchPath()));
+    // A session made again keeps to the library's schema.
+    if (!m_schema.isEmpty()) Run(PinSearchPath());
 }
 
 void PgConnection::Raise(const pg_result* result) const { throw Failure(result); }
 
 DbError PgConnection::Failure(const pg_result* result) const {
     if (PQstatus(m_conn.get()) != CONNECTION_OK)
-        return DbError(DbError::IoError, PgErrorText::Lost(m_where, PQerrorMessage(m_conn.get())));
+        return DbError(DbError::IoError, PgErrorText::Lost(m_where, PQerrorMessage(m_conn.get())))
+            .Ending();
     if (!result)
         return DbError(DbError::Failed, PgErrorText::OneLine(PQerrorMessage(m_conn.get())));
     const QByteArray state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
@@ -97,12 +173,13 @@ DbError PgConnection::Failure(const pg_result* result) const {
         message = ServerRights::Denied(message, m_where, QString::fromUtf8(PQuser(m_conn.get())),
                                        (m_writing && InTransaction()) || m_beginningWrite);
     if (state == "55P03") message = LockWaitMessage();
-    return DbError(PgErrorText::CodeOf(state), message, PgErrorText::Retryable(state));
+    const DbError failure(PgErrorText::CodeOf(state), message, PgErrorText::Retryable(state));
+    return PgErrorText::EndsWork(state) ? failure.Ending() : failure;
 }
 
 QString PgConnection::LockWaitMessage() const {
     const int waited = m_lockWait;
-    if (m_writing) return PgLockReport::WriteBlocked(m_where, waited);
+    if (m_writing) return WriteBlockedMessage();
     // A read keeps nothing: it ends here, so that the server can be asked
     // who holds the lock.
     if (InTransaction()) {
@@ -153,7 +230,8 @@ void PgConnection::Reconnect() const {
     ++m_session;
     if (PQstatus(m_conn.get()) != CONNECTION_OK) {
         throw DbError(DbError::IoError,
-                      PgErrorText::Unreachable(m_where, PQerrorMessage(m_conn.get())));
+                      PgErrorText::Unreachable(m_where, PQerrorMessage(m_conn.get())))
+            .Ending();
     }
     StartSession();
 }
@@ -178,7 +256,12 @@ PgConnection::Result PgConnection::Collect() const {
 }
 
 PgConnection::Result PgConnection::AwaitResult() const {
-    m_deadline.Await(m_conn.get(), m_lockWait, m_writing);
+    // A writer waiting for a lock says so; a read gives up soon and says so then.
+    if (m_writing && !m_beside) {
+        m_deadline.Await(m_conn.get(), m_lockWait, m_writing, [this] { AnnounceWait(); });
+    } else {
+        m_deadline.Await(m_conn.get(), m_lockWait, m_writing);
+    }
     return Result(PQgetResult(m_conn.get()));
 }
 
@@ -314,10 +397,10 @@ void PgConnection::BeginWrite() {
     // The first attempt does not wait at all, so that a writer that has to
     // wait can say so at once.
     std::vector<PgLockReport::Holder> before;
-    QDeadlineTimer patience{std::chrono::seconds(LockWaitSeconds)};
+    QDeadlineTimer patience{std::chrono::seconds(m_writeLockWait)};
     for (bool first = true;; first = false) {
         const qint64 left = (patience.remainingTime() + 999) / 1000;
-        const int wait = first ? LockWaitSeconds : int(std::max<qint64>(1, left));
+        const int wait = first ? m_writeLockWait : int(std::max<qint64>(1, left));
         const Result tried =
             Begin("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '" +
                       QByteArray::number(wait) + "s'" + table +
@@ -333,8 +416,8 @@ void PgConnection::BeginWrite() {
         }
         if (first) {
             before = PgLockReport::Holders(*this, tables, PgLockReport::WriterConflicts(), true);
-            WorkReport::Notice(PgLockReport::WaitNotice(m_where, before, LockWaitSeconds));
-            patience.setRemainingTime(std::chrono::seconds(LockWaitSeconds));
+            WorkReport::Notice(PgLockReport::WaitNotice(m_where, before, m_writeLockWait));
+            patience.setRemainingTime(std::chrono::seconds(m_writeLockWait));
             continue;
         }
         if (!locked || patience.hasExpired()) break;
@@ -343,7 +426,7 @@ void PgConnection::BeginWrite() {
     std::vector<PgLockReport::Holder> after =
         PgLockReport::Holders(*this, tables, PgLockReport::WriterConflicts(), true);
     if (after.empty()) after = before;
-    throw DbError(DbError::Busy, PgLockReport::WriterGaveUp(m_where, after, LockWaitSeconds));
+    throw DbError(DbError::Busy, PgLockReport::WriterGaveUp(m_where, after, m_writeLockWait));
 }
 
 void PgConnection::BeginRead() {

@@ -26,7 +26,9 @@ class PgConnection : public DbConnection {
 public:
     // How long connecting may take (libpq's connect_timeout, kept by libpq).
     static constexpr int ConnectSeconds = 10;
-    // How long a writer waits for the writers' lock, and for any lock while it writes.
+    // How long a writer waits for the writers' lock, and for any lock while it
+    // writes. TW_PG_LOCK_WAIT_SECONDS in the environment sets another value
+    // (tests use it to meet a lock held past the wait sooner).
     static constexpr int LockWaitSeconds = 60;
     // How long anything else (a read, a statement outside a transaction) waits
     // for a lock another program holds on a table.
@@ -35,6 +37,20 @@ public:
     // the client gives up on a call. TW_PG_ANSWER_SECONDS in the environment
     // sets another value (tests use it to meet a stopped server sooner).
     static constexpr int AnswerSeconds = 20;
+    // A writer that has waited this long for the server says what it waits for.
+    static constexpr int WaitNoticeSeconds = 2;
+    // How soon either end gives up on a link that stops answering. Idle, the
+    // link is probed after KeepaliveIdleSeconds, every KeepaliveIntervalSeconds,
+    // KeepaliveProbes times (both ends); data the other end does not acknowledge
+    // is given up on after UnacknowledgedSeconds (the server's end). A session
+    // left idle inside a transaction (its program gone) is ended by the server
+    // after IdleInTransactionSeconds, longer than this program ever pauses
+    // inside one. So a lost player's locks are freed within about 30 seconds.
+    static constexpr int KeepaliveIdleSeconds = 10;
+    static constexpr int KeepaliveIntervalSeconds = 5;
+    static constexpr int KeepaliveProbes = 3;
+    static constexpr int UnacknowledgedSeconds = 20;
+    static constexpr int IdleInTransactionSeconds = 20;
     // How long a call that was given up waits for the server to confirm the
     // cancel before the connection is closed instead.
     static constexpr int CancelGraceSeconds = 3;
@@ -49,6 +65,10 @@ public:
 
     explicit PgConnection(const QString& uri);
     ~PgConnection() override;
+
+    // The server settings each session starts with (libpq's options), after
+    // those the URI or PGOPTIONS give, so that the program's own limits hold.
+    static QByteArray StartupOptions(const QString& uri);
 
     void Exec(const QString& sql) override;
     std::unique_ptr<DbStatement> Prepare(const QString& sql) override;
@@ -139,6 +159,16 @@ public:
     bool Closing() const { return m_closing; }
 
 private:
+    // beside: a second session for asking the server about the first one
+    // while it waits; it connects within libpq's shortest connect_timeout and
+    // says nothing of its own waits.
+    PgConnection(const QString& uri, bool beside);
+    // That session, or null when it cannot be had: what it tells is a courtesy.
+    std::unique_ptr<PgConnection> Beside() const;
+    // Says what a writer waits for, once it has waited WaitNoticeSeconds.
+    void AnnounceWait() const;
+    // What holds the lock a writer's statement waited for in vain.
+    QString WriteBlockedMessage() const;
     struct Finish {
         void operator()(pg_conn* conn) const noexcept;
     };
@@ -165,9 +195,13 @@ private:
     QByteArray PinSearchPath() const;
 
     std::unique_ptr<pg_conn, Finish> m_conn;
+    // As given, for a session beside this one: libpq keeps it as well.
+    QString m_uri;
+    bool m_beside = false;
     QString m_where;
     PgDeadline m_deadline;
-    QString m_schema;       // the library's; empty: not known yet
+    QString m_schema;  // the library's; empty: not known yet
+    int m_writeLockWait = LockWaitSeconds;
     QString m_writerTable;  // quoted, with its schema; empty: the advisory lock alone
     bool m_closing = false;
     // A write transaction is being begun: a right refused now is importing's.

@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -35,22 +36,52 @@ void DropResults(PGconn* conn) {
 PgDeadline::PgDeadline(QString where)
     : m_where(std::move(where)), m_answerSeconds(AnswerSecondsGiven()) {}
 
-void PgDeadline::Await(pg_conn* conn, int lockWait, bool writing) const {
+void PgDeadline::Await(pg_conn* conn, int lockWait, bool writing,
+                       const std::function<void()>& waited) const {
     const int limit = lockWait + m_answerSeconds;
     QDeadlineTimer deadline{std::chrono::seconds(limit)};
+    QElapsedTimer heard;
+    heard.start();
+    bool told = !waited;
     for (;;) {
         const int unsent = PQflush(conn);
+        if (unsent < 0 && errno == ETIMEDOUT) Silent(conn, heard.elapsed(), writing);
         if (unsent < 0 || !PQisBusy(conn)) break;  // a failure PQgetResult reports, or a result
-        const int ready = WaitSocket(conn, deadline, unsent > 0);
+        QDeadlineTimer until = deadline;
+        if (!told) {
+            const qint64 left = PgConnection::WaitNoticeSeconds * 1000 - heard.elapsed();
+            if (left <= 0) {
+                told = true;
+                waited();
+                continue;
+            }
+            if (left < until.remainingTime()) until = QDeadlineTimer(left);
+        }
+        const int ready = WaitSocket(conn, until, unsent > 0);
         if (ready < 0) break;
         if (ready == 0) {
             if (deadline.hasExpired()) GiveUp(conn, limit, writing);
         } else {
             // The server takes or gives something: it is not stuck.
             deadline.setRemainingTime(std::chrono::seconds(limit));
+            heard.start();
         }
-        if (!PQconsumeInput(conn)) break;
+        if (!PQconsumeInput(conn)) {
+            if (errno == ETIMEDOUT) Silent(conn, heard.elapsed(), writing);
+            break;
+        }
     }
+}
+
+void PgDeadline::Silent(pg_conn* conn, qint64 silentMs, bool writing) const {
+    if (PQstatus(conn) == CONNECTION_OK) {
+        shutdown(PQsocket(conn), SHUT_RDWR);
+        PQconsumeInput(conn);
+        DropResults(conn);
+    }
+    throw DbError(DbError::IoError,
+                  PgErrorText::Unanswered(m_where, int((silentMs + 500) / 1000), writing))
+        .Ending();
 }
 
 int PgDeadline::WaitSocket(pg_conn* conn, const QDeadlineTimer& until, bool write) {
@@ -100,5 +131,5 @@ void PgDeadline::GiveUp(pg_conn* conn, int waited, bool writing) const {
         PQconsumeInput(conn);
         DropResults(conn);
     }
-    throw DbError(DbError::IoError, PgErrorText::Unanswered(m_where, waited, writing));
+    throw DbError(DbError::IoError, PgErrorText::Unanswered(m_where, waited, writing)).Ending();
 }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QDeadlineTimer;
 struct pg_conn;
 
@@ -20,8 +22,12 @@ public:
     // for PQgetResult, or has failed, sending what libpq still holds meanwhile.
     // The server may stay silent for lockWait seconds and the answer seconds
     // beyond; then the call is given up and DbError thrown, telling that
-    // nothing was changed unless writing.
-    void Await(pg_conn* conn, int lockWait, bool writing) const;
+    // nothing was changed unless writing. A link that stops answering
+    // (the keepalives or the unacknowledged data of the socket run out) is
+    // told in the same words. When given, waited is called once the server
+    // has been silent for PgConnection::WaitNoticeSeconds.
+    void Await(pg_conn* conn, int lockWait, bool writing,
+               const std::function<void()>& waited = {}) const;
 
 private:
     // Waits until the socket can be read (or written too) or until is
@@ -29,6 +35,8 @@ private:
     static int WaitSocket(pg_conn* conn, const QDeadlineTimer& until, bool write);
     // Ends an unanswered call: cancels it and, without an answer, closes the connection.
     [[noreturn]] void GiveUp(pg_conn* conn, int waited, bool writing) const;
+    // The socket gave up on the server: libpq is left to find it closed.
+    [[noreturn]] void Silent(pg_conn* conn, qint64 silentMs, bool writing) const;
 
     static constexpr qint64 TlsTurnMs = 100;
 

@@ -42,6 +42,13 @@ bool PgErrorText::Retryable(const QByteArray& state) {
     return state == "40001" || state == "40P01";
 }
 
+bool PgErrorText::EndsWork(const QByteArray& state) {
+    // A value a statement was given (classes 22 and 23), or one past a limit
+    // of the server's (54, an index entry too long, say), belongs to one step.
+    const bool data = state.startsWith("22") || state.startsWith("23") || state.startsWith("54");
+    return !data && !Retryable(state);
+}
+
 QString PgErrorText::Primary(const pg_result* result) {
     QString message = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
     if (message.isEmpty()) message = OneLine(PQresultErrorMessage(result));

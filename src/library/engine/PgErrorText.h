@@ -21,6 +21,13 @@ public:
     static int CodeOf(const QByteArray& state);
     // Whether the server asks for the transaction to be tried again.
     static bool Retryable(const QByteArray& state);
+    // Whether the failure ends the work of the transaction whatever its
+    // statements held: a lock wait or a statement that ran out (55P03,
+    // 57014), a connection failing (class 08), a right refused, anything but
+    // the data a statement was given (classes 22 and 23, and a value past a
+    // limit of the server's, 54), which alone is worth looking for one step
+    // at a time. A failure the server asks to retry is retried instead.
+    static bool EndsWork(const QByteArray& state);
     // A failed result's own message: its primary text, else all of it in one line.
     static QString Primary(const pg_result* result);
 

@@ -47,6 +47,13 @@ const QStringList& PgLockReport::WriterConflicts() {
     return modes;
 }
 
+const QStringList& PgLockReport::RowWriterConflicts() {
+    static const QStringList modes = {
+        QStringLiteral("ShareLock"), QStringLiteral("ShareRowExclusiveLock"),
+        QStringLiteral("ExclusiveLock"), QStringLiteral("AccessExclusiveLock")};
+    return modes;
+}
+
 const QStringList& PgLockReport::ReaderConflicts() {
     static const QStringList modes = {QStringLiteral("AccessExclusiveLock")};
     return modes;
@@ -54,7 +61,8 @@ const QStringList& PgLockReport::ReaderConflicts() {
 
 std::vector<PgLockReport::Holder> PgLockReport::Holders(const PgConnection& db,
                                                         const QStringList& tables,
-                                                        const QStringList& modes, bool advisory) {
+                                                        const QStringList& modes, bool advisory,
+                                                        int exceptPid) {
     std::vector<Holder> holders;
     try {
         // Asked without raising: a failure here must not be told as a lock
@@ -66,6 +74,7 @@ std::vector<PgLockReport::Holder> PgLockReport::Holders(const PgConnection& db,
             " FROM pg_locks l LEFT JOIN pg_class c ON c.oid = l.relation"
             " LEFT JOIN pg_stat_activity a ON a.pid = l.pid"
             " WHERE l.granted AND l.pid IS DISTINCT FROM pg_backend_pid()"
+            " AND l.pid IS DISTINCT FROM $6::int"
             " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"
             " AND ((l.locktype = 'relation' AND l.mode = ANY($2::text[]) AND l.relation IN"
             " (SELECT to_regclass(t) FROM unnest($1::text[]) t))"
@@ -75,7 +84,8 @@ std::vector<PgLockReport::Holder> PgLockReport::Holders(const PgConnection& db,
                 "))"
                 " ORDER BY l.pid, l.locktype DESC",
             {PgValues::TextArray(tables), PgValues::TextArray(modes), advisory ? "true" : "false",
-             QByteArray::number(WriterLockHigh), QByteArray::number(WriterLockLow)});
+             QByteArray::number(WriterLockHigh), QByteArray::number(WriterLockLow),
+             QByteArray::number(exceptPid)});
         if (!found || PQresultStatus(found.get()) != PGRES_TUPLES_OK) return holders;
         for (int row = 0; row < PQntuples(found.get()); ++row) {
             const auto text = [&](int column) {
@@ -115,6 +125,42 @@ QByteArray PgLockReport::AdvisoryClaim(const PgConnection& db, const QString& ta
            AdvisoryHeld + " AND " + MayWrite(tables) + ") THEN 'older' ELSE 'ignored' END";
 }
 
+std::vector<PgLockReport::Holder> PgLockReport::Blockers(const PgConnection& db, int pid,
+                                                         const QStringList& tables) {
+    std::vector<Holder> holders;
+    try {
+        const PgConnection::Result found = db.Ask(
+            "SELECT coalesce(c.relname, ''), coalesce(l.mode, ''), coalesce(a.usename, ''),"
+            " coalesce(a.application_name, ''), coalesce(host(a.client_addr), '')"
+            " FROM unnest(pg_blocking_pids($1::int)) AS b(pid)"
+            " LEFT JOIN pg_stat_activity a ON a.pid = b.pid"
+            " LEFT JOIN LATERAL (SELECT k.relation, k.mode FROM pg_locks k WHERE k.pid = b.pid"
+            " AND k.granted AND k.locktype = 'relation' AND k.mode = ANY($3::text[])"
+            " AND k.relation IN (SELECT to_regclass(t) FROM unnest($2::text[]) t)"
+            " ORDER BY array_position($3::text[], k.mode::text) DESC LIMIT 1) l ON true"
+            " LEFT JOIN pg_class c ON c.oid = l.relation ORDER BY b.pid",
+            {QByteArray::number(pid), PgValues::TextArray(tables),
+             PgValues::TextArray(RowWriterConflicts())});
+        if (!found || PQresultStatus(found.get()) != PGRES_TUPLES_OK) return holders;
+        for (int row = 0; row < PQntuples(found.get()); ++row) {
+            const auto text = [&](int column) {
+                return QString::fromUtf8(PQgetvalue(found.get(), row, column));
+            };
+            Holder holder;
+            holder.table = text(0);
+            holder.mode = text(1);
+            holder.who = text(2).isEmpty() ? QStringLiteral("a server process")
+                                           : QStringLiteral("login \"%1\"").arg(text(2));
+            if (!text(3).isEmpty()) holder.who += QStringLiteral(" with ") + text(3);
+            if (!text(4).isEmpty()) holder.who += QStringLiteral(" from ") + text(4);
+            holders.push_back(holder);
+        }
+    } catch (const DbError&) {
+        // The wait goes on without.
+    }
+    return holders;
+}
+
 QString PgLockReport::Whos(const std::vector<Holder>& holders, bool imports) {
     QStringList whos;
     for (const auto& holder : holders) {
@@ -131,6 +177,10 @@ const PgLockReport::Holder* PgLockReport::TableLockHolder(const std::vector<Hold
 }
 
 QString PgLockReport::TableLockPhrase(const Holder& holder, const char* verb) {
+    if (holder.table.isEmpty()) {
+        return QStringLiteral("another program (%1) %2 a lock on rows that this one changes")
+            .arg(holder.who, QLatin1String(verb));
+    }
     return QStringLiteral("another program (%1) %2 a lock on its table \"%3\" (%4, %5)")
         .arg(holder.who, QLatin1String(verb), holder.table, ModeName(holder.mode), TableLockKinds);
 }
@@ -179,7 +229,14 @@ QString PgLockReport::WriterGaveUp(const QString& where, const std::vector<Holde
                           QString::number(seconds));
 }
 
-QString PgLockReport::WriteBlocked(const QString& where, int waited) {
+QString PgLockReport::WriteBlocked(const QString& where, const std::vector<Holder>& holders,
+                                   int waited) {
+    if (const Holder* holder = TableLockHolder(holders)) {
+        return QStringLiteral(
+                   "The spell library at %1 is in use: %2 for %3 seconds. Try again when it has "
+                   "finished.")
+            .arg(where, TableLockPhrase(*holder, "held"), QString::number(waited));
+    }
     return QStringLiteral(
                "The spell library at %1 is in use: another program held a lock on one of its "
                "tables (%2) for %3 seconds. Try again when it has finished.")

@@ -24,14 +24,21 @@ public:
     // waiting, and the one that keeps a reader waiting.
     static const QStringList& WriterConflicts();
     static const QStringList& ReaderConflicts();
+    // Those that keep a writer that holds the writers' lock from changing rows.
+    static const QStringList& RowWriterConflicts();
 
     // The sessions that hold a lock of those modes on those tables (quoted
     // names, resolved through the search_path), and with advisory the
     // writers' advisory lock, where the holder's login may write the first of
     // the tables (MayWrite), or any holder when no table is given. Who holds
     // it is a courtesy: a failure to ask gives none.
+    // A session other than db's own and than exceptPid's (a session of this
+    // program asking beside another).
     static std::vector<Holder> Holders(const PgConnection& db, const QStringList& tables,
-                                       const QStringList& modes, bool advisory);
+                                       const QStringList& modes, bool advisory, int exceptPid = 0);
+    // The sessions the session pid waits for, each with the lock it holds on
+    // one of those tables (the strongest), or none (a row it holds, say).
+    static std::vector<Holder> Blockers(const PgConnection& db, int pid, const QStringList& tables);
 
     // A statement that takes the writers' advisory lock, within the
     // transaction, if it is free, without waiting, and answers "taken"; else
@@ -48,7 +55,8 @@ public:
     static QString WriterGaveUp(const QString& where, const std::vector<Holder>& holders,
                                 int seconds);
     // A lock wait ran out while writing, past the writers' lock.
-    static QString WriteBlocked(const QString& where, int waited);
+    static QString WriteBlocked(const QString& where, const std::vector<Holder>& holders,
+                                int waited);
     // A read's lock wait ran out.
     static QString ReadBlocked(const QString& where, const std::vector<Holder>& holders,
                                int waited);

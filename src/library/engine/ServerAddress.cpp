@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 
@@ -51,6 +52,39 @@ QString HostList(const QString& hosts, const QString& ports) {
     return shown.join(u',');
 }
 
+// libpq's reading of a connection string, or null when it cannot read it.
+Options Parsed(const QByteArray& text) {
+    char* problem = nullptr;
+    Options options(PQconninfoParse(text.constData(), &problem));
+    PQfreemem(problem);  // it may quote the password: never shown
+    return options;
+}
+
+// A database name that is itself an address (libpq reads one so when it is
+// handed on) is shown without its secrets too.
+QString ShownDbname(const QByteArray& keyword, const QString& value) {
+    if (keyword != "dbname" || !ServerAddress::NamesServer(value)) return value;
+    return ServerAddress::WithoutPassword(value);
+}
+
+// A keyword string as libpq read it, without the secrets, each value quoted
+// as libpq reads it back.
+QString KeywordsShown(const QString& keywords) {
+    const Options options = Parsed(keywords.toUtf8());
+    QStringList shown;
+    for (const PQconninfoOption* option = options.get(); option && option->keyword; ++option) {
+        if (!option->val || IsSecret(option->keyword)) continue;
+        QString value = ShownDbname(option->keyword, QString::fromUtf8(option->val));
+        static const QRegularExpression plain(QStringLiteral("^[^\\s'\\\\]+$"));
+        if (!plain.match(value).hasMatch()) {
+            value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+            value = u'\'' + value + u'\'';
+        }
+        shown.append(QString::fromLatin1(option->keyword) + u'=' + value);
+    }
+    return shown.isEmpty() ? QStringLiteral("(a connection string of keywords)") : shown.join(u' ');
+}
+
 }  // namespace
 
 bool ServerAddress::IsServerUri(const QString& path) {
@@ -66,24 +100,39 @@ QString ServerAddress::Unreadable(const QString& uri) {
            QStringLiteral("(an address libpq cannot read)");
 }
 
+bool ServerAddress::IsKeywordString(const QString& path) {
+    if (!SchemeOf(path, Qt::CaseInsensitive).isEmpty()) return false;
+    const Options options = Parsed(path.toUtf8());
+    if (!options) return false;
+    for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
+        if (option->val) return true;
+    }
+    return false;
+}
+
 QString ServerAddress::WithoutPassword(const QString& uri) {
     const QLatin1StringView given = SchemeOf(uri, Qt::CaseInsensitive);
-    if (given.isEmpty()) return uri;
+    if (given.isEmpty()) return IsKeywordString(uri) ? KeywordsShown(uri) : uri;
     // libpq reads the scheme in lower case only; the rest is shown as it would
     // be read once the scheme is written so, the scheme as it was given.
     const QString scheme = uri.left(given.size());
-    const QByteArray text = (scheme.toLower() + uri.mid(given.size())).toUtf8();
-    char* problem = nullptr;
-    const Options options(PQconninfoParse(text.constData(), &problem));
-    PQfreemem(problem);  // it may quote the password: never shown
+    const Options options = Parsed((scheme.toLower() + uri.mid(given.size())).toUtf8());
     if (!options) return Unreadable(uri);
+    return Rebuilt(scheme, options.get());
+}
 
+QString ServerAddress::AsUri(const QString& keywords) {
+    const Options options = Parsed(keywords.toUtf8());
+    return options ? Rebuilt(QStringLiteral("postgresql://"), options.get()) : QString();
+}
+
+QString ServerAddress::Rebuilt(const QString& scheme, const PQconninfoOption* options) {
     QString user, hosts, ports, dbname;
     QStringList parameters;
-    for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
+    for (const PQconninfoOption* option = options; option->keyword; ++option) {
         if (!option->val) continue;
         const QByteArray keyword(option->keyword);
-        const QString value = QString::fromUtf8(option->val);
+        const QString value = ShownDbname(keyword, QString::fromUtf8(option->val));
         if (IsSecret(keyword)) continue;
         if (keyword == "user") {
             user = value;

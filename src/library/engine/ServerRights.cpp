@@ -79,6 +79,18 @@ void RequireOwner(DbConnection& db, const std::vector<CatalogueTable>& tables) {
     }
 }
 
+// The owner's rights are the owner's: neither grant nor revoke changes them.
+void RefuseOwner(DbConnection& db, const std::vector<CatalogueTable>& tables, const QString& role) {
+    if (ServerRights::IsPublic(role)) return;
+    for (const CatalogueTable& table : tables) {
+        if (table.owner != role) continue;
+        throw DbError::Refused(TW_Error::PermissionDenied,
+                               QStringLiteral("The role \"%1\" owns the spell library at %2; "
+                                              "its owner's rights are never taken away.")
+                                   .arg(role, db.Where()));
+    }
+}
+
 void RequireRole(DbConnection& db, const QString& role, const QString& more) {
     if (ServerRights::IsPublic(role)) return;
     const std::unique_ptr<DbStatement> found =
@@ -126,10 +138,14 @@ void ServerRights::Grant(DbConnection& db, const QString& role, Access access) {
                            "each player's login, or to a group role."));
     }
     try {
+        // Asked before the writers' lock, which a login that may only read
+        // cannot take: it is told who may grant, not how to import.
+        RequireOwner(db, LibraryTables(db));
         DbTransaction transaction(db);
         const std::vector<CatalogueTable> tables = LibraryTables(db);
         RequireOwner(db, tables);
         RequireRole(db, role, QStringLiteral(" Make it first (CREATE ROLE in psql)."));
+        RefuseOwner(db, tables, role);
         const QString who = RoleInSql(role);
         const QString on = Listed(tables);
         const CatalogueTable& first = tables.front();
@@ -167,19 +183,12 @@ void ServerRights::Grant(DbConnection& db, const QString& role, Access access) {
 
 std::optional<ServerRights::Access> ServerRights::Revoke(DbConnection& db, const QString& role) {
     try {
+        RequireOwner(db, LibraryTables(db));
         DbTransaction transaction(db);
         const std::vector<CatalogueTable> tables = LibraryTables(db);
         RequireOwner(db, tables);
         RequireRole(db, role, QString());
-        for (const CatalogueTable& table : tables) {
-            if (!IsPublic(role) && table.owner == role) {
-                throw DbError::Refused(
-                    TW_Error::PermissionDenied,
-                    QStringLiteral("The role \"%1\" owns the spell library at %2; "
-                                   "its owner's rights are never taken away.")
-                        .arg(role, db.Where()));
-            }
-        }
+        RefuseOwner(db, tables, role);
         const QString who = RoleInSql(role);
         db.Exec(QStringLiteral("REVOKE ALL ON TABLE %1 FROM %2").arg(Listed(tables), who));
         const CatalogueTable& first = tables.front();

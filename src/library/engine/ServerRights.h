@@ -18,9 +18,9 @@ public:
 
     // Gives role exactly the rights of access: --read takes importing away from
     // a role that had it. PUBLIC (any letter case) stands for every login and
-    // may only read. Run by the library's owner in one transaction; throws
-    // DbError, told, naming a role that does not exist or a login that is no
-    // owner.
+    // may only read. Refuses the library's owner, as Revoke does. Run by the
+    // library's owner in one transaction; throws DbError, told, naming a role
+    // that does not exist or a login that is no owner (whatever rights it has).
     static void Grant(DbConnection& db, const QString& role, Access access);
     // Takes reading and importing away from role, and USAGE on the library's
     // schema unless that is "public", which the database gives everyone and
