@@ -9,6 +9,7 @@
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibrarySchema.h"
+#include "library/engine/SchemaExposure.h"
 #include "model/FailureDescription.h"
 #include "model/TW_Spell.h"
 #include "model/TrimBlanks.h"
@@ -121,6 +122,38 @@ void CheckReadBack(DbConnection&, const LibrarySettings& settings, Findings& fou
     }
 }
 
+// Where a login other than the owner could make tables or schemas that the
+// library's search_path meets: never used in the library's place, but a group
+// is better told.
+void CheckExposure(DbConnection& db, const LibrarySettings&, Findings& found) {
+    std::vector<SchemaExposure::Opening> openings;
+    try {
+        openings = SchemaExposure::Find(db);
+    } catch (const std::exception& e) {
+        Note(found, QStringLiteral("who else may create objects could not be asked: ") +
+                        TrimBlanks(FailureDescription(e)));
+        return;
+    }
+    for (const SchemaExposure::Opening& opening : openings) {
+        QStringList roles;
+        for (const QString& role : opening.roles) roles.append(Quoted(role));
+        const QString who =
+            (roles.size() == 1 ? QStringLiteral("the role ") : QStringLiteral("the roles ")) +
+            roles.join(QStringLiteral(", "));
+        if (opening.schema.isEmpty()) {
+            Note(found, QStringLiteral("%1 may create schemas in the library's database").arg(who));
+        } else if (opening.schema == db.TablesSchema()) {
+            Note(found, QStringLiteral("%1 may create objects in the schema %2, which holds the "
+                                       "library's tables")
+                            .arg(who, Quoted(opening.schema)));
+        } else {
+            Note(found, QStringLiteral("%1 may create objects in the schema %2, which the "
+                                       "search_path names before the library's")
+                            .arg(who, Quoted(opening.schema)));
+        }
+    }
+}
+
 // In the order they run; a later check may rely on what an earlier one found
 // sound.
 constexpr LibraryCheck::Check CheckTable[] = {
@@ -128,6 +161,7 @@ constexpr LibraryCheck::Check CheckTable[] = {
     {.name = "tables", .standsAlone = true, .run = CheckTables},
     {.name = "rows", .standsAlone = false, .run = CheckRows},
     {.name = "read-back", .standsAlone = false, .run = CheckReadBack},
+    {.name = "exposure", .standsAlone = false, .run = CheckExposure},
 };
 
 }  // namespace

@@ -28,6 +28,7 @@ enum class Change {
     TableMissing,        // the spellbook list dropped
     ColumnMissing,       // a column the program reads dropped from Spells
     TablesInTwoSchemas,  // the spellbook list moved to a schema of its own
+    SchemaOpenToOthers,  // another login may create objects in the library's schema
 };
 
 struct VerifyCase {
@@ -95,6 +96,13 @@ protected:
                     "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET search_path TO public, "
                     "other', current_database()); END $$"));
                 break;
+            case Change::SchemaOpenToOthers:
+                // Roles are the whole server's: made once, whichever test comes first.
+                Exec(QStringLiteral(
+                    "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
+                    "'tw_verify_player') THEN CREATE ROLE tw_verify_player; END IF; END $$"));
+                Exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO tw_verify_player"));
+                break;
         }
         CloseDb();
     }
@@ -156,7 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "damaged: the tables lie in more than one schema: \"Sphere Names\" in "
                    "\"public\", \"Spells\" in \"public\", \"SpellandSphere\" in \"public\", "
                    "\"SpellCasters\" in \"public\", \"Spellbook\" in \"other\"\n"
-                   "The spell library %L is damaged\n"}));
+                   "The spell library %L is damaged\n"},
+        VerifyCase{"a schema others may create objects in", Engine::Server,
+                   Change::SchemaOpenToOthers, 0,
+                   "note: the role \"tw_verify_player\" may create objects in the schema "
+                   "\"public\", which holds the library's tables\n"
+                   "The spell library %L is sound\n"}));
 
 // The page overwritten is one a spell file's import never reads: the import
 // reads the first row of every table before it writes, stops at the damage,
@@ -219,9 +232,8 @@ TEST_P(DamagedLibraryRun, StopsNamingVerifyAndKeepsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedLibraryRun,
     ::testing::Values(
-        DamagedRun{"an import, the same file twice",
-                   {"import", "%S", "%S"},
-                   "%S: " TW_DAMAGE_ADVICE},
+        DamagedRun{
+            "an import, the same file twice", {"import", "%S", "%S"}, "%S: " TW_DAMAGE_ADVICE},
         DamagedRun{"a copy from it",
                    {"copy", "--from", "%L", "--to", "%T"},
                    "tw-library: Cannot read the spell library %L: The spell library is damaged "

@@ -77,7 +77,8 @@ public:
     // problem; none when it finds nothing. A file's check reads every page; a
     // server keeps its pages itself and has none to run here.
     virtual QStringList StorageProblems() = 0;
-    // The schema a table's name resolves to, empty when there is no such table.
+    // The schema a table's name resolves to, empty when there is no such table;
+    // on a server, through the search_path the login starts with.
     virtual QString SchemaOf(const QString& table) = 0;
     // Reads the first row of each table, quoted: an import reads only the
     // pages on its way, and a damaged page elsewhere would go unnoticed. Costs

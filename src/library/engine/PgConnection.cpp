@@ -570,6 +570,17 @@ QString PgConnection::ColumnName(unsigned int table, int column) const {
 QStringList PgConnection::StorageProblems() { return {}; }
 
 QString PgConnection::SchemaOf(const QString& table) {
+    // Resolved through the search_path the login starts with, not the one
+    // pinned to the library's schema: where the name leads anyone else.
+    const bool nested = InTransaction();
+    Run(nested ? "SAVEPOINT tw_schema_of" : "BEGIN READ ONLY");
+    const auto restored = qScopeGuard([&] {
+        try {
+            Run(nested ? "ROLLBACK TO SAVEPOINT tw_schema_of" : "ROLLBACK");
+        } catch (const DbError&) {
+        }
+    });
+    Run("SET LOCAL search_path TO DEFAULT");
     const Result found =
         Run("SELECT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
             " WHERE c.oid = to_regclass($1)",
