@@ -2,6 +2,7 @@
 // The program System Info starts learns none of this program's settings nor
 // the database client's, the library password above all, and is never one
 // found through a relative PATH entry.
+#include "model/ChildProgram.h"
 #include "ui/about/DesktopProgramStarter.h"
 #include "ui/about/SystemInfoTools.h"
 
@@ -50,7 +51,7 @@ TEST(SystemInfoSecrets, OnlyAbsolutePathFoldersAreSearched) {
         {.path = "", .folders = {}},
     };
     for (const PathCase& c : cases) {
-        EXPECT_EQ(SystemInfoTools::SearchFolders(c.path), c.folders) << c.path;
+        EXPECT_EQ(ChildProgram::SearchFolders(c.path), c.folders) << c.path;
     }
 }
 
@@ -70,7 +71,7 @@ TEST(SystemInfoSecrets, TheChildEnvironmentLacksTheProgramsOwnVariables) {
     from.insert("PAGER", "less");
     from.insert("XDG_CURRENT_DESKTOP", "GNOME");
     from.insert("PATH", "/usr/bin:.:tools");
-    const QProcessEnvironment child = SystemInfoTools::ChildEnvironment(from);
+    const QProcessEnvironment child = ChildProgram::Environment(from);
     QStringList names = child.keys();
     names.sort();
     EXPECT_EQ(names, QStringList({"HOME", "NOT_TW_MINE", "PAGER", "PATH", "XDG_CURRENT_DESKTOP"}));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/about/DesktopProgramStarter.h"
 
+#include "model/ChildProgram.h"
 #include "ui/about/SystemInfoTools.h"
 
 #include <QFileInfo>
@@ -17,6 +18,6 @@ bool DesktopProgramStarter::Start(const QString& path) {
     process.setProgram(path);
     process.setArguments(*arguments);
     process.setProcessEnvironment(
-        SystemInfoTools::ChildEnvironment(QProcessEnvironment::systemEnvironment()));
+        ChildProgram::Environment(QProcessEnvironment::systemEnvironment()));
     return process.startDetached();
 }

@@ -3,20 +3,11 @@
 
 #include "model/ChildProgram.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
 QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
-
-QString FindIn(const QString& name, const QStringList& folders) {
-    // An empty list would make Qt search the whole PATH, relative entries too.
-    if (folders.isEmpty()) return QString();
-    return QStandardPaths::findExecutable(name, folders);
-}
 
 bool BelongsTo(const SystemInfoTools::Tool& tool, const QStringList& desktops) {
     for (const QString& desktop : desktops) {
@@ -57,18 +48,9 @@ QList<SystemInfoTools::Tool> SystemInfoTools::PreferenceOrder(const QString& cur
     return own + rest;
 }
 
-QStringList SystemInfoTools::SearchFolders(const QByteArray& path) {
-    return ChildProgram::SearchFolders(path);
-}
-
-QProcessEnvironment SystemInfoTools::ChildEnvironment(const QProcessEnvironment& from) {
-    return ChildProgram::Environment(from);
-}
-
 QString SystemInfoTools::Find() {
-    const QStringList folders = SearchFolders(qgetenv("PATH"));
     for (const Tool& tool : PreferenceOrder(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))) {
-        const QString path = FindIn(tool.name, folders);
+        const QString path = ChildProgram::Find(tool.name);
         if (!path.isEmpty()) return path;
     }
     return QString();
@@ -78,9 +60,8 @@ std::optional<QStringList> SystemInfoTools::ArgumentsFor(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return std::nullopt;
     const QString wanted = Canonical(path);
     if (wanted.isEmpty()) return std::nullopt;
-    const QStringList folders = SearchFolders(qgetenv("PATH"));
     for (const Tool& tool : Tools()) {
-        const QString found = FindIn(tool.name, folders);
+        const QString found = ChildProgram::Find(tool.name);
         if (!found.isEmpty() && Canonical(found) == wanted) return tool.arguments;
     }
     return std::nullopt;

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArray>
 #include <QList>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +9,9 @@
 
 // The system-information programs of common Linux desktops that the System
 // Info button may start, and the fixed arguments each is started with. Only
-// these, found in an absolute folder of PATH, are ever started: no path or
-// argument from a setting or a file reaches the launcher.
+// these, found as ChildProgram finds a tool (in an absolute folder of PATH),
+// are ever started: no path or argument from a setting or a file reaches the
+// launcher.
 class SystemInfoTools {
 public:
     struct Tool {
@@ -36,12 +35,4 @@ public:
     // found now; nothing otherwise.
     static std::optional<QStringList> ArgumentsFor(const QString& path);
     static bool IsFound(const QString& path) { return ArgumentsFor(path).has_value(); }
-
-    // The absolute folders of a PATH value, in order. A relative entry (".",
-    // "bin", or an empty one) names whatever folder the program was started in.
-    static QStringList SearchFolders(const QByteArray& path);
-    // What a started program inherits: this environment without the program's
-    // own TW_ variables (the library password among them) and without libpq's
-    // PG variables, PATH holding only its absolute folders.
-    static QProcessEnvironment ChildEnvironment(const QProcessEnvironment& from);
 };
