@@ -80,6 +80,11 @@ constexpr OptionFacts OptionTable[] = {
      .valueName = "size",
      .description = "cards: the paper, by libpaper's names: a4, a5, letter, legal, ...; "
                     "by default the system's (PAPERSIZE, /etc/papersize), else a4."},
+    {.option = CardDimensions,
+     .name = "card-size",
+     .valueName = "size",
+     .description = "cards: standard (63 x 88 mm, nine to an A4 page; default) or large "
+                    "(A6, 105 x 148 mm, four to an A4 page)."},
     {.option = Printer,
      .name = "printer",
      .valueName = "name",
@@ -271,6 +276,14 @@ int RunCards(const Invocation& call) {
     if (call.line.IsSet(Output) == call.line.IsSet(Printer)) {
         return call.Refuse(QStringLiteral("cards needs one of -o FILE and --printer NAME"));
     }
+    if (call.line.IsSet(CardDimensions)) {
+        const QString size = call.line.Value(CardDimensions);
+        if (size != u"standard" && size != u"large")
+            return call.Refuse(
+                QStringLiteral("unknown card size '%1' (standard or large)").arg(size));
+        options.cards.size =
+            size == u"large" ? CardOptions::Size::Large : CardOptions::Size::Standard;
+    }
     // Without --page the module takes the system's paper.
     const QString page = call.line.Value(Page);
     if (call.line.IsSet(Page)) {
@@ -281,7 +294,8 @@ int RunCards(const Invocation& call) {
         }
         constexpr double MmPerPoint = 25.4 / 72.0;
         if (const std::optional<QString> refusal = CardSize::PageRefusal(
-                page, paper->widthPt * MmPerPoint, paper->heightPt * MmPerPoint))
+                page, paper->widthPt * MmPerPoint, paper->heightPt * MmPerPoint,
+                CardSize::Of(options.cards.size)))
             return call.Refuse(*refusal);
     }
     options.filter = call.line.Filter();
@@ -398,11 +412,11 @@ const std::vector<Command>& CommandList() {
         {.name = "cards",
          .files = FileCount::AtMostOne,
          .options = {Name, School, Level, Caster, Spellbook, Output, SkipMissing, Backs, Duplex,
-                     Page, Printer},
+                     Page, CardDimensions, Printer},
          .usage =
              {{"(FILE | --spellbook NAME | [FILTERS]) -o OUT.pdf [--backs [--duplex long|short]]\n"
-               "[--page SIZE]",
-               "print spell cards, nine to a page"},
+               "[--page SIZE] [--card-size standard|large]",
+               "print spell cards, nine to a page (large: four)"},
               {"(FILE | --spellbook NAME | [FILTERS]) --printer NAME [--backs ...] [--page SIZE]",
                "send them to a CUPS printer instead"}},
          .handler = RunCards,
