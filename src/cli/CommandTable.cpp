@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConfigCommand.h"
 #include "cli/CopyCommand.h"
+#include "cli/DiffCommand.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/Invocation.h"
 #include "cli/LibraryCommands.h"
@@ -216,6 +217,14 @@ int RunSpells(const Invocation& call) {
                                     call.err);
 }
 
+int RunDiff(const Invocation& call) {
+    const auto format = ReadbackFormat(call, true);
+    if (!format) {
+        return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
+    }
+    return DiffCommand::Diff(call.settings, call.line.Files().first(), *format, call.out, call.err);
+}
+
 int RunSpell(const Invocation& call) {
     return SpellCommand::Spell(call.settings, call.line.Files().first(),
                                SpellCommand::OutputColumns(), call.out, call.err);
@@ -358,6 +367,14 @@ const std::vector<Command>& CommandList() {
                     "make a new spell library with the standard schools,\n"
                     "or the names of FILE, one a line"}},
          .handler = RunCreate},
+        {.name = "diff",
+         .files = FileCount::One,
+         .options = {Format},
+         .usage = {{"FILE [--format text|json|csv]",
+                    "list each spell of FILE as new, the same as the\n"
+                    "stored spell, or different (with the fields that\n"
+                    "differ), as an import would find it"}},
+         .handler = RunDiff},
         {.name = "import",
          .files = FileCount::AtLeastOne,
          .options = {NoReplaceList, NoReplaceDetails, NoOverwrite},
