@@ -5,6 +5,10 @@ whose description is 20,000 and 100,000 characters with no place to break a
 line but anywhere, whole processes, target at most 2 s each. The work grows
 with the text, not with the text times the cards it fills.
 
+The paper a real spellbook takes: the cards of a wizard's book of 204 spells
+of real description lengths (bench/generate_spellbook.py), at most 1.5 cards
+a spell at the standard size and 1.1 at the large size.
+
     python3 bench/bench_cards.py [--build BUILD_DIR] [--runs R] [--sizes N ...]
 
 run(build_dir, work) gives bench/run_all.py its table rows; measure(build_dir)
@@ -12,13 +16,17 @@ returns the figures as a dict.
 """
 import argparse
 import os
+import re
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+import generate_spellbook
+
 TARGET_S = 2.0
+CARDS_A_SPELL = {"standard": 1.5, "large": 1.1}
 SIZES = [20000, 100000]
 
 
@@ -62,12 +70,35 @@ def measure(build_dir, sizes=SIZES, runs=3):
     return {"sizes": figures, "ok": all(f["s"] <= TARGET_S for f in figures.values())}
 
 
+def cards_a_spell(build_dir):
+    """Cards a spell of the real-length spellbook, by card size."""
+    tool = os.path.join(build_dir, "bin", "tw-library")
+    env = dict(os.environ, PAPERSIZE="a4")
+    env.pop("DISPLAY", None)
+    figures = {}
+    with tempfile.TemporaryDirectory(prefix="tw-bench-cards-") as work:
+        book = os.path.join(work, "wizard.spel")
+        generate_spellbook.write(book)
+        for size in CARDS_A_SPELL:
+            _, wrote = _timed([tool, "cards", book, "-o", os.path.join(work, size + ".pdf"),
+                               "--card-size", size], env)
+            cards, spells = (int(n) for n in re.match(r"Wrote (\d+) cards of (\d+) spells",
+                                                       wrote).groups())
+            figures[size] = cards / spells
+    return figures
+
+
 def run(build_dir, work=None):
     """Rows of (benchmark, measured, ratio, target) for bench/run_all.py."""
     r = measure(build_dir)
-    return [("tw-library cards, one %d-character unbroken description" % size,
+    rows = [("tw-library cards, one %d-character unbroken description" % size,
              "%.3f s" % figures["s"], None, "<= %g s" % TARGET_S)
             for size, figures in r["sizes"].items()]
+    for size, per_spell in cards_a_spell(build_dir).items():
+        rows.append(("tw-library cards, a real-length spellbook, %s cards" % size,
+                     "%.3f cards a spell" % per_spell, None,
+                     "<= %g" % CARDS_A_SPELL[size]))
+    return rows
 
 
 def main(argv=None):
@@ -81,8 +112,13 @@ def main(argv=None):
     for size, figures in r["sizes"].items():
         print("cards of a %d-character unbroken description %.3f s (target <= %g s): %s"
               % (size, figures["s"], TARGET_S, figures["wrote"]))
-    print("ok" if r["ok"] else "MISSED")
-    return 0 if r["ok"] else 1
+    ok = r["ok"]
+    for size, per_spell in cards_a_spell(args.build).items():
+        print("cards of a real-length spellbook, %s size: %.3f cards a spell (target <= %g)"
+              % (size, per_spell, CARDS_A_SPELL[size]))
+        ok = ok and per_spell <= CARDS_A_SPELL[size]
+    print("ok" if ok else "MISSED")
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConfigCommand.h"
 #include "cli/CopyCommand.h"
+#include "cli/DiffCommand.h"
 #include "cli/ExchangeCommands.h"
 #include "cli/Invocation.h"
 #include "cli/LibraryCommands.h"
@@ -80,6 +81,11 @@ constexpr OptionFacts OptionTable[] = {
      .valueName = "size",
      .description = "cards: the paper, by libpaper's names: a4, a5, letter, legal, ...; "
                     "by default the system's (PAPERSIZE, /etc/papersize), else a4."},
+    {.option = CardDimensions,
+     .name = "card-size",
+     .valueName = "size",
+     .description = "cards: standard (63 x 88 mm, nine to an A4 page; default) or large "
+                    "(A6, 105 x 148 mm, four to an A4 page)."},
     {.option = Printer,
      .name = "printer",
      .valueName = "name",
@@ -211,6 +217,14 @@ int RunSpells(const Invocation& call) {
                                     call.err);
 }
 
+int RunDiff(const Invocation& call) {
+    const auto format = ReadbackFormat(call, true);
+    if (!format) {
+        return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
+    }
+    return DiffCommand::Diff(call.settings, call.line.Files().first(), *format, call.out, call.err);
+}
+
 int RunSpell(const Invocation& call) {
     return SpellCommand::Spell(call.settings, call.line.Files().first(),
                                SpellCommand::OutputColumns(), call.out, call.err);
@@ -271,6 +285,14 @@ int RunCards(const Invocation& call) {
     if (call.line.IsSet(Output) == call.line.IsSet(Printer)) {
         return call.Refuse(QStringLiteral("cards needs one of -o FILE and --printer NAME"));
     }
+    if (call.line.IsSet(CardDimensions)) {
+        const QString size = call.line.Value(CardDimensions);
+        if (size != u"standard" && size != u"large")
+            return call.Refuse(
+                QStringLiteral("unknown card size '%1' (standard or large)").arg(size));
+        options.cards.size =
+            size == u"large" ? CardOptions::Size::Large : CardOptions::Size::Standard;
+    }
     // Without --page the module takes the system's paper.
     const QString page = call.line.Value(Page);
     if (call.line.IsSet(Page)) {
@@ -281,7 +303,8 @@ int RunCards(const Invocation& call) {
         }
         constexpr double MmPerPoint = 25.4 / 72.0;
         if (const std::optional<QString> refusal = CardSize::PageRefusal(
-                page, paper->widthPt * MmPerPoint, paper->heightPt * MmPerPoint))
+                page, paper->widthPt * MmPerPoint, paper->heightPt * MmPerPoint,
+                CardSize::Of(options.cards.size)))
             return call.Refuse(*refusal);
     }
     options.filter = call.line.Filter();
@@ -344,6 +367,14 @@ const std::vector<Command>& CommandList() {
                     "make a new spell library with the standard schools,\n"
                     "or the names of FILE, one a line"}},
          .handler = RunCreate},
+        {.name = "diff",
+         .files = FileCount::One,
+         .options = {Format},
+         .usage = {{"FILE [--format text|json|csv]",
+                    "list each spell of FILE as new, the same as the\n"
+                    "stored spell, or different (with the fields that\n"
+                    "differ), as an import would find it"}},
+         .handler = RunDiff},
         {.name = "import",
          .files = FileCount::AtLeastOne,
          .options = {NoReplaceList, NoReplaceDetails, NoOverwrite},
@@ -398,11 +429,11 @@ const std::vector<Command>& CommandList() {
         {.name = "cards",
          .files = FileCount::AtMostOne,
          .options = {Name, School, Level, Caster, Spellbook, Output, SkipMissing, Backs, Duplex,
-                     Page, Printer},
+                     Page, CardDimensions, Printer},
          .usage =
              {{"(FILE | --spellbook NAME | [FILTERS]) -o OUT.pdf [--backs [--duplex long|short]]\n"
-               "[--page SIZE]",
-               "print spell cards, nine to a page"},
+               "[--page SIZE] [--card-size standard|large]",
+               "print spell cards, nine to a page (large: four)"},
               {"(FILE | --spellbook NAME | [FILTERS]) --printer NAME [--backs ...] [--page SIZE]",
                "send them to a CUPS printer instead"}},
          .handler = RunCards,

@@ -16,6 +16,7 @@ enum class Option {
     Backs,
     Duplex,
     Page,
+    CardDimensions,
     Printer,
     Library,
     Schools,

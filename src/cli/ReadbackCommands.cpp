@@ -22,6 +22,10 @@ QString Shown(const QString& path) { return TerminalText::Escape(QDir::toNativeS
 
 const char* const SpellbookKeys[] = {"name", "level", "race", "class"};
 
+}  // namespace
+
+namespace ReadbackCommands {
+
 // A table whose columns are as wide as their widest text; the last is not padded.
 void WriteTable(QTextStream& out, const std::vector<QStringList>& rows) {
     std::vector<qsizetype> width;
@@ -52,10 +56,6 @@ QString OneLine(QString text) {
     text.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
     return TerminalText::Escape(text);
 }
-
-}  // namespace
-
-namespace ReadbackCommands {
 
 int Spells(const LibrarySettings& settings, const std::optional<QString>& spellbook,
            const SpellFilter& filter, Format format, QTextStream& out, QTextStream& err) {

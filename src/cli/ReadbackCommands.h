@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QTextStream;
 
@@ -14,6 +15,12 @@ class QTextStream;
 namespace ReadbackCommands {
 
 enum class Format { Text, Json, Csv };
+
+// A table whose columns are as wide as their widest text; the last is not padded.
+void WriteTable(QTextStream& out, const std::vector<QStringList>& rows);
+// A text as one row of such a table shows it: line breaks and tabs as blanks,
+// other controls escaped.
+QString OneLine(QString text);
 
 // The stored spells the filter takes, ordered by name, or those a stored
 // spellbook lists, in its order (listed spells the library lacks are named

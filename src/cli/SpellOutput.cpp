@@ -10,22 +10,23 @@ namespace {
 struct TextField {
     const char* key;
     QString (TW_Spell::*fetch)() const;
+    TW_Spell::Field field;
 };
 constexpr std::array<TextField, 14> TextFields = {{
-    {"name", &TW_Spell::Fetch_Spell_Name},
-    {"level", &TW_Spell::Fetch_Spell_Level},
-    {"frequency", &TW_Spell::Fetch_Spell_Frequency},
-    {"book_number", &TW_Spell::Fetch_Spell_Book_Number},
-    {"page_number", &TW_Spell::Fetch_Spell_Page_Number},
-    {"components", &TW_Spell::Fetch_Spell_Components},
-    {"range", &TW_Spell::Fetch_Spell_Range},
-    {"duration", &TW_Spell::Fetch_Spell_Duration},
-    {"area_of_effect", &TW_Spell::Fetch_Spell_Area_of_Effect},
-    {"casting_time", &TW_Spell::Fetch_Spell_Casting_Time},
-    {"casting_time_type", &TW_Spell::Fetch_Spell_Casting_Time_Type},
-    {"saving_throw", &TW_Spell::Fetch_Spell_Saving_Throw},
-    {"description", &TW_Spell::Fetch_Spell_Description},
-    {"author", &TW_Spell::Fetch_Spell_Author},
+    {"name", &TW_Spell::Fetch_Spell_Name, TW_Spell::Name},
+    {"level", &TW_Spell::Fetch_Spell_Level, TW_Spell::Level},
+    {"frequency", &TW_Spell::Fetch_Spell_Frequency, TW_Spell::Frequency},
+    {"book_number", &TW_Spell::Fetch_Spell_Book_Number, TW_Spell::BookNumber},
+    {"page_number", &TW_Spell::Fetch_Spell_Page_Number, TW_Spell::PageNumber},
+    {"components", &TW_Spell::Fetch_Spell_Components, TW_Spell::Components},
+    {"range", &TW_Spell::Fetch_Spell_Range, TW_Spell::Range},
+    {"duration", &TW_Spell::Fetch_Spell_Duration, TW_Spell::Duration},
+    {"area_of_effect", &TW_Spell::Fetch_Spell_Area_of_Effect, TW_Spell::AreaOfEffect},
+    {"casting_time", &TW_Spell::Fetch_Spell_Casting_Time, TW_Spell::CastingTime},
+    {"casting_time_type", &TW_Spell::Fetch_Spell_Casting_Time_Type, TW_Spell::CastingTimeType},
+    {"saving_throw", &TW_Spell::Fetch_Spell_Saving_Throw, TW_Spell::SavingThrow},
+    {"description", &TW_Spell::Fetch_Spell_Description, TW_Spell::Description},
+    {"author", &TW_Spell::Fetch_Spell_Author, TW_Spell::Author},
 }};
 
 QStringList SchoolsOf(const TW_Spell& spell) {
@@ -58,6 +59,13 @@ QStringList CsvRow(const TW_Spell& spell) {
     for (const TextField& field : TextFields) row.append(CsvField((spell.*field.fetch)()));
     row.append(CsvField(SchoolsOf(spell).join(u';')));
     return row;
+}
+
+QString Key(TW_Spell::Field field) {
+    for (const TextField& text : TextFields) {
+        if (text.field == field) return QLatin1String(text.key);
+    }
+    return {};
 }
 
 QString CsvField(const QString& value) {

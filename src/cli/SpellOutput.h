@@ -18,6 +18,9 @@ QJsonObject Json(const TW_Spell& spell);
 QStringList CsvHeader();
 QStringList CsvRow(const TW_Spell& spell);
 
+// The JSON key and CSV column of a field.
+QString Key(TW_Spell::Field field);
+
 // A CSV field, quoted when it holds a comma, a quote or a line break.
 QString CsvField(const QString& value);
 

@@ -43,10 +43,14 @@ struct PlateText {
 
 }  // namespace
 
-CardBack::CardBack(QPainter& painter)
-    : m_painter(painter), m_dotsPerInch(painter.device()->logicalDpiY()) {}
+CardBack::CardBack(QPainter& painter, CardSize::Measures card)
+    : m_painter(painter), m_card(card), m_dotsPerInch(painter.device()->logicalDpiY()) {}
 
 double CardBack::Mm(double millimetres) const { return millimetres / 25.4 * m_dotsPerInch; }
+
+QFont CardBack::Type(double points, bool bold, bool italic) const {
+    return CardStyle::Font(points * m_card.typeScale, bold, italic);
+}
 
 void CardBack::Lattice(const QRectF& frame) const {
     m_painter.save();
@@ -67,7 +71,7 @@ void CardBack::Lattice(const QRectF& frame) const {
 
 void CardBack::Draw(const CardPart& card, QPointF origin) const {
     const TW_Spell& spell = *card.spell;
-    const QRectF outline(origin, QSizeF(Mm(CardStyle::WidthMm), Mm(CardStyle::HeightMm)));
+    const QRectF outline(origin, QSizeF(Mm(m_card.widthMm), Mm(m_card.heightMm)));
     const QRectF frame =
         outline.adjusted(Mm(FrameInsetMm), Mm(FrameInsetMm), -Mm(FrameInsetMm), -Mm(FrameInsetMm));
     m_painter.save();
@@ -81,21 +85,19 @@ void CardBack::Draw(const CardPart& card, QPointF origin) const {
     // The plate's texts, centred one under the other with a rule below the name.
     const double textWidth = frame.width() - 2 * Mm(PlateInsetMm + PlatePaddingMm);
     std::deque<PlateText> texts;  // a layout stays where it was made
-    texts.emplace_back(spell.Fetch_Spell_Name(), CardStyle::Font(NamePt, true), m_painter.device(),
-                       textWidth, 4);
+    texts.emplace_back(spell.Fetch_Spell_Name(), Type(NamePt, true), m_painter.device(), textWidth,
+                       4);
     if (!spell.Fetch_Spell_Level().trimmed().isEmpty()) {
         texts.emplace_back(QStringLiteral("Level %1").arg(spell.Fetch_Spell_Level().trimmed()),
-                           CardStyle::Font(LevelPt), m_painter.device(), textWidth, 1);
+                           Type(LevelPt), m_painter.device(), textWidth, 1);
     }
     if (!SpellTexts::Schools(spell).isEmpty()) {
-        texts.emplace_back(SpellTexts::Schools(spell),
-                           CardStyle::Font(CardStyle::SubtitlePt, false, true), m_painter.device(),
-                           textWidth, 3);
+        texts.emplace_back(SpellTexts::Schools(spell), Type(CardStyle::SubtitlePt, false, true),
+                           m_painter.device(), textWidth, 3);
     }
     if (card.count > 1) {
         texts.emplace_back(QStringLiteral("%1/%2").arg(card.number + 1).arg(card.count),
-                           CardStyle::Font(CardStyle::SmallestPt, true), m_painter.device(),
-                           textWidth, 1);
+                           Type(CardStyle::SmallestPt, true), m_painter.device(), textWidth, 1);
     }
     const double ruleGap = Mm(2.5);
     double height = ruleGap;

@@ -72,7 +72,10 @@ void CardLines::LayOut(QTextLayout& layout, QPaintDevice* device, double width, 
         if (!line.isValid()) break;
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
-        y += line.height();
+        y += line.textLength() == 0 ||
+                     (line.textLength() == 1 && text[line.textStart()] == QChar::LineSeparator)
+                 ? line.height() * limits.emptyLine
+                 : line.height();
         start = line.textStart() + line.textLength();
     }
     layout.endLayout();

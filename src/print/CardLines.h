@@ -23,6 +23,9 @@ public:
         // maxLines'th: lines past them are never drawn.
         double maxHeight = std::numeric_limits<double>::infinity();
         int maxLines = INT_MAX;
+        // The share of a line's height an empty line takes: a paragraph
+        // break needs a gap, not a whole line.
+        double emptyLine = 1.0;
     };
 
     // Lays out the layout's text on the paint device it measures for, keeping

@@ -9,6 +9,9 @@ struct CardOptions {
     // Which edge a two-sided printer turns the sheet on; the backs are laid
     // out so that each lands behind its front.
     enum class Duplex { LongEdge, ShortEdge };
+    // The standard card is a playing card's size; the large one is A6, four
+    // to an A4 page, and holds a long spell on one card.
+    enum class Size { Standard, Large };
 
     // A paper name as the command line takes it ("a4", "letter", ...); empty
     // for the system's default paper. A printer's own paper overrides it.
@@ -16,6 +19,7 @@ struct CardOptions {
     // A back for each card on the page after its fronts.
     bool backs = false;
     Duplex duplex = Duplex::LongEdge;
+    Size size = Size::Standard;
 };
 
 // What a printing made.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/CardSheet.h"
 
-#include "print/CardStyle.h"
-
 #include <QPainter>
 
 #include <algorithm>
@@ -13,17 +11,18 @@ constexpr double CutMarkGapMm = 1.0;
 constexpr double CutMarkPenMm = 0.15;
 }  // namespace
 
-CardSheet::CardSheet(const QRectF& sheetMm, double dotsPerInch)
-    : m_portrait(sheetMm.width() <= sheetMm.height()),
+CardSheet::CardSheet(const QRectF& sheetMm, double dotsPerInch, CardSize::Measures card)
+    : m_card(card),
+      m_portrait(sheetMm.width() <= sheetMm.height()),
       m_dotsPerInch(dotsPerInch),
-      m_columns(std::max(1, int(sheetMm.width() / CardStyle::WidthMm))),
-      m_rows(std::max(1, int(sheetMm.height() / CardStyle::HeightMm))),
-      m_grid(Mm((sheetMm.width() - m_columns * CardStyle::WidthMm) / 2),
-             Mm((sheetMm.height() - m_rows * CardStyle::HeightMm) / 2)) {}
+      m_columns(std::max(1, int(sheetMm.width() / m_card.widthMm))),
+      m_rows(std::max(1, int(sheetMm.height() / m_card.heightMm))),
+      m_grid(Mm((sheetMm.width() - m_columns * m_card.widthMm) / 2),
+             Mm((sheetMm.height() - m_rows * m_card.heightMm) / 2)) {}
 
 QPointF CardSheet::SlotOrigin(int slot) const {
-    return m_grid + QPointF(Mm((slot % m_columns) * CardStyle::WidthMm),
-                            Mm((slot / m_columns) * CardStyle::HeightMm));
+    return m_grid + QPointF(Mm((slot % m_columns) * m_card.widthMm),
+                            Mm((slot / m_columns) * m_card.heightMm));
 }
 
 int CardSheet::BackSlot(int slot, CardOptions::Duplex duplex) const {
@@ -47,8 +46,8 @@ void CardSheet::DrawCutMarks(QPainter& painter, const std::vector<int>& filled) 
         return row >= 0 && row < m_rows && column >= 0 && column < m_columns &&
                used[std::size_t(row * m_columns + column)];
     };
-    const auto x = [&](int column) { return m_grid.x() + Mm(column * CardStyle::WidthMm); };
-    const auto y = [&](int row) { return m_grid.y() + Mm(row * CardStyle::HeightMm); };
+    const auto x = [&](int column) { return m_grid.x() + Mm(column * m_card.widthMm); };
+    const auto y = [&](int row) { return m_grid.y() + Mm(row * m_card.heightMm); };
     const double gap = Mm(CutMarkGapMm);
     const double reach = Mm(CutMarkGapMm + CutMarkMm);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "print/CardOptions.h"
+#include "print/CardSize.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -15,7 +16,7 @@ class QPainter;
 // sheet's corner, not the printable area's. Slots count from 0, row by row.
 class CardSheet {
 public:
-    CardSheet(const QRectF& sheetMm, double dotsPerInch);
+    CardSheet(const QRectF& sheetMm, double dotsPerInch, CardSize::Measures card);
 
     int Columns() const { return m_columns; }
     int Rows() const { return m_rows; }
@@ -33,6 +34,7 @@ public:
     double Mm(double millimetres) const { return millimetres / 25.4 * m_dotsPerInch; }
 
 private:
+    CardSize::Measures m_card;
     bool m_portrait;
     double m_dotsPerInch;
     int m_columns;

@@ -10,15 +10,14 @@
 // card is at least SmallestPt, so a card stays readable at arm's length.
 namespace CardStyle {
 
-inline constexpr double WidthMm = CardSize::WidthMm;
-inline constexpr double HeightMm = CardSize::HeightMm;
-inline constexpr double PaddingMm = 3.5;
+inline constexpr double PaddingMm = 3.0;
 inline constexpr double CornerMm = 2.5;
 
 inline constexpr double TitlePt = 10.5;
 inline constexpr double SubtitlePt = 7.0;
-// One size for every description, long or short: a description that does not
-// fit carries on over further cards instead of shrinking.
+// A description is set at DescriptionPt; one that would spill a few lines onto
+// a card of their own is set a little smaller, never below SmallestPt, and
+// a longer one carries on over further cards.
 inline constexpr double DescriptionPt = 7.0;
 inline constexpr double SmallestPt = 6.5;
 

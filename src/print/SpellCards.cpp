@@ -27,9 +27,9 @@ constexpr int PdfResolution = 600;
 }
 
 // Refuses a page too small for one card, which would crop every card.
-void RequireACard(const QString& page, const QSizeF& sizeMm) {
+void RequireACard(const QString& page, const QSizeF& sizeMm, CardSize::Measures card) {
     if (const std::optional<QString> refusal =
-            CardSize::PageRefusal(page, sizeMm.width(), sizeMm.height())) {
+            CardSize::PageRefusal(page, sizeMm.width(), sizeMm.height(), card)) {
         throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("SpellCards"),
                        QStringLiteral("The %1.").arg(*refusal));
     }
@@ -50,7 +50,8 @@ QPageSize SpellCards::PaperOf(const CardOptions& options) {
     }
     constexpr double MmPerPoint = 25.4 / 72.0;
     RequireACard(options.paper.isEmpty() ? paper.name : options.paper,
-                 QSizeF(paper.widthPt * MmPerPoint, paper.heightPt * MmPerPoint));
+                 QSizeF(paper.widthPt * MmPerPoint, paper.heightPt * MmPerPoint),
+                 CardSize::Of(options.size));
     // Matched to Qt's own size of those measures, so a printer is asked for
     // "A4" or "Letter" by the name it knows.
     return QPageSize(QSizeF(paper.widthPt, paper.heightPt), QPageSize::Point, QString(),
@@ -97,16 +98,17 @@ CardsPrinted SpellCards::Paint(const TW_SpellCollection& spells, QPagedPaintDevi
     // printable area's corner.
     const QPageLayout layout = device.pageLayout();
     const QRectF sheetMm = layout.fullRect(QPageLayout::Millimeter);
-    RequireACard(layout.pageSize().name(), sheetMm.size());
+    const CardSize::Measures card = CardSize::Of(options.size);
+    RequireACard(layout.pageSize().name(), sheetMm.size(), card);
     QPainter painter;
     if (!painter.begin(&device)) Fail(QStringLiteral("Cannot start printing the spell cards."));
     const QRectF printableMm = layout.paintRect(QPageLayout::Millimeter);
-    const CardSheet sheet(sheetMm, device.logicalDpiY());
+    const CardSheet sheet(sheetMm, device.logicalDpiY(), card);
     painter.translate(-sheet.Mm(printableMm.left() - sheetMm.left()),
                       -sheet.Mm(printableMm.top() - sheetMm.top()));
 
-    const CardFront fronts(painter);
-    const CardBack backs(painter);
+    const CardFront fronts(painter, card);
+    const CardBack backs(painter, card);
     std::vector<CardPart> planned;
     for (const TW_SpellRef& spell : spells) {
         const std::vector<CardPart> parts = fronts.Plan(*spell);

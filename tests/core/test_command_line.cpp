@@ -31,7 +31,7 @@ const struct {
     {"config", {}},         {"spells", {}},        {"spellbooks", {}},
     {"export", {}},         {"cards", {}},         {"grant", {"anna"}},
     {"revoke", {"anna"}},   {"upgrade", {}},       {"spell", {"Gloom Ward"}},
-    {"verify", {}},
+    {"verify", {}},         {"diff", {"a.spel"}},
 };
 
 // Each option as given on a command line, and the commands that take it.
@@ -40,7 +40,7 @@ const struct {
     QString name;
     QStringList owners;  // empty: every command
 } Options[] = {
-    {{"--format", "json"}, "format", {"show", "spells", "spellbooks"}},
+    {{"--format", "json"}, "format", {"show", "diff", "spells", "spellbooks"}},
     {{"--name", "x"}, "name", {"spells", "export", "cards"}},
     {{"--school", "x"}, "school", {"spells", "export", "cards"}},
     {{"--level", "1"}, "level", {"spells", "export", "cards"}},
@@ -53,6 +53,7 @@ const struct {
     {{"--backs"}, "backs", {"cards"}},
     {{"--duplex", "short"}, "duplex", {"cards"}},
     {{"--page", "a4"}, "page", {"cards"}},
+    {{"--card-size", "large"}, "card-size", {"cards"}},
     {{"--printer", "x"}, "printer", {"cards"}},
     {{"--schools", "x"}, "schools", {"create"}},
     {{"--no-replace-list"}, "no-replace-list", {"import"}},
@@ -135,9 +136,9 @@ TEST(TwLibraryCommandLine, HelpListsEveryCommandInOneBlock) {
     for (const auto& match : commandLine.globalMatch(help.sliced(start, end - start))) {
         listed.append(match.captured(1));
     }
-    EXPECT_EQ(listed, (QStringList{"show", "check", "create", "import", "schools", "copy", "config",
-                                   "spells", "spell", "spellbooks", "export", "export", "cards",
-                                   "cards", "grant", "revoke", "upgrade", "verify"}));
+    EXPECT_EQ(listed, (QStringList{"show", "check", "create", "diff", "import", "schools", "copy",
+                                   "config", "spells", "spell", "spellbooks", "export", "export",
+                                   "cards", "cards", "grant", "revoke", "upgrade", "verify"}));
     EXPECT_FALSE(commandLine.match(help.sliced(end)).hasMatch()) << help.toStdString();
     // Texts line up: beside a synopsis that leaves room, else on its own lines.
     EXPECT_TRUE(

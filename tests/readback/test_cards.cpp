@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -312,46 +315,109 @@ TEST_F(Cards, ARenderedPageIsNotBlank) {
     EXPECT_GT(dark, pixels / 500) << dark << " dark pixels of " << pixels;
 }
 
+// Large cards are A6, four to an A4 page, their type a seventh larger.
+TEST_F(Cards, LargeCardsFourToAPageOfA4) {
+    TW_SpellCollection spells;
+    for (int n = 1; n <= 5; ++n) spells.push_back(spell(n, shortDescription(n)));
+    const ToolRun r = RunCards(SpellFile(spells), false, {"--card-size", "large"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("Wrote 5 cards of 5 spells on 2 pages")) << r.out.toStdString();
+    std::set<std::tuple<int, int, int>> places;
+    std::vector<double> sizes;
+    for (const Word& word : WordBoxes()) {
+        if (word.text == u"Card") {
+            places.emplace(word.page, int(word.box.center().x() / 105),
+                           int(word.box.center().y() / 148.5));
+        }
+        if (word.text == u"wards") sizes.push_back(PointsOf(word));
+    }
+    EXPECT_EQ(places, (std::set<std::tuple<int, int, int>>{
+                          {1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}, {2, 0, 0}}));
+    ASSERT_EQ(sizes.size(), 5u);
+    for (const double size : sizes) EXPECT_NEAR(size, 8.0, 0.1);
+}
+
 // The description's lengths around what a card holds. The card's first
 // lines end where the first card of a very long description ends, so a
-// description of just those words fills the card exactly.
-enum class Length { Short, ExactlyFull, JustOver, VeryLong, HugeWord, LongUnbroken };
+// description of just those words fills the card exactly. A few lines more
+// are set smaller to fit; more than that carry on to a second card.
+enum class Length {
+    Short,
+    ExactlyFull,
+    JustOver,
+    ThreeLinesOver,
+    SixLinesOver,
+    CrowdedFourLinesOver,
+    VeryLong,
+    HugeWord,
+    LongUnbroken
+};
 
 struct LengthCase {
     friend void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.title; }
     const char* title;
     Length length;
-    int cards;  // the spell's cards; 0 for three or more
+    int cards;    // the spell's cards; 0 for three or more
+    bool fitted;  // set smaller than the usual size
 };
 
 class DescriptionLengths : public Cards, public ::testing::WithParamInterface<LengthCase> {
 protected:
     // The spell under test, with a book, a page, a frequency and the unit
     // that exchange files spell "Hours(s)".
-    static TW_SpellRef Labelled(const QString& description) {
+    // Crowded, every figure runs to its most lines, which leaves the first
+    // card little room and setting it smaller gains too little.
+    static TW_SpellRef Labelled(const QString& description, bool crowded = false) {
         const TW_SpellRef s = spell(1, description);
+        if (crowded) {
+            const QString most = QStringLiteral(
+                "as far as the caster can see in any weather, by day or night, and beyond");
+            s->Set_Spell_Range(most);
+            s->Set_Spell_Duration(most);
+            s->Set_Spell_Area_of_Effect(most);
+            s->Set_Spell_Components(most);
+            s->Set_Spell_Name(
+                QStringLiteral("Card Spell 01, the Long-Named Ward of the Eastern Gate"));
+        }
         s->Set_Spell_Book_Number(QStringLiteral("2"));
         s->Set_Spell_Page_Number(QStringLiteral("114"));
         s->Set_Spell_Frequency(QStringLiteral("Rare"));
         s->Set_Spell_Casting_Time_Type(QStringLiteral("Hours(s)"));
+        s->Set_Spell_Saving_Throw(QStringLiteral("  "));
         return s;
     }
-    // The numbered words the spell's first card holds.
-    int WordsOnAFullCard() {
-        EXPECT_EQ(RunCards(SpellFile({Labelled(longDescription())})).exitCode, 0);
+    // The numbered words the spell's first card holds, and its lines.
+    struct FullCard {
+        int words = 0;
+        int lines = 0;
+    };
+    FullCard WordsOnAFullCard(bool crowded = false) {
+        EXPECT_EQ(RunCards(SpellFile({Labelled(longDescription(), crowded)})).exitCode, 0);
         const std::vector<std::vector<Word>> byCard = WordsByCard();
-        int count = 0;
-        for (const Word& word : byCard.at(0)) count += numbered.match(word.text).hasMatch();
-        return count;
+        FullCard full;
+        for (const Word& word : byCard.at(0)) full.words += numbered.match(word.text).hasMatch();
+        full.lines = LinesOf(byCard.at(0));
+        return full;
+    }
+    // Numbered words to fill the first card and lines more.
+    QString LinesOver(int lines, bool crowded = false) {
+        const FullCard full = WordsOnAFullCard(crowded);
+        return numberedWords(full.words + lines * full.words / std::max(full.lines, 1));
     }
     QString DescriptionOf(Length length) {
         switch (length) {
             case Length::Short:
                 return numberedWords(3);
             case Length::ExactlyFull:
-                return numberedWords(WordsOnAFullCard());
+                return numberedWords(WordsOnAFullCard().words);
             case Length::JustOver:
-                return numberedWords(WordsOnAFullCard() + 1);
+                return numberedWords(WordsOnAFullCard().words + 1);
+            case Length::ThreeLinesOver:
+                return LinesOver(3);
+            case Length::SixLinesOver:
+                return LinesOver(6);
+            case Length::CrowdedFourLinesOver:
+                return LinesOver(4, true);
             case Length::VeryLong:
                 return longDescription();
             case Length::HugeWord:
@@ -364,14 +430,24 @@ protected:
 
     // A description's words; nothing else on these cards is all capitals.
     const QRegularExpression numbered{QStringLiteral("^(word\\d+|[A-Z]+)$")};
+
+    // The lines of description on a card.
+    int LinesOf(const std::vector<Word>& card) const {
+        std::set<long> tops;
+        for (const Word& word : card) {
+            if (numbered.match(word.text).hasMatch()) tops.insert(std::lround(word.box.top() * 4));
+        }
+        return int(tops.size());
+    }
 };
 
-TEST_P(DescriptionLengths, OneTextSizeCarriedOverNumberedCards) {
+TEST_P(DescriptionLengths, FittedOrCarriedOverNumberedCards) {
     const LengthCase& c = GetParam();
     const QString description = DescriptionOf(c.length);
+    const bool crowded = c.length == Length::CrowdedFourLinesOver;
     // The second spell has no book, page or frequency, so no labels for them.
-    const ToolRun r =
-        RunCards(SpellFile({Labelled(description), spell(2, QStringLiteral("Companion text."))}));
+    const ToolRun r = RunCards(
+        SpellFile({Labelled(description, crowded), spell(2, QStringLiteral("Companion text."))}));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     const std::vector<std::vector<Word>> byCard = WordsByCard();
@@ -411,30 +487,46 @@ TEST_P(DescriptionLengths, OneTextSizeCarriedOverNumberedCards) {
     const QString front = TextOf(byCard[0]);
     EXPECT_TRUE(front.contains("Casting time 1 Hour(s)")) << front.toStdString();
     EXPECT_TRUE(front.contains("Frequency Rare")) << front.toStdString();
+    // A figure without a value takes no room.
+    EXPECT_FALSE(front.contains("Saving throw")) << front.toStdString();
+    EXPECT_FALSE(front.contains(QChar(0x2014))) << front.toStdString();
     const QString companion = TextOf(*secondsCard);
     for (const char* label : {"Book", "p.", "Frequency", "/"})
         EXPECT_FALSE(companion.contains(label)) << label << " in " << companion.toStdString();
 
-    // Every description at one size, and nothing on a card below 6.5 points.
+    // A description at one size on all its cards: the usual one, or a little
+    // smaller where that saves a card; nothing on a card below 6.5 points.
     const auto companionWord =
         std::find_if(secondsCard->begin(), secondsCard->end(),
                      [](const Word& word) { return word.text == u"Companion"; });
     ASSERT_NE(companionWord, secondsCard->end());
-    for (const double size : descriptionSizes) ASSERT_NEAR(size, PointsOf(*companionWord), 0.01);
+    ASSERT_FALSE(descriptionSizes.empty());
+    for (const double size : descriptionSizes) ASSERT_NEAR(size, descriptionSizes.front(), 0.01);
+    if (c.fitted) {
+        EXPECT_LT(descriptionSizes.front(), PointsOf(*companionWord) - 0.2);
+    } else {
+        EXPECT_NEAR(descriptionSizes.front(), PointsOf(*companionWord), 0.01);
+    }
+    // A continued card is never left with a line or two.
+    for (int i = 1; i < count; ++i) EXPECT_GE(LinesOf(byCard[std::size_t(i)]), 5) << "card " << i;
     double smallest = 100;
     for (const auto& words : byCard)
         for (const Word& word : words) smallest = std::min(smallest, PointsOf(word));
     EXPECT_GE(smallest, 6.5 - 0.1);  // the font's metrics are rounded in the PDF
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, DescriptionLengths,
-                         ::testing::Values(LengthCase{"Short", Length::Short, 1},
-                                           LengthCase{"ExactlyFull", Length::ExactlyFull, 1},
-                                           LengthCase{"JustOver", Length::JustOver, 2},
-                                           LengthCase{"VeryLong", Length::VeryLong, 0},
-                                           LengthCase{"HugeWord", Length::HugeWord, 0},
-                                           LengthCase{"LongUnbroken", Length::LongUnbroken, 0}),
-                         [](const auto& param) { return std::string(param.param.title); });
+INSTANTIATE_TEST_SUITE_P(
+    Cards, DescriptionLengths,
+    ::testing::Values(LengthCase{"Short", Length::Short, 1, false},
+                      LengthCase{"ExactlyFull", Length::ExactlyFull, 1, false},
+                      LengthCase{"JustOver", Length::JustOver, 1, true},
+                      LengthCase{"ThreeLinesOver", Length::ThreeLinesOver, 1, true},
+                      LengthCase{"SixLinesOver", Length::SixLinesOver, 2, false},
+                      LengthCase{"CrowdedFourLinesOver", Length::CrowdedFourLinesOver, 2, false},
+                      LengthCase{"VeryLong", Length::VeryLong, 0, false},
+                      LengthCase{"HugeWord", Length::HugeWord, 0, false},
+                      LengthCase{"LongUnbroken", Length::LongUnbroken, 0, false}),
+    [](const auto& param) { return std::string(param.param.title); });
 
 // Each page of fronts is followed by its backs, each behind its front once
 // the sheet is turned: over a side for long-edge printing (left and right

@@ -48,6 +48,7 @@ struct PaperCase {
     const char* paperconf = nullptr;  // the file's text; nullptr: no file
     const char* papersize = nullptr;  // the variable; nullptr: unset
     const char* page = nullptr;       // --page
+    const char* cardSize = nullptr;   // --card-size
     const char* size = "";            // pdfinfo's page size, points
     int status = 0;
     const char* err = "";  // the whole of stderr
@@ -72,6 +73,7 @@ TEST_P(PaperRule, TheCardsComeOnTheSystemsPaperUnlessTold) {
     const QString pdf = dir.filePath(QStringLiteral("cards.pdf"));
     QStringList args = {QStringLiteral("cards"), Spells, QStringLiteral("-o"), pdf};
     if (c.page) args << QStringLiteral("--page") << QString::fromUtf8(c.page);
+    if (c.cardSize) args << QStringLiteral("--card-size") << QString::fromUtf8(c.cardSize);
     const ProcessRun run = ProcessRun::Run(Program, args, env);
     EXPECT_EQ(run.exitCode, c.status);
     EXPECT_EQ(QString::fromUtf8(run.err), QString::fromUtf8(c.err).replace(u'%', dir.path()));
@@ -129,6 +131,28 @@ INSTANTIATE_TEST_SUITE_P(
                   .status = 1,
                   .err = "tw-library: The page size 'b8' (62 x 88 mm) is too small for a card of "
                          "63 x 88 mm; a7 is the smallest paper that holds one.\n"},
+        PaperCase{.title = "SmallestPaperThatHoldsALargeCard",
+                  .page = "a6",
+                  .cardSize = "large",
+                  .size = "297 x 420"},
+        PaperCase{.title = "PageTooSmallForALargeCard",
+                  .page = "a7",
+                  .cardSize = "large",
+                  .status = 2,
+                  .err = "tw-library: page size 'a7' (74 x 105 mm) is too small for a card of 105 "
+                         "x 148 mm; a6 is the smallest paper that holds one\nTry 'tw-library "
+                         "--help' for more information.\n"},
+        PaperCase{.title = "TooSmallForALargeCardInVariable",
+                  .papersize = "a7",
+                  .cardSize = "large",
+                  .status = 1,
+                  .err = "tw-library: The page size 'a7' (74 x 105 mm) is too small for a card of "
+                         "105 x 148 mm; a6 is the smallest paper that holds one.\n"},
+        PaperCase{.title = "UnknownCardSizeIsAMisuse",
+                  .cardSize = "huge",
+                  .status = 2,
+                  .err = "tw-library: unknown card size 'huge' (standard or large)\nTry "
+                         "'tw-library --help' for more information.\n"},
         PaperCase{.title = "UnknownPageIsAMisuse",
                   .page = "foolscap",
                   .status = 2,

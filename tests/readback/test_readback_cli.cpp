@@ -3,6 +3,7 @@
 // small fixed libraries and over generated ones.
 #include "QStringPrinter.h"
 
+#include "exchange/ExchangeWriter.h"
 #include "library/LibrarySettings.h"
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbStatement.h"
@@ -343,6 +344,54 @@ TEST_F(Listing, TextAndCsvFormats) {
               "Gloom Ward  2      Aldric Venn  Abjuration, Illusion/Phantasm\n");
     const Outcome csv = Run({"spells", "--format", "csv", "--level", "2"});
     EXPECT_TRUE(csv.out.endsWith(",Aldric Venn,Abjuration;Illusion/Phantasm\r\n"));
+}
+
+// diff compares each spell of a file as an import would store it: trimmed,
+// the name's letter case counted, the schools in their order.
+TEST_F(Listing, DiffSaysWhichSpellsAreNewTheSameOrDifferentAndWhere) {
+    const auto spell = [](const QString& name, const QString& level, const QString& author,
+                          const QStringList& schools) {
+        auto s = std::make_shared<TW_Spell>();
+        s->Set_Spell_Name(name);
+        s->Set_Spell_Level(level);
+        s->Set_Spell_Author(author);
+        s->Set_Spell_Schools_Collection(std::make_shared<QStringList>(schools));
+        return s;
+    };
+    const QString file = dir.filePath("incoming.spel");
+    ExchangeWriter::Save(
+        file, ExchangeWriter().SpellFile({
+                  spell("  Gloom Ward ", "2 ", "Aldric Venn", {"Abjuration", " Illusion/Phantasm"}),
+                  spell("Ember Lattice", "10", "Aldric Venn", {"Invocation/Evocation"}),
+                  spell("Éclat de Feu", "2", "Maëlle", {"Necromancy"}),
+                  spell("Stone Lantern", "1", "MAËLLE CORBIN", {"Abjuration"}),
+                  spell("Quiet Step", "1", "Tobiah Quill", {"Illusion/Phantasm"}),
+              }));
+    const Outcome text = Run({"diff", file});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(text.out),
+              "State      Name           Differs in\n"
+              "same       Gloom Ward     \n"
+              "different  Ember Lattice  name\n"
+              "different  Éclat de Feu   level, author\n"
+              "different  Stone Lantern  schools\n"
+              "new        Quiet Step     \n"
+              "1 new, 1 the same, 3 different\n");
+    const QJsonArray json = Json({"diff", file, "--format", "json"}).array();
+    ASSERT_EQ(json.size(), 5);
+    EXPECT_EQ(json[2].toObject(), (QJsonObject{{"name", "Éclat de Feu"},
+                                               {"state", "different"},
+                                               {"fields", QJsonArray{"level", "author"}}}));
+    const Outcome csv = Run({"diff", file, "--format", "csv"});
+    EXPECT_TRUE(csv.out.startsWith("name,state,fields\r\nGloom Ward,same,\r\n"))
+        << csv.out.toStdString();
+    EXPECT_TRUE(csv.out.contains("\r\nÉclat de Feu,different,level;author\r\n"))
+        << csv.out.toStdString();
+
+    // It changes nothing: a second run finds the same.
+    EXPECT_EQ(Run({"diff", file}).out, text.out);
+    const Outcome missing = Run({"diff", dir.filePath("none.spel")});
+    EXPECT_EQ(missing.exitCode, 1);
 }
 
 TEST_F(Listing, SpellbooksJson) {

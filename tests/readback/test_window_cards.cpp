@@ -38,6 +38,7 @@ struct PrintCase {
     const char* papersize = "";        // the system's paper (PAPERCONF's word)
     std::optional<QPageSize::PageSizeId> chosenPaper = std::nullopt;
     bool backs = false;  // the dialog's "Print card backs"
+    bool large = false;  // and its "Large cards"
     // Status panel 2 afterwards; nullptr: as it was before.
     const char* panel = nullptr;
     QStringList messages = {};
@@ -74,7 +75,8 @@ TEST_P(PrintCards, CheckedSpellsThroughThePrintDialog) {
     }
     const QString path = c.answer ? folder.filePath(c.answer) : QString();
     if (c.answer) {
-        ModalAnswers::QueuePrint({.pdfPath = path, .paper = c.chosenPaper, .choice = c.backs});
+        ModalAnswers::QueuePrint(
+            {.pdfPath = path, .paper = c.chosenPaper, .choice = c.backs, .secondChoice = c.large});
     } else {
         ModalAnswers::QueuePrintCancel();
     }
@@ -131,6 +133,21 @@ INSTANTIATE_TEST_SUITE_P(
                                 .printed = Checked,
                                 .size = "595 x 842",
                                 .pages = 2},
+                      // A5 holds four standard cards but one large card.
+                      PrintCase{.title = "LargeCards",
+                                .chosenPaper = QPageSize::A5,
+                                .large = true,
+                                .panel = "4 spell cards of 4 spells printed to cards.pdf",
+                                .printed = Checked,
+                                .size = "420 x 595",
+                                .pages = 4},
+                      PrintCase{.title = "PaperTooSmallForLargeCards",
+                                .chosenPaper = QPageSize::A7,
+                                .large = true,
+                                .panel = "",
+                                .messages = {"The page size 'A7' (74 x 105 mm) is too small for a "
+                                             "card of 105 x 148 mm; a6 is the smallest paper "
+                                             "that holds one."}},
                       PrintCase{.title = "CancelledSilently", .answer = nullptr},
                       PrintCase{.title = "UnwritableFolder",
                                 .answer = "no-such-folder/cards.pdf",

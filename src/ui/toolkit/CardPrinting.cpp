@@ -11,11 +11,15 @@
 
 namespace {
 
-// The backs as chosen in the dialog, turned on the edge the printer turns the
-// sheet on.
-CardOptions OptionsFor(const QPrinter& printer, bool backs) {
+// The dialog's check boxes, in their order on its tab.
+enum Choice { Backs, Large };
+
+// The cards as chosen in the dialog, the backs turned on the edge the printer
+// turns the sheet on.
+CardOptions OptionsFor(const QPrinter& printer, const PrintDialog& dialog) {
     CardOptions options;
-    options.backs = backs;
+    options.backs = dialog.Choice(Backs);
+    options.size = dialog.Choice(Large) ? CardOptions::Size::Large : CardOptions::Size::Standard;
     options.duplex = printer.duplex() == QPrinter::DuplexShortSide ? CardOptions::Duplex::ShortEdge
                                                                    : CardOptions::Duplex::LongEdge;
     return options;
@@ -37,9 +41,11 @@ bool CardPrinting::Print(QWidget* parent, PrintDialog& dialog, const TW_SpellCol
     printer.setCreator(QStringLiteral("TW Viewer"));
     // The dialog opens on the system's paper, as tw-library prints on it.
     printer.setPageSize(SpellCards::PaperOf(CardOptions{}));
-    dialog.SetChoice(QStringLiteral("Spell Cards"), QStringLiteral("Print card &backs"));
+    dialog.SetChoices(QStringLiteral("Spell Cards"),
+                      {QStringLiteral("Print card &backs"),
+                       QStringLiteral("&Large cards (A6, four to an A4 page)")});
     dialog.SetPreview([&spells, &dialog](QPrinter& preview) {
-        SpellCards::Paint(spells, preview, OptionsFor(preview, dialog.Choice()));
+        SpellCards::Paint(spells, preview, OptionsFor(preview, dialog));
     });
     const bool chosen = dialog.Show(parent, printer, QStringLiteral("Print Spell Cards"));
     dialog.SetPreview({});  // it holds this run's spells
@@ -52,7 +58,7 @@ bool CardPrinting::Print(QWidget* parent, PrintDialog& dialog, const TW_SpellCol
 
     const PointerScope busy = PointerScope::Busy();
     tell(QStringLiteral("Printing spell cards to %1...").arg(where));
-    const CardOptions options = OptionsFor(printer, dialog.Choice());
+    const CardOptions options = OptionsFor(printer, dialog);
     CardsPrinted printed;
     if (toPdf) {
         QByteArray pdf;

@@ -29,7 +29,8 @@ public:
         QString pdfPath;
         // The paper chosen in the dialog; none keeps the one it opened with.
         std::optional<QPageSize::PageSizeId> paper;
-        bool choice = false;  // the dialog's own check box
+        bool choice = false;        // the dialog's own first check box
+        bool secondChoice = false;  // and its second
         bool duplexShortSide = false;
     };
 

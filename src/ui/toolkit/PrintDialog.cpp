@@ -26,7 +26,9 @@ bool PrintDialog::Show(QWidget* parent, QPrinter& printer, const QString& captio
         if (answer->paper) printer.setPageSize(QPageSize(*answer->paper));
         printer.setDuplex(answer->duplexShortSide ? QPrinter::DuplexShortSide
                                                   : QPrinter::DuplexLongSide);
-        m_choice = answer->choice;
+        const bool answered[] = {answer->choice, answer->secondChoice};
+        for (std::size_t i = 0; i < m_choices.size() && i < std::size(answered); ++i)
+            m_choices[i] = answered[i];
         return true;
     }
 
@@ -37,16 +39,19 @@ bool PrintDialog::Show(QWidget* parent, QPrinter& printer, const QString& captio
     auto* tab = new QWidget;
     tab->setWindowTitle(m_tabTitle);
     auto* layout = new QVBoxLayout(tab);
-    auto* choice = new QCheckBox(m_caption, tab);
-    choice->setChecked(m_choice);
+    std::vector<QCheckBox*> choices;
+    for (qsizetype i = 0; i < m_captions.size(); ++i) {
+        choices.push_back(new QCheckBox(m_captions[i], tab));
+        choices.back()->setChecked(Choice(i));
+        layout->addWidget(choices.back());
+    }
     auto* preview = new QCheckBox(QObject::tr("Show a pre&view before printing"), tab);
     preview->setVisible(bool(m_paint));
-    layout->addWidget(choice);
     layout->addWidget(preview);
     layout->addStretch();
     dialog.setOptionTabs({tab});
     if (dialog.exec() != QDialog::Accepted) return false;
-    m_choice = choice->isChecked();
+    for (std::size_t i = 0; i < choices.size(); ++i) m_choices[i] = choices[i]->isChecked();
     if (preview->isChecked() && m_paint) return ShowPreview(parent, printer, caption);
     return true;
 }
