@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -717,7 +718,7 @@ TEST_F(LibraryWindowTest, KeepsLabelsApartAndGivesSpareWidthToTheNames) {
     Browse();
     QTableView& table = browser->Table();
     const int page = table.columnWidth(LibrarySpellModel::PageColumn);
-    for (const int width : {100, 560, 1200}) {
+    for (const int width : {100, 560, 790}) {
         SCOPED_TRACE(width);
         browser->resize(width, 600);
         QApplication::processEvents();
@@ -739,8 +740,14 @@ TEST_F(LibraryWindowTest, KeepsLabelsApartAndGivesSpareWidthToTheNames) {
         }
         EXPECT_EQ(table.columnWidth(LibrarySpellModel::PageColumn), page) << "the last column";
     }
+    // Narrower columns beside the names leave the table room to spare.
+    Part<QSplitter>("Panes")->setSizes({60, 670, 60});
+    table.setColumnWidth(LibrarySpellModel::SchoolsColumn, 40);
+    table.setColumnWidth(LibrarySpellModel::CasterColumn, 40);
+    QApplication::processEvents();
     const int em = table.fontMetrics().horizontalAdvance(u'M');
     EXPECT_GT(table.columnWidth(LibrarySpellModel::NameColumn), 18 * em);
+    EXPECT_EQ(table.columnWidth(LibrarySpellModel::PageColumn), page);
     int used = 0;
     for (int i = 0; i < LibrarySpellModel::ColumnCount; ++i) used += table.columnWidth(i);
     EXPECT_EQ(used, table.viewport()->width());

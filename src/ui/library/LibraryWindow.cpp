@@ -448,17 +448,22 @@ void LibraryWindow::BuildActions() {
 
 // ---------------------------------------------------------------- The screen
 
-void LibraryWindow::FitToScreen() {
+void LibraryWindow::FitSize() {
     const QScreen* shownOn = screen();
     if (shownOn == nullptr) return;
-    const QRect available = shownOn->availableGeometry();
     // The window system's frame is known once the window is shown; it must fit too.
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    const QSize room = available.size().shrunkBy(frame);
+    const QSize room = shownOn->availableGeometry().size().shrunkBy(frame);
     if (room.isEmpty()) return;
     const QSize fitted = size().boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room));
     if (fitted != size()) resize(fitted);
-    if (!isVisible()) return;
+}
+
+void LibraryWindow::FitToScreen() {
+    FitSize();
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr || !isVisible()) return;
+    const QRect available = shownOn->availableGeometry();
     const QRect outer = frameGeometry();
     const QPoint inside(
         std::clamp(outer.left(), available.left(),
@@ -466,6 +471,19 @@ void LibraryWindow::FitToScreen() {
         std::clamp(outer.top(), available.top(),
                    std::max(available.top(), available.bottom() + 1 - outer.height())));
     if (inside != outer.topLeft()) move(inside);
+}
+
+void LibraryWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // A window manager tells the frame's size when it has framed the window,
+    // which moves it.
+    if (isVisible()) FitSize();
+}
+
+void LibraryWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Wayland's decorations are made after the first size, taking from it.
+    if (isVisible()) FitSize();
 }
 
 void LibraryWindow::showEvent(QShowEvent* event) {

@@ -79,6 +79,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -101,6 +103,8 @@ private:
     // Within the free area of the window's screen, frame and all: a size
     // that does not fit is made to, and the frame moved onto the screen.
     void FitToScreen();
+    // The size part of FitToScreen alone: where the person moves it is theirs.
+    void FitSize();
     // The table's spare width goes to the name column, never to the last.
     void GiveSpareWidthToName();
     void SaveState();
