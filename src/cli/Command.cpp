@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Command.h"
 
+#include "cli/CommandTable.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -9,7 +11,13 @@ bool Command::Takes(Option option) const {
     return std::ranges::find(options, option) != options.end();
 }
 
-std::optional<QString> Command::FileMisuse(qsizetype count) const {
+std::optional<QString> Command::FileMisuse(qsizetype count, bool named) const {
+    if (named) {
+        if (count > 0) return std::nullopt;
+        return QStringLiteral("%1 --%2 needs at least one NAME")
+            .arg(QString::fromLatin1(name),
+                 QString::fromLatin1(CommandTable::Facts(*namesWith).name));
+    }
     const char* rule = nullptr;
     switch (files) {
         case FileCount::None:

@@ -32,8 +32,11 @@ struct Command {
     std::vector<Usage> usage;
     int (*handler)(const Invocation& call);
     bool printsCards = false;  // needs the cards module and its application object
+    // A switch under which the command takes at least one NAME in place of its FILEs.
+    std::optional<Option> namesWith = std::nullopt;
 
     bool Takes(Option option) const;
-    // Why the number of FILE arguments is wrong for the command, if it is.
-    std::optional<QString> FileMisuse(qsizetype count) const;
+    // Why the number of FILE arguments is wrong for the command, if it is;
+    // named: the namesWith switch is given.
+    std::optional<QString> FileMisuse(qsizetype count, bool named = false) const;
 };

@@ -118,7 +118,8 @@ std::optional<QString> CommandLine::Misuse() const {
     if (std::optional<QString> misplaced = MisplacedOption()) return misplaced;
     const Command* chosen = Chosen();
     if (chosen == nullptr) return QStringLiteral("unknown command '%1'").arg(arguments.first());
-    return chosen->FileMisuse(arguments.size() - 1);
+    return chosen->FileMisuse(arguments.size() - 1,
+                              chosen->namesWith.has_value() && IsSet(*chosen->namesWith));
 }
 
 int CommandLine::Run(QCoreApplication& app, CardsModule& cards, QTextStream& out,

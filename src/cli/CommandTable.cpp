@@ -123,13 +123,16 @@ constexpr OptionFacts OptionTable[] = {
      .name = "read",
      .description = "grant: reading only: the lists, spells, spellbooks, export, cards."},
     {.option = Write, .name = "write", .description = "grant: reading and importing."},
+    {.option = Add,
+     .name = "add",
+     .description = "schools: add the NAMEs the library's list of schools lacks."},
 };
 
 constexpr bool OptionsInOrder() {
     for (std::size_t i = 0; i < std::size(OptionTable); ++i) {
         if (static_cast<std::size_t>(OptionTable[i].option) != i) return false;
     }
-    return std::size(OptionTable) == static_cast<std::size_t>(Write) + 1;
+    return std::size(OptionTable) == static_cast<std::size_t>(Add) + 1;
 }
 static_assert(OptionsInOrder(), "each option stands at the index of its Option, once");
 
@@ -176,7 +179,11 @@ int RunImport(const Invocation& call) {
     return LibraryCommands::Import(call.settings, files, options, call.out, call.err);
 }
 
-int RunSchools(const Invocation& call) { return LibraryCommands::Schools(call.settings, call.out); }
+int RunSchools(const Invocation& call) {
+    if (call.line.IsSet(Add))
+        return LibraryCommands::AddSchools(call.settings, call.line.Files(), call.out);
+    return LibraryCommands::Schools(call.settings, call.out);
+}
 
 int RunCopy(const Invocation& call) {
     if (!call.line.IsSet(From) || !call.line.IsSet(To)) {
@@ -383,9 +390,13 @@ const std::vector<Command>& CommandList() {
          .handler = RunImport},
         {.name = "schools",
          .files = FileCount::None,
-         .options = {},
-         .usage = {{"", "print the library's schools, one a line"}},
-         .handler = RunSchools},
+         .options = {Add},
+         .usage = {{"", "print the library's schools, one a line"},
+                   {"--add NAME...",
+                    "add each NAME the list lacks (any letter case counts\n"
+                    "as held) and print what was added"}},
+         .handler = RunSchools,
+         .namesWith = Add},
         {.name = "copy",
          .files = FileCount::None,
          .options = {From, To, Merge},

@@ -136,4 +136,19 @@ int Schools(const LibrarySettings& settings, QTextStream& out) {
     return 0;
 }
 
+int AddSchools(const LibrarySettings& settings, const QStringList& names, QTextStream& out) {
+    TW_Library library(settings);
+    if (const auto& failure = library.ConnectionFailure()) throw *failure;
+    const TW_Library::SchoolsAdded done = library.AddSchools(names);
+    for (const QString& school : done.added)
+        out << "Added the school \"" << TerminalText::Escape(school) << "\"\n";
+    for (const QString& school : done.held) {
+        out << "The list of schools holds \"" << TerminalText::Escape(TrimBlanks(school))
+            << "\" already; left as it is\n";
+    }
+    out << done.added.size() << (done.added.size() == 1 ? " school" : " schools") << " added"
+        << Qt::endl;
+    return 0;
+}
+
 }  // namespace LibraryCommands

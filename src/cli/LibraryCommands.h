@@ -7,7 +7,7 @@
 
 class QTextStream;
 
-// `create`, `import` and `schools`: the commands that use the spell library.
+// `create`, `import` and `schools` (with `schools --add`): the commands that use the spell library.
 namespace LibraryCommands {
 
 // The spellbook import options; each is on unless switched off.
@@ -26,5 +26,8 @@ int Import(const LibrarySettings& settings, const QStringList& files, const Impo
            QTextStream& out, QTextStream& err);
 // The library's schools, one a line.
 int Schools(const LibrarySettings& settings, QTextStream& out);
+// Adds the names the library's list of schools lacks, in one transaction; a
+// line for each name added and each the list held already.
+int AddSchools(const LibrarySettings& settings, const QStringList& names, QTextStream& out);
 
 }  // namespace LibraryCommands

@@ -28,6 +28,7 @@ enum class Option {
     Merge,
     Read,
     Write,
+    Add,
 };
 
 // What the parser and --help know of an option.

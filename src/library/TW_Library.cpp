@@ -7,6 +7,7 @@
 #include "library/ImportTransaction.h"
 #include "library/LibraryDamage.h"
 #include "library/Recordset.h"
+#include "library/SchoolNames.h"
 #include "library/SpellEditorView.h"
 #include "library/Workspace.h"
 #include "library/engine/CaseBlindCollation.h"
@@ -296,6 +297,40 @@ QStringList TW_Library::Members::Fetch_Schools_List() {
     schools.reserve(static_cast<qsizetype>(stored.size()));
     for (const std::size_t i : order) schools.append(TrimBlanks(stored[i]));
     return schools;
+}
+
+TW_Library::SchoolsAdded TW_Library::AddSchools(const QStringList& names) {
+    for (const QString& name : names) {
+        if (const std::optional<QString> refusal = SchoolNames::Refusal(name))
+            throw TW_Error(TW_Error::InvalidPropertyValue, QStringLiteral("TW_Library"), *refusal);
+    }
+    return EngineFailuresAsErrors([this, &names] {
+        SchoolsAdded done;
+        ImportTransaction transaction(m->ConnectedDatabase());
+        // Read under the writers' lock: a name another player added meanwhile is not added twice.
+        transaction.Run([this, &names, &done] {
+            done = {};
+            const QStringList missing = SchoolNames::Missing(m->Fetch_Schools_List(), names);
+            m->OpenTable(SchoolNameTable.name);
+            for (const QString& school : missing) {
+                m->Lib_Recordset->AddNew();
+                m->Lib_Recordset->SetField(SchoolNameTable.Column(LibrarySchema::SchoolName),
+                                           school);
+                m->Lib_Recordset->Update();
+            }
+            QStringList left = missing;
+            for (const QString& name : names) {
+                if (!left.isEmpty() && left.first() == SchoolNames::Stored(name)) {
+                    done.added.append(left.takeFirst());
+                } else {
+                    done.held.append(name);
+                }
+            }
+            return 0;
+        });
+        transaction.Commit();
+        return done;
+    });
 }
 
 void TW_Library::SaveItem(SpellEditorView& MyMainForm, const TW_SpellCollection& Spells) {

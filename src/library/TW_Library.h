@@ -32,6 +32,17 @@ public:
     const ImportCounts& LastImportCounts() const;
 
     QStringList Fetch_Schools_List();
+    // What AddSchools did: the names added to the list, and those it held
+    // already (as given), both in the order given.
+    struct SchoolsAdded {
+        QStringList added;
+        QStringList held;
+    };
+    // Adds the names the list of schools lacks (trimmed, by the library's
+    // comparison; a name given twice is added once) in one transaction under
+    // the writers' lock, so a login that may only read is refused. Throws
+    // TW_Error, before writing anything, for a name SchoolNames refuses.
+    SchoolsAdded AddSchools(const QStringList& names);
     // The details panel's values into every record of Spells named as the
     // view's selected row (blanks around either name aside); memory only.
     void SaveItem(SpellEditorView& MyMainForm, const TW_SpellCollection& Spells);

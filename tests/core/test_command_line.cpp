@@ -64,6 +64,7 @@ const struct {
     {{"--merge"}, "merge", {"copy"}},
     {{"--read"}, "read", {"grant"}},
     {{"--write"}, "write", {"grant"}},
+    {{"--add", "Evocation"}, "add", {"schools"}},
     {{"--library", "x"}, "library", {}},
 };
 
@@ -136,9 +137,10 @@ TEST(TwLibraryCommandLine, HelpListsEveryCommandInOneBlock) {
     for (const auto& match : commandLine.globalMatch(help.sliced(start, end - start))) {
         listed.append(match.captured(1));
     }
-    EXPECT_EQ(listed, (QStringList{"show", "check", "create", "diff", "import", "schools", "copy",
-                                   "config", "spells", "spell", "spellbooks", "export", "export",
-                                   "cards", "cards", "grant", "revoke", "upgrade", "verify"}));
+    EXPECT_EQ(listed, (QStringList{"show",    "check",      "create", "diff",    "import",
+                                   "schools", "schools",    "copy",   "config",  "spells",
+                                   "spell",   "spellbooks", "export", "export",  "cards",
+                                   "cards",   "grant",      "revoke", "upgrade", "verify"}));
     EXPECT_FALSE(commandLine.match(help.sliced(end)).hasMatch()) << help.toStdString();
     // Texts line up: beside a synopsis that leaves room, else on its own lines.
     EXPECT_TRUE(

@@ -6,10 +6,12 @@
 
 #include "ProcessRun.h"
 #include "library/LibraryReader.h"
+#include "library/TW_Library.h"
 #include "library/engine/LibraryFile.h"
 #include "ui/library/LibrarySpellModel.h"
 #include "ui/library/LibraryWindow.h"
 #include "ui/library/LibraryWindowState.h"
+#include "ui/toolkit/ModalAnswers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,12 +23,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include <sys/resource.h>
 #include <csignal>
@@ -566,7 +572,8 @@ TEST_F(LibraryWindowTest, AMissingLibraryIsOfferedAndAnUnreadableOneSaidInTheWin
 TEST_F(LibraryWindowTest, KeepsItsLayoutInAStateFileOfItsOwnWithNoSecret) {
     FillLibrary();
     Browse();
-    browser->resize(900, 500);
+    // A size the screen (800 by 800 here) holds, frame and all.
+    browser->resize(700, 500);
     browser->Table().setColumnWidth(0, 333);
     Trigger("Library_Close");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -580,8 +587,170 @@ TEST_F(LibraryWindowTest, KeepsItsLayoutInAStateFileOfItsOwnWithNoSecret) {
     EXPECT_FALSE(bytes.contains(library->Settings().path.toUtf8()));
 
     Browse();
-    EXPECT_EQ(browser->size(), QSize(900, 500));
+    EXPECT_EQ(browser->size(), QSize(700, 500));
     EXPECT_EQ(browser->Table().columnWidth(0), 333);
+
+    // One the screen no longer holds is not forced on it: the window opens
+    // within the screen's free area, its columns as kept.
+    browser->resize(2400, 1400);
+    Trigger("Library_Close");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Browse();
+    const QRect available = browser->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(browser->frameGeometry()))
+        << browser->frameGeometry().width() << "x" << browser->frameGeometry().height();
+    EXPECT_EQ(browser->Table().columnWidth(0), 333);
+}
+
+// The schools the spells use that the list lacks are offered, and added only
+// on the person's yes, through the same write as tw-library schools --add.
+TEST_F(LibraryWindowTest, OffersTheSchoolsItsSpellsUseThatTheListLacks) {
+    StartWindow();
+    const QStringList before = TW_Library(library->Settings()).Fetch_Schools_List();
+    ASSERT_FALSE(before.contains(QStringLiteral("Evocation")));
+    library->Exec(
+        "Insert into \"Spells\" (\"Name\", \"Lvl\") values ('Acid Arrow', '2'), "
+        "('Fireball', '3')");
+    library->Exec(
+        "Insert into \"SpellandSphere\" (\"Name\", \"Sphere\") values ('Acid Arrow', "
+        "'Evocation'), ('Fireball', 'evocation'), ('Fireball', 'Conjuration'), ('Fireball', ?1)",
+        {before.first().toUpper()});
+    struct Case {
+        const char* title;
+        bool yes;
+        QStringList listed;  // what the library's list holds afterwards
+        QStringList offered;
+    };
+    const Case cases[] = {
+        {.title = "No writes nothing",
+         .yes = false,
+         .listed = before,
+         .offered = {"Evocation", "Conjuration"}},
+        {.title = "Yes adds each once",
+         .yes = true,
+         .listed = before + QStringList{"Conjuration", "Evocation"},
+         .offered = {}},
+    };
+    Browse();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_EQ(browser->UnlistedSchools(), (QStringList{"Evocation", "Conjuration"}));
+        auto* button = Part<QPushButton>("AddSchools");
+        EXPECT_TRUE(Part<QWidget>("UnlistedSchools")->isVisibleTo(browser));
+        EXPECT_EQ(button->text(), QStringLiteral("Add 2 schools to the library's list"));
+        ModalAnswers::QueueQuestionAnswer(c.yes);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        const QStringList asked = TakeMessages();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first(),
+                  QStringLiteral("Add 2 schools to the library's list of schools?\n\n"
+                                 "Evocation\nConjuration"));
+        QStringList listed = TW_Library(library->Settings()).Fetch_Schools_List();
+        std::sort(listed.begin(), listed.end());
+        QStringList expected = c.listed;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(browser->UnlistedSchools(), c.offered);
+    }
+    EXPECT_FALSE(Part<QWidget>("UnlistedSchools")->isVisibleTo(browser));
+    EXPECT_FALSE(Part<QAction>("Library_Add_Schools")->isEnabled());
+    EXPECT_EQ(browser->statusBar()->currentMessage(),
+              QStringLiteral("Added 2 schools to the library's list"));
+}
+
+// A filter that still lists the chosen spell keeps it chosen, its details
+// shown; one that drops it clears them.
+TEST_F(LibraryWindowTest, KeepsTheChosenSpellWhileAFilterListsIt) {
+    FillLibrary();
+    Browse();
+    const auto chosenName = [this] {
+        const QModelIndex current = browser->Table().currentIndex();
+        return current.isValid() ? browser->Model().SpellAt(current.row())->Fetch_Spell_Name()
+                                 : QString();
+    };
+    const int row = int(Names().indexOf(QStringLiteral("Gloom Ward")));
+    ASSERT_GE(row, 0);
+    browser->Table().selectRow(row);
+    ASSERT_EQ(chosenName(), QStringLiteral("Gloom Ward"));
+    struct Case {
+        const char* title;
+        QString filter;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {"Still listed", QStringLiteral("o"), QStringLiteral("Gloom Ward")},
+        {"Narrower, still listed", QStringLiteral("oom"), QStringLiteral("Gloom Ward")},
+        {"Dropped", QStringLiteral("ember"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Type("Filter", c.filter);
+        EXPECT_EQ(chosenName(), c.chosen);
+        const QString details = Part<QPlainTextEdit>("SpellDetails")->toPlainText();
+        EXPECT_EQ(details.section(u'\n', 0, 0),
+                  c.chosen.isEmpty() ? QString() : QStringLiteral("Name: ") + c.chosen);
+    }
+}
+
+// Tab leaves the table in one step for the details, then the filters; the
+// table's cells are walked with the arrows.
+TEST_F(LibraryWindowTest, TabMovesFromTheTableToTheDetailsToTheFilters) {
+    FillLibrary();
+    Browse();
+    browser->activateWindow();
+    browser->Table().setFocus();
+    browser->Table().selectRow(0);
+    const char* const order[] = {"SpellDetails", "Filter", "Level", "School", "Caster"};
+    for (const char* name : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name);
+    }
+    QTest::keyClick(Part<QWidget>("Caster"), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("School"));
+}
+
+// However narrow the window is made, each filter's label stands whole beside
+// its box; the spare width of a wide window goes to the names.
+TEST_F(LibraryWindowTest, KeepsLabelsApartAndGivesSpareWidthToTheNames) {
+    FillLibrary();
+    Browse();
+    QTableView& table = browser->Table();
+    const int page = table.columnWidth(LibrarySpellModel::PageColumn);
+    for (const int width : {100, 560, 790}) {
+        SCOPED_TRACE(width);
+        browser->resize(width, 600);
+        QApplication::processEvents();
+        EXPECT_GE(browser->width(), browser->minimumSizeHint().width());
+        QList<QWidget*> row;
+        for (const char* name : {"FilterLabel", "Filter", "LevelLabel", "Level", "SchoolLabel",
+                                 "School", "CasterLabel", "Caster"})
+            row.append(Part<QWidget>(name));
+        for (int i = 0; i < row.size(); ++i) {
+            const QRect place(row[i]->mapTo(browser, QPoint(0, 0)), row[i]->size());
+            EXPECT_GE(row[i]->width(), row[i]->minimumSizeHint().width())
+                << row[i]->objectName().toStdString();
+            for (int j = i + 1; j < row.size(); ++j) {
+                const QRect other(row[j]->mapTo(browser, QPoint(0, 0)), row[j]->size());
+                EXPECT_FALSE(place.intersects(other))
+                    << row[i]->objectName().toStdString() << " overlaps "
+                    << row[j]->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(table.columnWidth(LibrarySpellModel::PageColumn), page) << "the last column";
+    }
+    // Narrower columns beside the names leave the table room to spare.
+    Part<QSplitter>("Panes")->setSizes({60, 670, 60});
+    table.setColumnWidth(LibrarySpellModel::SchoolsColumn, 40);
+    table.setColumnWidth(LibrarySpellModel::CasterColumn, 40);
+    QApplication::processEvents();
+    const int em = table.fontMetrics().horizontalAdvance(u'M');
+    EXPECT_GT(table.columnWidth(LibrarySpellModel::NameColumn), 18 * em);
+    EXPECT_EQ(table.columnWidth(LibrarySpellModel::PageColumn), page);
+    int used = 0;
+    for (int i = 0; i < LibrarySpellModel::ColumnCount; ++i) used += table.columnWidth(i);
+    EXPECT_EQ(used, table.viewport()->width());
 }
 
 }  // namespace

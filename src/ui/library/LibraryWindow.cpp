@@ -3,6 +3,8 @@
 
 #include "exchange/SpellTexts.h"
 #include "library/MissingLibrary.h"
+#include "library/SchoolNames.h"
+#include "library/TW_Library.h"
 #include "library/engine/CaseBlindCollation.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/ServerAddress.h"
@@ -21,7 +23,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -31,11 +33,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <iterator>
@@ -51,6 +56,8 @@ const QString AllSpells = QStringLiteral("All Spells");
 constexpr int TypingPauseMs = 250;
 // A library file is shown as it is read, in parts of this many spells.
 constexpr qsizetype PartSize = 500;
+// The size the window opens at where the screen holds it.
+constexpr QSize DefaultSize(1200, 700);
 
 // Levels as numbers first, in numeric order, then any other text.
 void SortLevels(QStringList& levels) {
@@ -113,7 +120,8 @@ struct LibraryWindow::Loaded {
     quint64 asked = 0;
     TW_SpellCollection spells;
     std::vector<StoredSpellbook> books;
-    QStringList schools;  // the library's, then any other a spell holds
+    QStringList schools;   // the library's, then any other a spell holds
+    qsizetype listed = 0;  // how many of them are the library's
     QStringList levels;
 };
 
@@ -127,8 +135,9 @@ LibraryWindow::LibraryWindow(const LibrarySettings& settings, QWidget* owner)
     m_model = new LibrarySpellModel(this);
     BuildPanes();
     BuildActions();
-    resize(1200, 700);
+    resize(DefaultSize);
     LibraryWindowState::Restore(*this, *m_panes, *m_table->horizontalHeader());
+    FitToScreen();
 
     m_typing.setSingleShot(true);
     m_typing.setInterval(TypingPauseMs);
@@ -140,7 +149,20 @@ LibraryWindow::LibraryWindow(const LibrarySettings& settings, QWidget* owner)
 
 LibraryWindow::~LibraryWindow() {
     m_loader.reset();
-    LibraryWindowState::Save(*this, *m_panes, *m_table->horizontalHeader());
+    SaveState();
+}
+
+void LibraryWindow::SaveState() {
+    // The name column is kept at the width given it, not what this window's
+    // spare width added: a narrower window must not open with it.
+    QHeaderView* columns = m_table->horizontalHeader();
+    const int name = LibrarySpellModel::NameColumn;
+    const int shown = columns->sectionSize(name);
+    m_givingSpare = true;
+    columns->resizeSection(name, shown - m_nameSpare);
+    LibraryWindowState::Save(*this, *m_panes, *columns);
+    columns->resizeSection(name, shown);
+    m_givingSpare = false;
 }
 
 LibraryWindow* LibraryWindow::ShowFor(QWidget& owner) {
@@ -190,6 +212,7 @@ void LibraryWindow::BuildPanes() {
     auto* column = new QVBoxLayout(centre);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(filters);
+    column->addWidget(BuildSchoolsBar());
     column->addWidget(m_bookHeader);
     column->addWidget(m_notice);
     column->addWidget(m_table, 1);
@@ -198,6 +221,7 @@ void LibraryWindow::BuildPanes() {
     m_details->setObjectName(QStringLiteral("SpellDetails"));
     m_details->setAccessibleName(QStringLiteral("Spell details"));
     m_details->setReadOnly(true);
+    m_details->setTabChangesFocus(true);
 
     m_panes = new QSplitter(Qt::Horizontal);
     m_panes->setObjectName(QStringLiteral("Panes"));
@@ -205,6 +229,8 @@ void LibraryWindow::BuildPanes() {
     m_panes->addWidget(centre);
     m_panes->addWidget(m_details);
     m_panes->setStretchFactor(1, 1);
+    // A pane may be dragged narrower than its controls, but never away.
+    m_panes->setChildrenCollapsible(false);
     m_panes->setSizes({240, 660, 300});
     setCentralWidget(m_panes);
 
@@ -213,12 +239,31 @@ void LibraryWindow::BuildPanes() {
     statusBar()->addPermanentWidget(m_count);
     statusBar()->setAccessibleName(QStringLiteral("Status bar"));
 
-    setTabOrder(m_books, m_filter);
+    // From the spells to what is chosen, then to what narrows them.
+    setTabOrder(m_table, m_details);
+    setTabOrder(m_details, m_filter);
     setTabOrder(m_filter, m_level);
     setTabOrder(m_level, m_school);
     setTabOrder(m_school, m_caster);
-    setTabOrder(m_caster, m_table);
-    setTabOrder(m_table, m_details);
+    setTabOrder(m_caster, m_schoolsButton);
+    setTabOrder(m_schoolsButton, m_books);
+}
+
+QWidget* LibraryWindow::BuildSchoolsBar() {
+    m_schoolsBar = new QWidget;
+    m_schoolsBar->setObjectName(QStringLiteral("UnlistedSchools"));
+    m_schoolsText = new QLabel;
+    m_schoolsText->setWordWrap(true);
+    m_schoolsText->setTextFormat(Qt::PlainText);
+    m_schoolsButton = new QPushButton;
+    m_schoolsButton->setObjectName(QStringLiteral("AddSchools"));
+    connect(m_schoolsButton, &QPushButton::clicked, this, &LibraryWindow::AddUnlistedSchools);
+    auto* row = new QHBoxLayout(m_schoolsBar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_schoolsText, 1);
+    row->addWidget(m_schoolsButton);
+    m_schoolsBar->hide();
+    return m_schoolsBar;
 }
 
 void LibraryWindow::BuildBookList() {
@@ -237,34 +282,43 @@ void LibraryWindow::BuildBookList() {
 }
 
 QLayout* LibraryWindow::BuildFilters() {
-    auto* filters = new QHBoxLayout;
-    const auto labelled = [filters](const char* caption, QWidget* control, const char* name) {
+    // Two rows of two, so that a narrow window keeps every label beside its box.
+    auto* filters = new QGridLayout;
+    int at = 0;
+    const auto labelled = [filters, &at](const char* caption, QWidget* control, const char* name) {
         auto* label = new QLabel(QString::fromLatin1(caption));
+        label->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
         label->setBuddy(control);
         control->setObjectName(QString::fromLatin1(name));
         control->setAccessibleName(QString::fromLatin1(name));
-        filters->addWidget(label);
-        filters->addWidget(control);
+        filters->addWidget(label, at / 2, (at % 2) * 2);
+        filters->addWidget(control, at / 2, (at % 2) * 2 + 1);
+        ++at;
     };
     m_filter = new QLineEdit;
     m_filter->setPlaceholderText(QStringLiteral("Part of a spell's name"));
     m_filter->setClearButtonEnabled(true);
     m_filter->installEventFilter(this);
     labelled("&Filter:", m_filter, "Filter");
-    filters->setStretchFactor(m_filter, 3);
     m_level = new QComboBox;
     labelled("&Level:", m_level, "Level");
     m_school = new QComboBox;
     labelled("&School:", m_school, "School");
-    // The choices are read with the library; the boxes grow to show them whole.
-    for (QComboBox* box : {m_level, m_school})
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_filter->setMinimumWidth(m_filter->fontMetrics().horizontalAdvance(u'M') * 10);
     m_caster = new QLineEdit;
     m_caster->setPlaceholderText(QStringLiteral("Part of the caster"));
     m_caster->setClearButtonEnabled(true);
     labelled("C&aster:", m_caster, "Caster");
-    filters->setStretchFactor(m_caster, 2);
+    // The boxes keep a width of their own whatever the library's names; the
+    // lists open as wide as their entries.
+    const int em = m_filter->fontMetrics().horizontalAdvance(u'M');
+    for (QComboBox* box : {m_level, m_school}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(8);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    for (QLineEdit* box : {m_filter, m_caster}) box->setMinimumWidth(em * 8);
+    filters->setColumnStretch(1, 3);
+    filters->setColumnStretch(3, 2);
     connect(m_filter, &QLineEdit::textChanged, this, &LibraryWindow::FilterChanged);
     connect(m_caster, &QLineEdit::textChanged, this, &LibraryWindow::FilterChanged);
     connect(m_level, &QComboBox::currentIndexChanged, this, &LibraryWindow::FilterChanged);
@@ -288,7 +342,7 @@ void LibraryWindow::BuildTable() {
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setSectionsMovable(true);
-    columns->setStretchLastSection(true);
+    columns->setStretchLastSection(false);
     columns->setSortIndicatorClearable(true);
     columns->setSortIndicator(-1, Qt::AscendingOrder);
     const int em = m_table->fontMetrics().horizontalAdvance(u'M');
@@ -296,10 +350,66 @@ void LibraryWindow::BuildTable() {
     for (int i = 0; i < static_cast<int>(std::size(widths)); ++i)
         m_table->setColumnWidth(i, widths[i]);
     m_table->setSortingEnabled(true);
+    // Tab leaves the table for the details, as it leaves any other control.
+    m_table->setTabKeyNavigation(false);
+    m_table->viewport()->installEventFilter(this);
+    connect(columns, &QHeaderView::sectionResized, this, [this](int section) {
+        // A width the person gives the name column is theirs.
+        if (!m_givingSpare && section == LibrarySpellModel::NameColumn) m_nameSpare = 0;
+        if (!m_givingSpare) GiveSpareWidthToName();
+    });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &LibraryWindow::ShowDetails);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &LibraryWindow::ShowDetails);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            &LibraryWindow::RememberChoice);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &LibraryWindow::RestoreChoice);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &LibraryWindow::ShowDetails);
+}
+
+void LibraryWindow::GiveSpareWidthToName() {
+    QHeaderView* columns = m_table->horizontalHeader();
+    const int name = LibrarySpellModel::NameColumn;
+    int used = 0;
+    for (int i = 0; i < columns->count(); ++i) {
+        if (!columns->isSectionHidden(i)) used += columns->sectionSize(i);
+    }
+    const int own = columns->sectionSize(name) - m_nameSpare;
+    const int spare = std::max(0, m_table->viewport()->width() - (used - m_nameSpare));
+    if (spare == m_nameSpare) return;
+    m_nameSpare = spare;
+    m_givingSpare = true;
+    columns->resizeSection(name, own + spare);
+    m_givingSpare = false;
+}
+
+void LibraryWindow::RememberChoice() {
+    const QModelIndex current = m_table->currentIndex();
+    m_remembered = current.isValid() && current.row() < m_model->rowCount()
+                       ? m_model->SpellAt(current.row())
+                       : TW_SpellRef();
+}
+
+void LibraryWindow::RestoreChoice() {
+    const TW_SpellRef chosen = std::exchange(m_remembered, nullptr);
+    if (chosen) {
+        // The same record, or on a server's new answer the spell of that name.
+        int found = -1;
+        const QString name = chosen->Fetch_Spell_Name();
+        for (int row = 0; row < m_model->rowCount() && found < 0; ++row) {
+            if (m_model->SpellAt(row) == chosen) found = row;
+        }
+        for (int row = 0; row < m_model->rowCount() && found < 0; ++row) {
+            if (CaseBlindCollation::Compare(m_model->SpellAt(row)->Fetch_Spell_Name(), name) == 0)
+                found = row;
+        }
+        if (found >= 0) {
+            const QModelIndex index = m_model->index(found, LibrarySpellModel::NameColumn);
+            m_table->selectionModel()->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_table->scrollTo(index);
+        }
+    }
+    ShowDetails();
 }
 
 void LibraryWindow::BuildActions() {
@@ -328,9 +438,74 @@ void LibraryWindow::BuildActions() {
     add("Library_Print_Cards", "Print Spell &Cards...", {QKeySequence(Qt::CTRL | Qt::Key_P)},
         [this] { RunOnWholeLibrary(&LibraryWindow::PrintCards); });
     menu->addSeparator();
+    m_addSchools = add("Library_Add_Schools", "&Add Schools to the Library's List...", {},
+                       &LibraryWindow::AddUnlistedSchools);
+    m_addSchools->setEnabled(false);
     add("Library_Refresh", "&Refresh", {QKeySequence(Qt::Key_F5)}, &LibraryWindow::Refresh);
     add("Library_Close", "&Close",
         {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}, &QWidget::close);
+}
+
+// ---------------------------------------------------------------- The screen
+
+void LibraryWindow::FitSize() {
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr) return;
+    // The window system's frame is known once the window is shown; it must fit too.
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QSize room = shownOn->availableGeometry().size().shrunkBy(frame);
+    if (room.isEmpty()) return;
+    const QSize fitted = size().boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room));
+    if (fitted != size()) resize(fitted);
+}
+
+void LibraryWindow::FitToScreen() {
+    FitSize();
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr || !isVisible()) return;
+    const QRect available = shownOn->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QPoint inside(
+        std::clamp(outer.left(), available.left(),
+                   std::max(available.left(), available.right() + 1 - outer.width())),
+        std::clamp(outer.top(), available.top(),
+                   std::max(available.top(), available.bottom() + 1 - outer.height())));
+    if (inside != outer.topLeft()) move(inside);
+}
+
+void LibraryWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // A window manager tells the frame's size when it has framed the window,
+    // which moves it.
+    if (isVisible()) FitSize();
+}
+
+void LibraryWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Wayland's decorations are made after the first size, taking from it.
+    if (isVisible()) FitSize();
+}
+
+void LibraryWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_followsScreen && windowHandle() != nullptr) {
+        // Wayland tells the screen, and every window system the frame, only
+        // once the window is up; a move to another screen fits again.
+        m_followsScreen = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* now) {
+            if (now != nullptr) {
+                connect(now, &QScreen::availableGeometryChanged, this, &LibraryWindow::FitToScreen,
+                        Qt::UniqueConnection);
+            }
+            FitToScreen();
+        });
+        if (QScreen* now = windowHandle()->screen()) {
+            connect(now, &QScreen::availableGeometryChanged, this, &LibraryWindow::FitToScreen,
+                    Qt::UniqueConnection);
+        }
+    }
+    FitToScreen();
+    QTimer::singleShot(0, this, &LibraryWindow::FitToScreen);
 }
 
 bool LibraryWindow::OnServer() const { return ServerAddress::IsServerUri(m_settings.path); }
@@ -372,6 +547,7 @@ void LibraryWindow::Load() {
             // Schools a spell holds that the library does not list can be
             // filtered by too; the lists are made here, away from the window.
             loaded->schools = reader.Schools();
+            loaded->listed = loaded->schools.size();
             std::unordered_set<std::u32string> seenSchools;
             for (const QString& school : loaded->schools)
                 seenSchools.insert(CaseBlindCollation::Key(school));
@@ -464,6 +640,15 @@ void LibraryWindow::FillLists(const Loaded& loaded) {
     m_school->addItem(QStringLiteral("Any school"));
     m_school->addItems(loaded.schools);
     m_school->setCurrentIndex(std::max(0, static_cast<int>(loaded.schools.indexOf(school)) + 1));
+    m_school->view()->setMinimumWidth(m_school->view()->sizeHintForColumn(0) +
+                                      m_school->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+
+    // Only names the list can hold are offered.
+    m_unlisted.clear();
+    for (const QString& unlisted : loaded.schools.mid(loaded.listed)) {
+        if (!SchoolNames::Refusal(unlisted)) m_unlisted.append(unlisted);
+    }
+    ShowUnlistedSchools();
 
     m_books->clear();
     auto* all = new QTreeWidgetItem(m_books, {AllSpells});
@@ -707,7 +892,42 @@ void LibraryWindow::PrintCards() {
                     [this] { PrintSpellCards(this, ChosenSpells(), LibraryTarget()); });
 }
 
+void LibraryWindow::ShowUnlistedSchools() {
+    const qsizetype count = m_unlisted.size();
+    const QString schools = count == 1 ? QStringLiteral("school") : QStringLiteral("schools");
+    m_schoolsText->setText(QStringLiteral("The spells use %1 %2 the library's list lacks: %3")
+                               .arg(count)
+                               .arg(schools, ShownText::Shortened(m_unlisted.join(u", "))));
+    m_schoolsButton->setText(
+        QStringLiteral("Add %1 %2 to the library's list").arg(count).arg(schools));
+    m_schoolsBar->setVisible(count > 0);
+    m_addSchools->setEnabled(count > 0);
+}
+
+void LibraryWindow::AddUnlistedSchools() {
+    if (m_unlisted.isEmpty()) return;
+    const QStringList schools = m_unlisted;
+    const QString question =
+        QStringLiteral("Add %1 %2 to the library's list of schools?\n\n%3")
+            .arg(schools.size())
+            .arg(schools.size() == 1 ? QStringLiteral("school") : QStringLiteral("schools"),
+                 ShownText::Shortened(schools.join(u'\n')));
+    if (!MessageBox::Ask(this, question)) return;
+    const bool done = m_commands->Run({}, [this, &schools] {
+        TW_Library library(m_settings);
+        if (const auto& failure = library.ConnectionFailure()) throw *failure;
+        const qsizetype added = library.AddSchools(schools).added.size();
+        statusBar()->showMessage(
+            QStringLiteral("Added %1 %2 to the library's list")
+                .arg(added)
+                .arg(added == 1 ? QStringLiteral("school") : QStringLiteral("schools")));
+    });
+    if (done) Refresh();
+}
+
 bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (m_table != nullptr && watched == m_table->viewport() && event->type() == QEvent::Resize)
+        GiveSpareWidthToName();
     // Escape in a filter box with text clears it, as search boxes do; only
     // then does it close the window.
     if (watched == m_filter && !m_filter->text().isEmpty() &&
@@ -722,6 +942,6 @@ bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LibraryWindow::closeEvent(QCloseEvent* event) {
-    LibraryWindowState::Save(*this, *m_panes, *m_table->horizontalHeader());
+    SaveState();
     event->accept();
 }

@@ -23,6 +23,7 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QSplitter;
 class QTableView;
 class QTreeWidget;
@@ -59,6 +60,13 @@ public:
     // for the whole library.
     bool IsBusy() const;
 
+    // The schools the library's spells use that its list lacks, as last read;
+    // the window offers to add them.
+    const QStringList& UnlistedSchools() const { return m_unlisted; }
+    // Asks whether to add the unlisted schools to the library's list and, on
+    // yes, adds them and reads the library again.
+    void AddUnlistedSchools();
+
     LibrarySpellModel& Model() const { return *m_model; }
     QTableView& Table() const { return *m_table; }
     // The chosen spellbook, as read; none for All Spells.
@@ -70,6 +78,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -88,6 +99,21 @@ private:
     void BuildBookList();
     QLayout* BuildFilters();
     void BuildTable();
+    QWidget* BuildSchoolsBar();
+    // Within the free area of the window's screen, frame and all: a size
+    // that does not fit is made to, and the frame moved onto the screen.
+    void FitToScreen();
+    // The size part of FitToScreen alone: where the person moves it is theirs.
+    void FitSize();
+    // The table's spare width goes to the name column, never to the last.
+    void GiveSpareWidthToName();
+    void SaveState();
+    // The chosen spell stays chosen while it is listed: remembered before the
+    // rows change and chosen again after.
+    void RememberChoice();
+    void RestoreChoice();
+    // The bar and the menu item that offer the unlisted schools.
+    void ShowUnlistedSchools();
     void Load();
     // The one place the read's state changes, with what follows from it.
     void Enter(LibraryState state, const QString& failure = {});
@@ -157,6 +183,17 @@ private:
     QPlainTextEdit* m_details = nullptr;
     QLabel* m_count = nullptr;
     QAction* m_exportSpellbook = nullptr;
+    QAction* m_addSchools = nullptr;
+    QWidget* m_schoolsBar = nullptr;
+    QLabel* m_schoolsText = nullptr;
+    QPushButton* m_schoolsButton = nullptr;
+    QStringList m_unlisted;    // the schools spells use that the list lacks
+    TW_SpellRef m_remembered;  // the spell chosen before the rows changed
+    // Width the name column was given from the table's spare width, beyond
+    // what the person or the stored layout gave it.
+    int m_nameSpare = 0;
+    bool m_givingSpare = false;
+    bool m_followsScreen = false;
 
     // Last: its thread is stopped before anything it answers to goes.
     std::unique_ptr<LibraryLoader> m_loader;

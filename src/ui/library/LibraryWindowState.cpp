@@ -9,13 +9,16 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QWindow>
 
 namespace {
 
 const QString Geometry = QStringLiteral("LibraryWindow/geometry");
+const QString Size = QStringLiteral("LibraryWindow/size");
 const QString Panes = QStringLiteral("LibraryWindow/panes");
 const QString Columns = QStringLiteral("LibraryWindow/columns");
 
@@ -32,7 +35,17 @@ QString LibraryWindowState::Path() {
 void LibraryWindowState::Restore(QMainWindow& window, QSplitter& panes, QHeaderView& columns) {
     const QSettings state(Path(), QSettings::IniFormat);
     if (state.status() != QSettings::NoError) return;
-    window.restoreGeometry(state.value(Geometry).toByteArray());
+    // A size kept on a larger screen, or at a smaller scale, is not forced
+    // on this one: the window opens at its own size, fitted.
+    const QSize size = state.value(Size).toSize();
+    const QScreen* screen = window.screen();
+    const QMargins frame =
+        window.windowHandle() != nullptr ? window.windowHandle()->frameMargins() : QMargins();
+    if (size.isValid() && screen != nullptr &&
+        screen->availableGeometry().size().shrunkBy(frame).expandedTo(size) ==
+            screen->availableGeometry().size().shrunkBy(frame)) {
+        window.restoreGeometry(state.value(Geometry).toByteArray());
+    }
     panes.restoreState(state.value(Panes).toByteArray());
     columns.restoreState(state.value(Columns).toByteArray());
 }
@@ -49,6 +62,7 @@ void LibraryWindowState::Save(const QMainWindow& window, const QSplitter& panes,
     {
         QSettings state(staged, QSettings::IniFormat);
         state.setValue(Geometry, window.saveGeometry());
+        state.setValue(Size, window.size());
         state.setValue(Panes, panes.saveState());
         state.setValue(Columns, columns.saveState());
         state.sync();

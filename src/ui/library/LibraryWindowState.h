@@ -15,7 +15,8 @@ class LibraryWindowState {
 public:
     // The state file's path.
     static QString Path();
-    // Restores what a save kept; a missing or unreadable file leaves the defaults.
+    // Restores what a save kept; a missing or unreadable file leaves the
+    // defaults, and so does a size the window's screen no longer holds.
     static void Restore(QMainWindow& window, QSplitter& panes, QHeaderView& columns);
     // Writes the file, making its folder; a failure to write is no failure of the window.
     static void Save(const QMainWindow& window, const QSplitter& panes, const QHeaderView& columns);
