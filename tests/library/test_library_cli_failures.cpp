@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{.title = "FormatOnImport",
                     .args = {"import", "--format", "json", "Book.sbok"},
                     .status = 2,
-                    .err = "usage:--format belongs to show, spells, spellbooks"},
+                    .err = "usage:--format belongs to show, diff, spells, spellbooks"},
         FailureCase{.title = "OutputOnSpells",
                     .args = {"spells", "-o", "x.spel"},
                     .status = 2,
