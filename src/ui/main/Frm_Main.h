@@ -174,7 +174,7 @@ private:
     bool Sort_Descending = false;
     bool m_loaded = false;
     bool m_followsScreen = false;
-    // The stored client height in twips, as the Parts' heights count it.
+    // The stored client height in twips, as the stored window heights count it.
     int m_clientTwips = 0;
     // The size FitSize gave the window last; one it did not give is the person's.
     QSize m_givenSize;
