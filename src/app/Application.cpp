@@ -10,7 +10,7 @@
 Application::Application(QObject* parent) : QObject(parent) {}
 
 void Application::Show() {
-    AutomationCall::Run(*this, [] { MainWindowOwner::Instance().Show(); });
+    AutomationCall::Run(*this, [] { MainWindowOwner::Shown(); });
 }
 
 void Application::ShowFile(const QString& Path) {
@@ -18,7 +18,7 @@ void Application::ShowFile(const QString& Path) {
         Declarations::Command_File = Path;
         Frm_Main* loaded = MainWindowOwner::Existing();
         if (loaded == nullptr || !loaded->IsLoaded()) {
-            MainWindowOwner::Instance().Show();  // its load opens Command_File
+            MainWindowOwner::Shown();  // its load opens Command_File
             return;
         }
         loaded->Show();

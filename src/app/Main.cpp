@@ -26,5 +26,5 @@ void Main(const QString& CommandLine) {
     }
     // The window is shown under the hourglass, whatever its load leaves.
     const PointerScope busy = PointerScope::Busy();
-    MainWindowOwner::Instance().Show();
+    MainWindowOwner::Shown();
 }

@@ -11,9 +11,8 @@ namespace {
 
 QPointer<Frm_Main> s_window;
 
-}  // namespace
-
-Frm_Main& MainWindowOwner::Instance() {
+// The window, made if need be but not loaded.
+Frm_Main& Made() {
     if (s_window.isNull()) {
         // Known before it loads, so that a call arriving while the load waits
         // on a message box finds this window instead of making a second one.
@@ -23,9 +22,22 @@ Frm_Main& MainWindowOwner::Instance() {
             if (s_window) s_window->deleteLater();
             s_window = nullptr;
         });
-        s_window->Load(Declarations::Command_File);
     }
     return *s_window;
+}
+
+}  // namespace
+
+Frm_Main& MainWindowOwner::Instance() {
+    Frm_Main& window = Made();
+    window.Load(Declarations::Command_File);  // once: later calls do nothing
+    return window;
+}
+
+Frm_Main& MainWindowOwner::Shown() {
+    Frm_Main& window = Made();
+    window.ShowThenLoad(Declarations::Command_File);
+    return window;
 }
 
 Frm_Main* MainWindowOwner::Existing() { return s_window.data(); }

@@ -10,6 +10,10 @@ class Frm_Main;
 class MainWindowOwner {
 public:
     static Frm_Main& Instance();
+    // The window shown, made and loaded if need be. A window made here is shown
+    // before it loads, so that what its load asks (whether to make a missing
+    // library) comes over the window rather than before it.
+    static Frm_Main& Shown();
     // The window if one exists; never creates one.
     static Frm_Main* Existing();
     // Destroys the window now, if there is one (the end of the program, tests).

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a real display server at the scale the run asks for
 // (on_screen.py starts the server and sets QT_SCALE_FACTOR): its frame fits the
-// screen's free area, and every control can be scrolled into view whole. Where
-// the screen holds the stored size, the window has it exactly.
+// screen's free area, every control can be scrolled into view whole, and the
+// toolbar and the status bar stay in view whatever is scrolled. Where the
+// screen holds the stored size, the window has it exactly; made larger, the
+// spell list and the description take the room.
 #include "WindowFixture.h"
 
 #include "ui/toolkit/ImageToolbar.h"
@@ -110,15 +112,12 @@ TEST_P(ScreenFitTest, FrameFitsTheScreenAndEveryControlScrollsIntoView) {
 
     auto* toolbar = Control<ImageToolbar>("Toolbar1");
     auto* bar = Control<StatusBar>("SB");
-    std::vector<QWidget*> controls = {toolbar->ButtonWidget(1),
-                                      toolbar->ButtonWidget(2),
-                                      Control("LV_Spells"),
-                                      Control("txt_Duration"),
-                                      Control("cbo_Components"),
-                                      Control("txt_Desc"),
-                                      Control("lst_Schools"),
-                                      bar->Panel(1),
-                                      bar->Panel(2)};
+    // Held at the edges, outside what scrolls.
+    const std::vector<QWidget*> pinned = {toolbar->ButtonWidget(1), toolbar->ButtonWidget(2),
+                                          bar->Panel(1), bar->Panel(2)};
+    std::vector<QWidget*> controls = {Control("LV_Spells"), Control("txt_Duration"),
+                                      Control("cbo_Components"), Control("txt_Desc"),
+                                      Control("lst_Schools")};
     if (Control("fra_Spellbook")->isVisible()) {
         for (const char* name : {"fra_Spellbook", "txt_SB", "txt_Class", "txt_9"}) {
             controls.push_back(Control(name));
@@ -132,7 +131,51 @@ TEST_P(ScreenFitTest, FrameFitsTheScreenAndEveryControlScrollsIntoView) {
         EXPECT_TRUE(client->rect().contains(place)) << control->objectName().toStdString();
         EXPECT_TRUE(InView().contains(place))
             << control->objectName().toStdString() << " cannot be brought wholly into view";
+        for (QWidget* edge : pinned) {
+            EXPECT_FALSE(Scroller().isAncestorOf(edge)) << edge->objectName().toStdString();
+            const QRect onWindow(edge->mapTo(window.get(), QPoint(0, 0)), edge->size());
+            EXPECT_TRUE(window->rect().contains(onWindow))
+                << edge->objectName().toStdString() << " is out of view with "
+                << control->objectName().toStdString() << " in view";
+        }
     }
+}
+
+// Made as large as the screen's free area allows, the window gives the extra
+// width and height to the spell list and the description, and keeps the
+// toolbar and the status bar at its edges.
+TEST_P(ScreenFitTest, ALargerWindowGivesItsRoomToTheListAndTheDescription) {
+    const QScreen* screen = window->screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QSize largest = screen->availableGeometry().size().shrunkBy(frame);
+    window->resize(largest);
+    QTRY_COMPARE(window->size(), largest);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Height(), GetParam().heightTwips) << "the stored height is kept";
+
+    const QWidget* client = Scroller().widget();
+    const QSize stored(TwipsToPixels(7800), TwipsToPixels(GetParam().heightTwips - 660) -
+                                                TwipsToPixels(360) - TwipsToPixels(375));
+    const int dx = std::max(0, client->width() - stored.width());
+    const int dy = std::max(0, client->height() - stored.height());
+    EXPECT_GT(dx, 0) << "every screen here is wider than the stored layout";
+    struct Size {
+        const char* name;
+        QSize expected;
+    };
+    const std::vector<Size> sizes = {
+        {"LV_Spells", {TwipsToPixels(7575) + dx, TwipsToPixels(1575) + dy / 2}},
+        {"txt_Desc", {TwipsToPixels(5535) + dx, TwipsToPixels(2115) + dy - dy / 2}},
+    };
+    for (const Size& s : sizes) EXPECT_EQ(Control(s.name)->size(), s.expected) << s.name;
+    auto* bar = Control<StatusBar>("SB");
+    EXPECT_EQ(bar->mapTo(window.get(), QPoint(0, bar->height())).y(), window->height())
+        << "the status bar holds the bottom edge";
+    EXPECT_EQ(bar->width(), window->width());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ScreenFitTest,

@@ -71,4 +71,24 @@ TEST_F(UiTest, LibrarySessionOffersToMakeAMissingLibraryAndTellsOnce) {
     }
 }
 
+// A first start has no library to keep: Enter makes it.
+TEST_F(UiTest, TheOfferToMakeALibraryIsAnsweredYesByEnter) {
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Spells.mdb"));
+    qputenv("TW_LIBRARY", path.toUtf8());
+    qputenv("TW_LIBRARY_PASSWORD", "session test");
+    QWidget window;
+    const CommandRunner runner(window);
+    LibrarySession session(window, runner);
+    ModalAnswers::QueueQuestionAnswer(true);
+    EXPECT_TRUE(session.Open());
+    const QList<ModalAnswers::Message> asked = ModalAnswers::TakeMessages();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().text.startsWith(QStringLiteral("There is no spell library at")));
+    EXPECT_EQ(asked.first().defaultButton, QStringLiteral("Yes"));
+    qunsetenv("TW_LIBRARY");
+    qunsetenv("TW_LIBRARY_PASSWORD");
+}
+
 }  // namespace

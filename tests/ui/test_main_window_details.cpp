@@ -4,6 +4,7 @@
 
 #include "model/TW_Spell.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
+#include "ui/toolkit/MultiSelectListBox.h"
 #include "ui/toolkit/RichTextBox.h"
 #include "ui/toolkit/ShownText.h"
 #include "ui/toolkit/TextBox.h"
@@ -92,14 +93,15 @@ TEST_F(DetailsTest, EachRowShowsItsSpell) {
          {"Alteration"},
          {}},
         {8, "Displaying details for No Picks", "", "", "", "", {}, {}},
-        // Schools differing in case or blanks, or unknown, are not shown.
+        // Schools differing in case or blanks, or unknown, are the spell's own:
+        // listed after the library's, as written, and chosen.
         {9,
          "Displaying details for Odd Schools",
          "V,S",
          "10 yards",
          "1",
          "Round(s)",
-         {"Abjuration"},
+         {"Abjuration", "alteration", " Necromancy", "Unknown School"},
          {}},
     };
     for (const ShownCase& c : cases) {
@@ -121,14 +123,234 @@ TEST_F(DetailsTest, EachRowShowsItsSpell) {
               QStringLiteral("You change your form.\nIt lasts a while."));
 }
 
-TEST_F(DetailsTest, EditsAreLostWhenAnotherSpellIsShown) {
+using Answer = ModalAnswers::SaveAnswer;
+
+struct LeaveCase {
+    const char* name;
+    Answer answer;
+    int shownRow;        // the row shown afterwards
+    QString shownRange;  // what its range box holds
+    QString savedRange;  // Alter Self's record
+    QStringList messages;
+};
+
+// Typed corrections are not lost: another row asks first.
+TEST_F(DetailsTest, AnotherRowAsksWhetherToSaveTheChanges) {
+    const QString asked = QStringLiteral("Save the changes to the spell \"Alter Self\"?");
+    const std::vector<LeaveCase> cases = {
+        {"saved", Answer::Save, 3, "10 yards", "120 feet", {asked}},
+        {"discarded", Answer::Discard, 3, "10 yards", "Touch", {asked}},
+        {"stayed", Answer::Cancel, 1, "120 feet", "Touch", {asked}},
+    };
+    for (const LeaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWindow(Data("Edges.spel"));
+        ClickRow(1);
+        TypeInto("txt_Range", "120 feet");
+        ModalAnswers::QueueSaveAnswer(c.answer);
+        ClickRow(3);
+        EXPECT_EQ(TakeMessages(), c.messages);
+        EXPECT_EQ(List().SelectedIndex(), c.shownRow);
+        EXPECT_EQ(Panel(1), QStringLiteral("%1 of 9").arg(c.shownRow));
+        EXPECT_EQ(BoxText("txt_Range"), c.shownRange);
+        EXPECT_EQ(Record(1).Fetch_Spell_Range(), c.savedRange);
+        EXPECT_EQ(Record(1).WasUpdated(), c.answer == Answer::Save);
+        EXPECT_TRUE(PointersAtDefault(*window));
+    }
+    // Stayed: the changes are still there to be saved, and asked about again.
+    ModalAnswers::QueueSaveAnswer(Answer::Save);
+    ClickRow(2);
+    EXPECT_EQ(TakeMessages(), QStringList{asked});
+    EXPECT_EQ(Record(1).Fetch_Spell_Range(), QStringLiteral("120 feet"));
+    EXPECT_EQ(Panel(2), QStringLiteral("Displaying details for Padded Name"));
+}
+
+struct EditCase {
+    const char* name;
+    std::function<void()> edit;
+    bool asks;
+};
+
+// An edit is what the person changes; what the panel shows of the stored spell
+// is none, though the hours unit is named otherwise in the list.
+TEST_F(DetailsTest, OnlyThePersonsChangesAreAskedAbout) {
+    const std::vector<EditCase> cases = {
+        {"nothing changed", [] {}, false},
+        {"range typed", [this] { QTest::keyClicks(Control<TextBox>("txt_Range"), "0"); }, true},
+        {"unit chosen",
+         [this] {
+             auto* units = Control<ChooseOnlyComboBox>("cbo_CT");
+             units->setFocus();
+             QTest::keyClick(units, Qt::Key_Up);
+         },
+         true},
+        {"description typed", [this] { QTest::keyClicks(Control<RichTextBox>("txt_Desc"), "!"); },
+         true},
+        {"school clicked", [this] { SelectSchools({"Abjuration"}); }, true},
+        {"saved", [this] { ClickToolbar("Save"); }, false},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickRow(3);  // Lantern: its stored "Hours(s)" shows as "Hour(s)"
+        ASSERT_EQ(DropDownText("cbo_CT"), QStringLiteral("Hour(s)"));
+        c.edit();
+        if (c.asks) ModalAnswers::QueueSaveAnswer(Answer::Discard);
+        ClickRow(1);
+        EXPECT_EQ(TakeMessages(), c.asks ? QStringList{"Save the changes to the spell \"Lantern\"?"}
+                                         : QStringList());
+        EXPECT_EQ(Panel(2), QStringLiteral("Displaying details for Alter Self"));
+    }
+    // Clicking the changed spell's own row keeps the changes, unasked.
+    TypeInto("txt_Range", "Kept");
     ClickRow(1);
-    TypeInto("txt_Range", "Edited");
-    EXPECT_EQ(BoxText("txt_Range"), QStringLiteral("Edited"));
-    ClickRow(3);
-    ClickRow(1);
-    EXPECT_EQ(BoxText("txt_Range"), QStringLiteral("Touch"));
-    EXPECT_EQ(Record(1).Fetch_Spell_Range(), QStringLiteral("Touch"));
+    EXPECT_EQ(BoxText("txt_Range"), QStringLiteral("Kept"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+struct LeaveByCase {
+    const char* name;
+    std::function<void()> leave;
+    Answer answer;
+    bool left;  // the spell was left (the file replaced, the import run, the window closed)
+};
+
+// Open, Import and closing the window leave the spell too.
+TEST_F(DetailsTest, OpenImportAndCloseAskFirst) {
+    const auto open = [this] { Open(Data("Units.spel")); };
+    const auto import = [this] { ClickToolbar("Import"); };
+    const auto close = [this] { window->close(); };
+    const std::vector<LeaveByCase> cases = {
+        {"open, stayed", open, Answer::Cancel, false},
+        {"open, discarded", open, Answer::Discard, true},
+        {"import, stayed", import, Answer::Cancel, false},
+        {"import, saved", import, Answer::Save, true},
+        {"import, discarded", import, Answer::Discard, true},
+        {"close, stayed", close, Answer::Cancel, false},
+        {"close, discarded", close, Answer::Discard, true},
+    };
+    for (const LeaveByCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        library.reset();  // the old library goes before a new one is made
+        library = std::make_unique<TestLibrary>(TestLibrary::Options{.engine = LibraryEngine()});
+        StartWindow(Data("Edges.spel"));
+        ClickRow(1);
+        TypeInto("txt_Range", "120 feet");
+        ModalAnswers::QueueSaveAnswer(c.answer);
+        c.leave();
+        EXPECT_EQ(TakeMessages(), QStringList{"Save the changes to the spell \"Alter Self\"?"});
+        const bool opened = Caption().endsWith(QStringLiteral("Units.spel)"));
+        const bool imported =
+            library->Query("Select count(*) from Spells") != Rows({{QStringLiteral("0")}});
+        const bool closed = !window->isVisible();
+        EXPECT_EQ(opened || imported || closed, c.left);
+        if (!c.left) {
+            EXPECT_EQ(BoxText("txt_Range"), QStringLiteral("120 feet"));
+        }
+        if (imported) {
+            // The import takes the spell as saved, or as stored when the changes were given up.
+            EXPECT_EQ(library->Query("Select Range from Spells Where Name = 'Alter Self'"),
+                      Rows({{c.answer == Answer::Save ? QStringLiteral("120 feet")
+                                                      : QStringLiteral("Touch")}}));
+            EXPECT_EQ(BoxText("txt_Range"), Record(1).Fetch_Spell_Range());
+        }
+    }
+}
+
+// A client's read waits on no question: it replaces the spell and its changes,
+// and says so.
+TEST_F(DetailsTest, AClientsReadDiscardsTheChangesAndSaysSo) {
+    const std::vector<std::pair<const char*, std::function<void(Frm_Main&)>>> reads = {
+        {"reader", [](Frm_Main& w) { w.ReadForClient(SpellFile, Data("Units.spel")); }},
+        {"ShowFile", [](Frm_Main& w) { w.OpenCommandFileForClient(Data("Units.spel")); }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        StartWindow(Data("Edges.spel"));
+        ClickRow(1);
+        TypeInto("txt_Range", "120 feet");
+        read(*window);
+        EXPECT_TRUE(TakeMessages().isEmpty());
+        EXPECT_EQ(Panel(2), QStringLiteral("Unsaved changes to Alter Self were discarded"));
+        EXPECT_TRUE(Caption().endsWith(QStringLiteral("Units.spel)")));
+        ClickRow(1);  // nothing is left to ask about
+        EXPECT_TRUE(TakeMessages().isEmpty());
+    }
+    // Without changes, the read says what any read says.
+    window->ReadForClient(SpellFile, Data("Edges.spel"));
+    EXPECT_EQ(Panel(2), QStringLiteral("Displaying details for Alter Self"));
+}
+
+class OwnSchoolsTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        StartWindow(Data("OwnSchools.spel"));
+    }
+
+    struct Entry {
+        QString text;
+        bool selected;
+        bool own;  // marked as not the library's
+        bool operator==(const Entry&) const = default;
+    };
+    // The entries after the library's 23.
+    std::vector<Entry> OwnEntries() const {
+        auto* list = Control<MultiSelectListBox>("lst_Schools");
+        std::vector<Entry> entries;
+        for (int i = 23; i < list->ListCount(); ++i) {
+            const QListWidgetItem* item = list->item(i);
+            const bool marked =
+                item->font().italic() &&
+                item->toolTip() == QStringLiteral("Not in the library's list of schools");
+            entries.push_back({item->text(), item->isSelected(), marked});
+        }
+        return entries;
+    }
+};
+
+struct OwnCase {
+    int row;
+    std::vector<const char*> own;  // listed after the library's, chosen
+    QStringList chosen;            // every chosen entry, in list order
+    QStringList saved;             // the schools after Save with nothing touched
+};
+
+// The library's list lacks a spell's school: it is shown after the library's,
+// marked, chosen, and kept by Save with its name unchanged.
+TEST_F(OwnSchoolsTest, ASpellsOwnSchoolsAreShownAndKept) {
+    const std::vector<OwnCase> cases = {
+        {1, {"Evocation"}, {"Evocation"}, {"Evocation"}},
+        // Once each, after the library's entries.
+        {2,
+         {"Conjuration", "Evocation"},
+         {"Alteration", "Conjuration", "Evocation"},
+         {"Alteration", "Conjuration", "Evocation"}},
+        // Another spell takes the last one's own schools away.
+        {3, {}, {"Alteration"}, {"Alteration"}},
+    };
+    for (const OwnCase& c : cases) {
+        SCOPED_TRACE(c.row);
+        ClickRow(c.row);
+        std::vector<Entry> expected;
+        for (const char* school : c.own) expected.push_back({school, true, true});
+        EXPECT_EQ(OwnEntries().size(), expected.size());
+        EXPECT_TRUE(OwnEntries() == expected);
+        EXPECT_EQ(SelectedSchools(), c.chosen);
+        TypeInto("txt_Range", "120 feet");
+        ClickToolbar("Save");
+        EXPECT_TRUE(TakeMessages().isEmpty()) << "no school to choose first";
+        EXPECT_EQ(*Record(c.row).Fetch_Spell_Schools_Collection(), c.saved);
+        EXPECT_EQ(Record(c.row).Fetch_Spell_Range(), QStringLiteral("120 feet"));
+    }
+    // A school the person clears is theirs to drop.
+    ClickRow(2);
+    SelectSchools({"Conjuration"});
+    ClickToolbar("Save");
+    EXPECT_EQ(*Record(2).Fetch_Spell_Schools_Collection(),
+              QStringList({"Alteration", "Evocation"}));
+    ClickRow(2);
+    EXPECT_TRUE((OwnEntries() == std::vector<Entry>{{"Evocation", true, true}}));
 }
 
 TEST_F(DetailsTest, TypingIsBoundedButStoredValuesAreSavedWhole) {
@@ -137,6 +359,9 @@ TEST_F(DetailsTest, TypingIsBoundedButStoredValuesAreSavedWhole) {
     EXPECT_EQ(BoxText("txt_AOE"), QString(45, u'a'));
     TypeInto("txt_CT", QStringLiteral("1234567"));
     EXPECT_EQ(BoxText("txt_CT"), QStringLiteral("12345"));
+    ModalAnswers::QueueSaveAnswer(ModalAnswers::SaveAnswer::Discard);
+    ClickRow(3);
+    EXPECT_EQ(TakeMessages(), QStringList{"Save the changes to the spell \"Long Range\"?"});
     ClickRow(4);
     SelectSchools({"Alteration"});
     ClickToolbar("Save");

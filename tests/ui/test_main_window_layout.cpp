@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -123,10 +125,75 @@ TEST_F(LayoutTest, ControlsStandWhereTheLayoutPutsThem) {
         EXPECT_LE(std::abs(got.height() - p.twips.height()), 7) << p.name;
     }
     EXPECT_EQ(window->centralWidget()->size(), QSize(520, 520)) << "7800 by 7800 twips";
-    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the user cannot resize it";
+    EXPECT_LT(window->minimumSize().height(), window->height()) << "it may be made smaller";
+    EXPECT_LT(window->minimumSize().width(), window->width());
+    EXPECT_GT(window->maximumSize().height(), window->height()) << "and larger";
+    EXPECT_GT(window->maximumSize().width(), window->width());
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(192, 192, 192));
+}
+
+struct SizeCase {
+    const char* name;
+    QSize change;  // from the stored size, in pixels
+};
+
+// Made larger, the spell list and the description take the room, and what
+// stands right of or below them moves along; made smaller, the controls keep
+// their places and scroll. The toolbar and the status bar hold the edges.
+TEST_F(LayoutTest, AResizedWindowGivesItsRoomToTheListAndTheDescription) {
+    const QSize stored = window->size();
+    const std::vector<SizeCase> cases = {
+        {"larger", {150, 60}},
+        {"larger by an odd height", {30, 7}},
+        {"smaller", {-200, -150}},
+        {"stored", {0, 0}},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->resize(stored + c.change);
+        QApplication::processEvents();
+        ASSERT_EQ(window->size(), stored + c.change);
+        EXPECT_EQ(window->Height(), 8460) << "the stored height stays";
+        const QSize central = window->centralWidget()->size();
+        const int dx = std::max(0, c.change.width()) * 15;
+        const int dy = std::max(0, c.change.height());
+        const int list = dy / 2 * 15;
+        const int description = (dy - dy / 2) * 15;
+        const int wide = PixelsToTwips(central.width());
+        const int high = PixelsToTwips(central.height());
+        struct Place {
+            const char* name;
+            QRect twips;
+        };
+        const std::vector<Place> places = {
+            {"Toolbar1", {0, 0, wide, 360}},
+            {"LV_Spells", {120, 480, 7575 + dx, 1575 + list}},
+            {"txt_Duration", {840, 2160 + list, 3015, 285}},
+            {"cbo_Components", {5040 + dx, 2160 + list, 2655, 315}},
+            {"Label6", {3960 + dx, 2520 + list, 1095, 255}},
+            {"txt_ST", {5040 + dx, 2880 + list, 2655, 285}},
+            {"Label5", {120, 3240 + list, 975, 255}},
+            {"txt_Desc", {120, 3480 + list, 5535 + dx, 2115 + description}},
+            {"lst_Schools", {5760 + dx, 3480 + list, 1935, 3885 + description}},
+            {"fra_Spellbook", {120, 5640 + list + description, 5535, 1695}},
+            {"SB", {0, high - 375, wide, 375}},
+        };
+        for (const Place& p : places) {
+            const QRect got = Twips(p.name);
+            EXPECT_LE(std::abs(got.left() - p.twips.left()), 7) << p.name;
+            EXPECT_LE(std::abs(got.top() - p.twips.top()), 7) << p.name;
+            EXPECT_LE(std::abs(got.width() - p.twips.width()), 7) << p.name;
+            EXPECT_LE(std::abs(got.height() - p.twips.height()), 7) << p.name;
+        }
+        // The names take the list's extra width.
+        EXPECT_LE(std::abs(PixelsToTwips(List().horizontalHeader()->sectionSize(0)) - 3800 - dx),
+                  7);
+        const bool scrolls = c.change.width() < 0;
+        EXPECT_EQ(Control<QScrollArea>("ClientScroller")->verticalScrollBar()->isVisible(),
+                  scrolls);
+    }
 }
 
 TEST_F(LayoutTest, CaptionsOfLabelsMenusColumnsAndButtons) {

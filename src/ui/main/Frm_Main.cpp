@@ -11,6 +11,7 @@
 #include "model/TrimBlanks.h"
 #include "model/WholeFile.h"
 #include "ui/library/LibraryWindow.h"
+#include "ui/main/ClientStretch.h"
 #include "ui/main/LibrarySession.h"
 #include "ui/main/PrintCardsCommand.h"
 #include "ui/main/ShownFilePipeline.h"
@@ -20,8 +21,10 @@
 #include "ui/toolkit/CommandRunner.h"
 #include "ui/toolkit/FixedLook.h"
 #include "ui/toolkit/ImageToolbar.h"
+#include "ui/toolkit/MessageBox.h"
 #include "ui/toolkit/MultiSelectListBox.h"
 #include "ui/toolkit/PointerScope.h"
+#include "ui/toolkit/ReportListModel.h"
 #include "ui/toolkit/ReportListView.h"
 #include "ui/toolkit/ShownText.h"
 #include "ui/toolkit/StatusBar.h"
@@ -33,6 +36,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,9 +46,11 @@
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -60,7 +66,11 @@ constexpr int HeightWithPanel = 8460;
 constexpr int HeightWithoutPanel = 6720;
 constexpr int SchoolsHeightWithPanel = 3885;
 constexpr int SchoolsHeightWithoutPanel = 2085;
+constexpr int ToolbarHeight = 360;
 constexpr int StatusBarHeight = 375;
+// The status bar's two panels at their least.
+constexpr int LeastClientWidth = 1200 + 1440;
+
 QString CaptionFor(const QString& path) {
     return QStringLiteral("Tomewright Viewer (") + path + u')';
 }
@@ -83,10 +93,12 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
     RegisterResources();
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowTitle(CaptionAtCreation);
-    // A fixed single border: a caption with the system menu, minimize and close.
+    // A caption with the system menu, minimize, maximize and close: the window
+    // opens at its stored size and may be made larger (the spell list and the
+    // description take the room) or smaller (the client area scrolls).
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     // The stored layout was drawn for 8.25-point type of a narrow face; a
     // semi-condensed face keeps the captions within their labels.
@@ -97,19 +109,29 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
 
     PointerScope::InstallScreenHook();
     BuildMenus();
-    // The client area keeps its stored size; on a screen too small for it the
-    // window shrinks to the screen and the client area scrolls.
-    m_scroller = new QScrollArea(this);
+    // The toolbar and the status bar hold the client area's top and bottom
+    // edges whatever the window's size; between them the controls keep their
+    // stored places, and scroll on a screen too small for them.
+    auto* frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("ClientFrame"));
+    m_scroller = new QScrollArea(frame);
     m_scroller->setObjectName(QStringLiteral("ClientScroller"));
     m_scroller->setFrameShape(QFrame::NoFrame);
     m_scroller->setFocusPolicy(Qt::NoFocus);
-    m_scroller->setWidgetResizable(false);
+    m_scroller->setWidgetResizable(true);
     m_client = new QWidget(m_scroller);
     m_client->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(m_scroller);
+    setCentralWidget(frame);
     BuildToolbarAndList();
     BuildDetails();
     BuildStatusBar();
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(Toolbar1);
+    column->addWidget(m_scroller, 1);
+    column->addWidget(SB);
+    StretchRules();
     m_scroller->setWidget(m_client);
     SetClientHeight(ClientHeightAtCreation);
     // Drawn for a light grey face: the whole palette is fixed, menus included,
@@ -121,7 +143,8 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
     m_library = std::make_unique<LibrarySession>(*this, *m_commands);
     m_files = std::make_unique<ShownFilePipeline>(
         m_shown, *m_LV_Spells, *SB, *m_commands,
-        [this](FileKind kind, const QString& CaptionPath) { ShowReadFile(kind, CaptionPath); });
+        [this](FileKind kind, const QString& CaptionPath) { ShowReadFile(kind, CaptionPath); },
+        [this] { return MayLeaveSpell(); });
 
     // Files dropped anywhere on the window open as with File, Open; the text
     // boxes would otherwise take them as text.
@@ -201,10 +224,10 @@ void Frm_Main::BuildMenus() {
 }
 
 void Frm_Main::BuildToolbarAndList() {
-    Toolbar1 = new ImageToolbar(m_client);
+    Toolbar1 = new ImageToolbar(centralWidget());
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setAccessibleName(QStringLiteral("Toolbar"));
-    Toolbar1->setGeometry(TwipsRect(0, 0, ClientWidth, 360));
+    Toolbar1->setFixedHeight(TwipsToPixels(ToolbarHeight));
     Toolbar1->AddButton({QStringLiteral("Save "), QStringLiteral("Save"),
                          QStringLiteral("Update Spell For Import")},
                         QIcon(QStringLiteral(":/tw-viewer/toolbar/save.svg")));
@@ -235,8 +258,9 @@ void Frm_Main::BuildDetails() {
 }
 
 void Frm_Main::BuildStatusBar() {
-    SB = new StatusBar(m_client);
+    SB = new StatusBar(centralWidget());
     SB->setObjectName(QStringLiteral("SB"));
+    SB->setFixedHeight(TwipsToPixels(StatusBarHeight));
     SB->setAccessibleName(QStringLiteral("Status bar"));
     QFont bold = font();
     bold.setPointSizeF(8.25);
@@ -251,6 +275,56 @@ void Frm_Main::BuildStatusBar() {
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     Toolbar1->setFocusPolicy(Qt::NoFocus);
     SB->setFocusPolicy(Qt::NoFocus);
+}
+
+void Frm_Main::StretchRules() {
+    using A = ClientStretch::Across;
+    using D = ClientStretch::Down;
+    struct Rule {
+        const char* name;
+        A across;
+        D down;
+    };
+    // The list and the description take the room; the right-hand column moves
+    // with the description's right edge, the spellbook panel with its bottom.
+    // Any other control keeps its place between the list and the description.
+    // clang-format off
+    static const Rule Rules[] = {
+        {"LV_Spells",      A::Widens, D::List},
+        {"Label8",         A::Moves,  D::Details},
+        {"cbo_Components", A::Moves,  D::Details},
+        {"Label6",         A::Moves,  D::Details},
+        {"txt_CT",         A::Moves,  D::Details},
+        {"cbo_CT",         A::Moves,  D::Details},
+        {"Label7",         A::Moves,  D::Details},
+        {"txt_ST",         A::Moves,  D::Details},
+        {"txt_Desc",       A::Widens, D::Description},
+        {"lst_Schools",    A::Moves,  D::Description},
+        {"fra_Spellbook",  A::Stays,  D::Below},
+    };
+    // clang-format on
+    m_stretch = std::make_unique<ClientStretch>(TwipsToPixels(ToolbarHeight));
+    for (QWidget* control : m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        A across = A::Stays;
+        D down = D::Details;
+        for (const Rule& rule : Rules) {
+            if (control->objectName() == QLatin1StringView(rule.name)) {
+                across = rule.across;
+                down = rule.down;
+            }
+        }
+        m_stretch->Add(*control, across, down);
+    }
+}
+
+void Frm_Main::StretchClient() {
+    m_stretch->Apply(m_client->size());
+    // The list's extra width goes to the spells' names.
+    const int extra = m_stretch->Extra(m_client->size()).width();
+    if (extra == m_nameColumnExtra) return;
+    QHeaderView* header = m_LV_Spells->horizontalHeader();
+    header->resizeSection(0, std::max(1, header->sectionSize(0) + extra - m_nameColumnExtra));
+    m_nameColumnExtra = extra;
 }
 
 // ---------------------------------------------------------------- Public API
@@ -268,18 +342,29 @@ void Frm_Main::Show() {
     activateWindow();
 }
 
-int Frm_Main::Height() const { return PixelsToTwips(m_client->height()) + FrameHeight; }
+void Frm_Main::ShowThenLoad(const QString& CommandFile) {
+    show();
+    raise();
+    activateWindow();
+    Load(CommandFile);
+}
+
+int Frm_Main::Height() const { return m_clientTwips + FrameHeight; }
 
 void Frm_Main::SetHeight(int twips) { SetClientHeight(twips - FrameHeight); }
 
 void Frm_Main::SetClientHeight(int twips) {
-    const int client = TwipsToPixels(twips);
-    const int width = TwipsToPixels(ClientWidth);
-    m_client->setFixedSize(width, client);
-    // The status bar stays on the bottom edge, the toolbar on the top.
-    const int bar = TwipsToPixels(StatusBarHeight);
-    SB->setGeometry(0, client - bar, width, bar);
+    m_clientTwips = twips;
+    m_storedChanged = true;
+    // The controls between the toolbar and the status bar, at their stored size.
+    const QSize stored(
+        TwipsToPixels(ClientWidth),
+        TwipsToPixels(twips) - TwipsToPixels(ToolbarHeight) - TwipsToPixels(StatusBarHeight));
+    m_stretch->SetStoredSize(stored);
+    m_client->setMinimumSize(stored);
+    m_client->resize(m_client->size().expandedTo(stored));
     FitToScreen();
+    StretchClient();
 }
 
 void Frm_Main::FitToScreen() {
@@ -301,26 +386,47 @@ void Frm_Main::FitToScreen() {
 void Frm_Main::FitSize() {
     // A desktop that shows menus in its own bar gives the window none to hold.
     const int menus = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
-    const QSize whole(m_client->width(), menus + m_client->height());
+    const QSize whole(TwipsToPixels(ClientWidth), menus + TwipsToPixels(m_clientTwips));
     const QScreen* shownOn = screen();
     const QRect available = shownOn != nullptr ? shownOn->availableGeometry() : QRect();
     // The window system's frame is known once the window is shown; it must fit too.
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     const QSize room = available.size().shrunkBy(frame);
-    if (room.isEmpty()) {
-        setFixedSize(whole);
-        return;
-    }
-    // A scroll bar along one edge takes room from the other: settle both.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroller);
-    bool tall = false;
-    bool wide = false;
-    for (int pass = 0; pass < 2; ++pass) {
-        tall = whole.height() + (wide ? bar : 0) > room.height();
-        wide = whole.width() + (tall ? bar : 0) > room.width();
+    // The bars, both panels of the status bar and a little of the controls.
+    QSize least(TwipsToPixels(LeastClientWidth) + bar,
+                menus + TwipsToPixels(ToolbarHeight + StatusBarHeight) + 3 * bar);
+    QSize fit = whole;
+    if (!room.isEmpty()) {
+        // A scroll bar along one edge takes room from the other: settle both.
+        bool tall = false;
+        bool wide = false;
+        for (int pass = 0; pass < 2; ++pass) {
+            tall = whole.height() + (wide ? bar : 0) > room.height();
+            wide = whole.width() + (tall ? bar : 0) > room.width();
+        }
+        fit = QSize(whole.width() + (tall ? bar : 0), whole.height() + (wide ? bar : 0))
+                  .boundedTo(room);
+        least = least.boundedTo(room);
     }
-    setFixedSize(
-        QSize(whole.width() + (tall ? bar : 0), whole.height() + (wide ? bar : 0)).boundedTo(room));
+    // Never larger than the screen's free area, also where a window system
+    // rounds the size it gives up by a pixel.
+    setMinimumSize(least);
+    setMaximumSize(room.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : room);
+    // A size given here is followed as the stored height and the screen
+    // change; a size the person gave (or the window system) is kept as far as
+    // the screen holds it, and a new stored height only makes it larger. A
+    // scaled window system may round the size it was given by a pixel.
+    const QSize off = size() - m_givenSize;
+    const bool ours = std::abs(off.width()) <= 1 && std::abs(off.height()) <= 1;
+    QSize given = fit;
+    if (isVisible() && !ours) {
+        given = m_storedChanged ? size().expandedTo(fit) : size();
+        if (!room.isEmpty()) given = given.boundedTo(room);
+    }
+    m_storedChanged = false;
+    m_givenSize = given.expandedTo(least);
+    if (size() != m_givenSize) resize(m_givenSize);
 }
 
 ReportListView& Frm_Main::LV_Spells() { return *m_LV_Spells; }
@@ -350,12 +456,9 @@ void Frm_Main::Refresh_Lst_CastingTimeTypes() { m_details->FillCastingTimeUnits(
 void Frm_Main::Refresh_Lst_Components() { m_details->FillComponents(); }
 
 void Frm_Main::Refresh_Lst_Schools() {
-    MultiSelectListBox& lst_Schools = m_details->Schools();
     // Drawn once at the end, and drawn again also when the library fails.
-    WindowUpdateLock suspended(lst_Schools);
-    lst_Schools.Clear();
-    const QStringList schools = m_library->Library().Fetch_Schools_List();
-    for (const QString& school : schools) lst_Schools.AddItem(school);
+    WindowUpdateLock suspended(m_details->Schools());
+    m_details->FillSchools([this] { return m_library->Library().Fetch_Schools_List(); });
 }
 
 void Frm_Main::Clear_Spell_Details() { m_details->Clear(); }
@@ -365,6 +468,8 @@ void Frm_Main::Display_Spell_Details() {
         const int selected = m_LV_Spells->SelectedIndex();
         if (selected == 0) {
             // No row to show (an empty list): an empty panel, not a failure.
+            m_shownRow = QPersistentModelIndex();
+            m_shownName.clear();
             Clear_Spell_Details();
             SB->SetPanelText(1, QString());
             SB->SetPanelText(2, QString());
@@ -383,6 +488,8 @@ void Frm_Main::Display_Spell_Details() {
         }
         if (!spell) return;
 
+        m_shownRow = QPersistentModelIndex(m_LV_Spells->Model().index(selected - 1, 0));
+        m_shownName = name;
         m_details->ShowSpell(*spell);
 
         QString status = QStringLiteral("Displaying details for ") + ShownText::Shortened(name);
@@ -390,6 +497,29 @@ void Frm_Main::Display_Spell_Details() {
         SB->SetPanelText(2, status);
         ShowPosition();
     });
+}
+
+bool Frm_Main::HoldsEdits() const { return m_details->IsEdited() && !m_shownName.isEmpty(); }
+
+bool Frm_Main::MayLeaveSpell() {
+    if (!HoldsEdits()) return true;
+    const QString question = QStringLiteral("Save the changes to the spell \"%1\"?")
+                                 .arg(ShownText::Shortened(m_shownName));
+    const ModalAnswers::SaveAnswer answer = MessageBox::AskToSave(this, question);
+    // A client's read while the question was up has replaced the spell and
+    // its changes already: the person stays with what the client showed.
+    if (!HoldsEdits()) return false;
+    switch (answer) {
+        case ModalAnswers::SaveAnswer::Save:
+            // Save says itself why it cannot: the spell then stays shown.
+            return m_commands->Run({.clearsStatus = true}, [this] { SaveSpell(); });
+        case ModalAnswers::SaveAnswer::Discard:
+            m_details->ForgetEdits();
+            return true;
+        case ModalAnswers::SaveAnswer::Cancel:
+            break;
+    }
+    return false;
 }
 
 void Frm_Main::ShowPosition() {
@@ -403,7 +533,8 @@ void Frm_Main::ShowPosition() {
 
 void Frm_Main::Show_Spellbook_Panel() {
     SetHeight(HeightWithPanel);
-    m_details->SetSchoolsHeight(SchoolsHeightWithPanel);
+    m_stretch->SetStoredHeight(m_details->Schools(), TwipsToPixels(SchoolsHeightWithPanel));
+    StretchClient();
     Menu_Spellbook->menuAction()->setVisible(true);
     fra_Spellbook->setVisible(true);
     for (int field = 0; field < SpellbookPanel::Fields; ++field) {
@@ -413,7 +544,8 @@ void Frm_Main::Show_Spellbook_Panel() {
 
 void Frm_Main::Hide_Spellbook_Panel() {
     SetHeight(HeightWithoutPanel);
-    m_details->SetSchoolsHeight(SchoolsHeightWithoutPanel);
+    m_stretch->SetStoredHeight(m_details->Schools(), TwipsToPixels(SchoolsHeightWithoutPanel));
+    StretchClient();
     Menu_Spellbook->menuAction()->setVisible(false);
     fra_Spellbook->setVisible(false);
 }
@@ -436,6 +568,9 @@ void Frm_Main::Form_Load(const QString& CommandFile) {
 }
 
 void Frm_Main::ShowReadFile(FileKind kind, const QString& CaptionPath) {
+    // The person was asked before a file they chose was read; a client's read
+    // waits for no one, and what it replaced is said.
+    const QString discarded = HoldsEdits() ? m_shownName : QString();
     File_Type = kind;
     if (kind == SpellbookFile) {
         Show_Spellbook_Panel();
@@ -445,6 +580,12 @@ void Frm_Main::ShowReadFile(FileKind kind, const QString& CaptionPath) {
     SB->SetPanelText(2, QString());
     setWindowTitle(CaptionFor(CaptionPath));
     Display_Spell_Details();
+    if (!discarded.isEmpty()) {
+        m_details->ForgetEdits();
+        SB->SetPanelText(2, QStringLiteral("Unsaved changes to ") +
+                                ShownText::Shortened(discarded) +
+                                QStringLiteral(" were discarded"));
+    }
 }
 
 void Frm_Main::ReadForClient(FileKind kind, const QString& FileLocation) {
@@ -485,7 +626,19 @@ void Frm_Main::LV_Spells_ColumnClick(int ColumnHeader) {
     });
 }
 
-void Frm_Main::LV_Spells_ItemClick(int /*Item*/) { Display_Spell_Details(); }
+void Frm_Main::LV_Spells_ItemClick(int Item) {
+    if (HoldsEdits() && m_shownRow.isValid()) {
+        const int shown = m_shownRow.row() + 1;
+        // The changed spell itself: its changes stay in the panel.
+        if (Item == shown) return;
+        // The question is asked with the changed spell's row chosen, which
+        // Save finds its spell by, and the person stays there unless they go on.
+        m_LV_Spells->SetSelectedIndex(shown);
+        if (!MayLeaveSpell()) return;
+        m_LV_Spells->SetSelectedIndex(Item);
+    }
+    Display_Spell_Details();
+}
 
 void Frm_Main::LV_Spells_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers /*Shift*/,
                                    const QPoint& position) {
@@ -506,6 +659,7 @@ void Frm_Main::SetAllChecks(bool checked) {
 }
 
 void Frm_Main::Menu_File_Exit_Click() {
+    if (!MayLeaveSpell()) return;
     m_shown = LoadedFile();
     close();
 }
@@ -543,12 +697,19 @@ void Frm_Main::SaveSpell() {
     }
     const PointerScope busy = PointerScope::Busy(*this);
     m_library->Library().SaveItem(*this, m_shown.spells);
+    m_details->ForgetEdits();
     SB->SetPanelText(2, ShownText::Shortened(m_LV_Spells->SelectedItemText()) +
                             QStringLiteral(" has been updated for Import"));
 }
 
 void Frm_Main::ImportShownFile() {
     if (m_LV_Spells->Count() == 0) return;
+    // What is imported is the spells as saved: changes still in the panel
+    // are saved, or given up and shown as stored, or the import waits.
+    if (HoldsEdits()) {
+        if (!MayLeaveSpell()) return;
+        Display_Spell_Details();
+    }
     if (File_Type == SpellFile) {
         const PointerScope busy = PointerScope::Busy();
         SB->SetPanelText(2, QStringLiteral("Importing Checked Spells..."));
@@ -601,6 +762,10 @@ void Frm_Main::moveEvent(QMoveEvent* event) {
 }
 
 void Frm_Main::closeEvent(QCloseEvent* event) {
+    if (!MayLeaveSpell()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit unloaded();
 }
@@ -612,6 +777,9 @@ bool Frm_Main::eventFilter(QObject* watched, QEvent* event) {
             if (auto* menu = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child())) {
                 FixedLook::Follow(*menu, this);
             }
+            break;
+        case QEvent::Resize:
+            if (watched == m_client) StretchClient();
             break;
         case QEvent::DragEnter:
         case QEvent::DragMove:

@@ -9,10 +9,12 @@
 #include "ui/toolkit/ToolbarButton.h"
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 
 #include <memory>
 
 class CViewer;
+class ClientStretch;
 class CommandRunner;
 class ImageToolbar;
 class QAction;
@@ -52,9 +54,12 @@ public:
     // Shows the window without an owner (modeless), loading it first with no
     // file to open if need be.
     void Show();
+    // Shows the window, then loads it as Load does if it is not loaded yet, so
+    // that what the load asks comes over the shown window.
+    void ShowThenLoad(const QString& CommandFile);
 
     // The window's outer height in twips, as the stored layout counts it
-    // (caption, menu bar and border included).
+    // (caption, menu bar and border included), whatever size the person gave it.
     int Height() const;
     void SetHeight(int twips);
 
@@ -136,12 +141,21 @@ private:
     void ImportShownFile();
     void SetAllChecks(bool checked);
     void ShowPosition();
+    // The shown spell holds changes the person made and has not saved.
+    bool HoldsEdits() const;
+    // Before the shown spell is left: asks, when it holds changes, whether to
+    // save them (true once saved), discard them (true) or stay (false).
+    bool MayLeaveSpell();
 
     void BuildMenus();
     void BuildToolbarAndList();
     void BuildDetails();
     void BuildStatusBar();
     void SetClientHeight(int twips);
+    // How each control of the client area takes the room beyond its stored size.
+    void StretchRules();
+    // Places the controls for the client area's present size.
+    void StretchClient();
     // Gives the window its stored size, or as much of it as the screen's free
     // area holds with the frame (the client area scrolls for the rest), and
     // moves a frame that lies off the screen back onto it.
@@ -160,10 +174,22 @@ private:
     bool Sort_Descending = false;
     bool m_loaded = false;
     bool m_followsScreen = false;
+    // The stored client height in twips, as the stored window heights count it.
+    int m_clientTwips = 0;
+    // The size FitSize gave the window last; one it did not give is the person's.
+    QSize m_givenSize;
+    // The stored height changed since FitSize ran.
+    bool m_storedChanged = true;
+    // The width the spell-name column has taken from the list's extra room.
+    int m_nameColumnExtra = 0;
+    // The row and the name of the spell the details panel shows, if any.
+    QPersistentModelIndex m_shownRow;
+    QString m_shownName;
 
     // Controls.
     QScrollArea* m_scroller = nullptr;
     QWidget* m_client = nullptr;
+    std::unique_ptr<ClientStretch> m_stretch;
     ImageToolbar* Toolbar1 = nullptr;
     ReportListView* m_LV_Spells = nullptr;
     // txt_Duration to txt_Desc and lst_Schools.

@@ -39,7 +39,7 @@ void LibrarySession::OfferToCreate(const LibrarySettings& settings) {
     bool yes = false;
     {
         const PointerScope normal = PointerScope::Normal(m_window);
-        yes = MessageBox::Ask(&m_window, question);
+        yes = MessageBox::Ask(&m_window, question, /*yesByDefault=*/true);
     }
     if (yes) m_runner.Run({}, [&settings] { MissingLibrary::Create(settings); });
 }

@@ -26,7 +26,8 @@ public:
     TW_Library& Library() const;
 
 private:
-    // Asks whether to create the missing library, and creates it on Yes.
+    // Asks whether to create the missing library, and creates it on Yes, the
+    // answer Enter gives: a first start has no library to keep away from.
     void OfferToCreate(const LibrarySettings& settings);
 
     QWidget& m_window;

@@ -29,12 +29,14 @@ bool IsExchangeFile(FileKind kind) { return kind == SpellFile || kind == Spellbo
 }  // namespace
 
 ShownFilePipeline::ShownFilePipeline(LoadedFile& shown, ReportListView& list, StatusBar& status,
-                                     const CommandRunner& runner, Shown whenShown)
+                                     const CommandRunner& runner, Shown whenShown,
+                                     MayReplace mayReplace)
     : m_shown(shown),
       m_list(list),
       m_status(status),
       m_runner(runner),
-      m_whenShown(std::move(whenShown)) {}
+      m_whenShown(std::move(whenShown)),
+      m_mayReplace(std::move(mayReplace)) {}
 
 ShownFilePipeline::~ShownFilePipeline() = default;
 
@@ -80,6 +82,10 @@ void ShownFilePipeline::OpenChosen(FileOpenDialog& dialog, QWidget& parent) {
         m_reader.reset();
         throw;
     }
+    if (!m_mayReplace()) {
+        m_reader.reset();
+        return;
+    }
     Open(dialog.FileName(), dialog.FileTitle());
 }
 
@@ -104,7 +110,7 @@ void ShownFilePipeline::OpenDropped(const QString& path) {
         if (!IsExchangeFile(Check_File_Type(TrimBlanks(title)))) {
             throw TW_Error(TW_Error::ObjectError, QString(), UnknownKind(path));
         }
-        Open(path, title);
+        if (m_mayReplace()) Open(path, title);
     });
 }
 

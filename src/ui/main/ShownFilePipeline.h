@@ -25,13 +25,17 @@ class ShownFilePipeline {
 public:
     // Told after a whole read, with the pointer as it was before the read.
     using Shown = std::function<void(FileKind kind, const QString& CaptionPath)>;
+    // Asked once the person has chosen or dropped a file, before it is read:
+    // false keeps the shown file, and the request ends without a word.
+    using MayReplace = std::function<bool()>;
 
     ShownFilePipeline(LoadedFile& shown, ReportListView& list, StatusBar& status,
-                      const CommandRunner& runner, Shown whenShown);
+                      const CommandRunner& runner, Shown whenShown, MayReplace mayReplace);
     ~ShownFilePipeline();
 
     // File, Open: the dialog, then the file it gives. A failure, the dialog's
-    // cancel included, is thrown with the reader released.
+    // cancel included, is thrown with the reader released. The load's file and
+    // the clients' reads are not asked about.
     void OpenChosen(FileOpenDialog& dialog, QWidget& parent);
     // The Open of a file already chosen; a failure is thrown as above.
     void Open(const QString& FileName, const QString& FileTitle);
@@ -61,5 +65,6 @@ private:
     StatusBar& m_status;
     const CommandRunner& m_runner;
     Shown m_whenShown;
+    MayReplace m_mayReplace;
     std::unique_ptr<CViewer> m_reader;
 };

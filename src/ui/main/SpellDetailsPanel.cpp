@@ -9,7 +9,11 @@
 #include "ui/toolkit/TextBox.h"
 #include "ui/toolkit/Twips.h"
 
+#include <QFont>
 #include <QLabel>
+#include <QListWidgetItem>
+#include <QPalette>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -19,6 +23,9 @@ constexpr int CastingTimeLimit = 5;
 constexpr int LabelHeight = 255;
 constexpr int TextBoxHeight = 285;
 constexpr int ListHeight = 315;
+// Marks an entry of the schools list as the shown spell's own.
+constexpr int OwnSchoolRole = Qt::UserRole + 1;
+const char* const OwnSchoolTip = "Not in the library's list of schools";
 
 // A caption running under its box stays behind it.
 void AddLabel(QWidget& client, const char* name, const char* caption, int left, int top, int width,
@@ -93,9 +100,29 @@ SpellDetailsPanel::SpellDetailsPanel(QWidget& client, int schoolsHeight) {
     lst_Schools->setObjectName(QStringLiteral("lst_Schools"));
     lst_Schools->setAccessibleName(QStringLiteral("Schools"));
     lst_Schools->setGeometry(TwipsRect(5760, 3480, 1935, schoolsHeight));
+    FollowEdits();
+}
+
+SpellDetailsPanel::~SpellDetailsPanel() = default;
+
+void SpellDetailsPanel::FollowEdits() {
+    for (TextBox* box : {txt_Duration, txt_Range, txt_CT, txt_AOE, txt_ST}) {
+        connect(box, &TextBox::textChanged, this, &SpellDetailsPanel::Edited);
+    }
+    for (ChooseOnlyComboBox* list : {cbo_Components, cbo_CT}) {
+        connect(list, &ChooseOnlyComboBox::currentIndexChanged, this, &SpellDetailsPanel::Edited);
+    }
+    connect(txt_Desc, &RichTextBox::textChanged, this, &SpellDetailsPanel::Edited);
+    connect(lst_Schools, &MultiSelectListBox::itemSelectionChanged, this,
+            &SpellDetailsPanel::Edited);
+}
+
+void SpellDetailsPanel::Edited() {
+    if (!m_filling) m_edited = true;
 }
 
 void SpellDetailsPanel::Clear() {
+    const QScopedValueRollback<bool> filling(m_filling, true);
     cbo_Components->SetListIndex(-1);
     txt_Range->SetText(QString());
     txt_Duration->SetText(QString());
@@ -104,11 +131,16 @@ void SpellDetailsPanel::Clear() {
     cbo_CT->SetListIndex(-1);
     txt_ST->SetText(QString());
     txt_Desc->SetText(QString());
-    const int n = lst_Schools->ListCount();
+    m_edited = false;
+    int n = lst_Schools->ListCount();
+    // The last spell's own schools follow the library's entries.
+    while (n > 0 && IsOwnSchool(*lst_Schools, n - 1)) delete lst_Schools->takeItem(--n);
     for (int i = 0; i < n; ++i) lst_Schools->SetSelected(i, false);
 }
 
 void SpellDetailsPanel::ShowSpell(const TW_Spell& spell) {
+    const QScopedValueRollback<bool> filling(m_filling, true);
+    m_edited = false;
     Clear();
     const QString components = spell.Fetch_Spell_Components();
     if (!components.isEmpty()) cbo_Components->SetText(components);
@@ -121,37 +153,66 @@ void SpellDetailsPanel::ShowSpell(const TW_Spell& spell) {
     txt_ST->SetText(spell.Fetch_Spell_Saving_Throw());
     txt_Desc->SetText(spell.Fetch_Spell_Description());
 
+    // Without the library's list there is nothing to choose from, and Save
+    // cannot run: the spell's schools are not read.
     const int entries = lst_Schools->ListCount();
     if (entries == 0) return;
     const TW_List schools = spell.Fetch_Spell_Schools_Collection();
     const qsizetype count = schools ? schools->size() : 0;
     for (qsizetype s = 0; s < count; ++s) {
         const QString& school = schools->at(s);
-        for (int i = 0; i < entries; ++i) {
+        // The library's entries and those added for this spell alike, compared
+        // exactly: a school written otherwise is the spell's own, kept as written.
+        bool listed = false;
+        for (int i = 0; i < lst_Schools->ListCount() && !listed; ++i) {
             if (lst_Schools->List(i) == school) {
                 lst_Schools->SetSelected(i, true);
-                break;
+                listed = true;
             }
         }
+        if (!listed) AddOwnSchool(school);
     }
 }
 
+void SpellDetailsPanel::AddOwnSchool(const QString& school) {
+    auto* entry = new QListWidgetItem(school);
+    entry->setData(OwnSchoolRole, true);
+    const QString tip = QString::fromLatin1(OwnSchoolTip);
+    entry->setToolTip(tip);
+    entry->setData(Qt::AccessibleDescriptionRole, tip);
+    QFont italic = lst_Schools->font();
+    italic.setItalic(true);
+    entry->setFont(italic);
+    entry->setForeground(lst_Schools->palette().brush(QPalette::Disabled, QPalette::Text));
+    lst_Schools->addItem(entry);
+    entry->setSelected(true);
+}
+
+bool SpellDetailsPanel::IsOwnSchool(const MultiSelectListBox& list, int index) {
+    const QListWidgetItem* entry = list.item(index);
+    return entry != nullptr && entry->data(OwnSchoolRole).toBool();
+}
+
+void SpellDetailsPanel::FillSchools(const std::function<QStringList()>& schools) {
+    const QScopedValueRollback<bool> filling(m_filling, true);
+    lst_Schools->Clear();
+    for (const QString& school : schools()) lst_Schools->AddItem(school);
+}
+
 void SpellDetailsPanel::FillCastingTimeUnits() {
+    const QScopedValueRollback<bool> filling(m_filling, true);
     cbo_CT->Clear();
     for (const QString& entry : CastingTimeUnit::Entries()) cbo_CT->AddItem(entry);
     cbo_CT->SetListIndex(-1);
 }
 
 void SpellDetailsPanel::FillComponents() {
+    const QScopedValueRollback<bool> filling(m_filling, true);
     cbo_Components->Clear();
     for (const char* entry : {"V", "S", "M", "V,S", "S,M", "V,M", "V,S,M"}) {
         cbo_Components->AddItem(QString::fromLatin1(entry));
     }
     cbo_Components->SetListIndex(-1);
-}
-
-void SpellDetailsPanel::SetSchoolsHeight(int twips) {
-    lst_Schools->resize(lst_Schools->width(), TwipsToPixels(twips));
 }
 
 QList<QWidget*> SpellDetailsPanel::TabOrder() const {

@@ -11,10 +11,11 @@
 
 namespace {
 
-ModalAnswers::Message Recorded(QWidget* parent, const QString& Prompt) {
+ModalAnswers::Message Recorded(QWidget* parent, const QString& Prompt,
+                               const QString& defaultButton) {
     const bool busy = QGuiApplication::overrideCursor() != nullptr ||
                       (parent != nullptr && parent->cursor().shape() == Qt::WaitCursor);
-    return {ApplicationInfo::Title(), Prompt, busy};
+    return {ApplicationInfo::Title(), Prompt, busy, defaultButton};
 }
 
 }  // namespace
@@ -31,22 +32,44 @@ std::unique_ptr<QMessageBox> MessageBox::Create(QWidget* parent, const QString& 
 
 void MessageBox::Show(QWidget* parent, const QString& Prompt) {
     if (ModalAnswers::IsArmed()) {
-        ModalAnswers::RecordMessage(Recorded(parent, Prompt));
+        ModalAnswers::RecordMessage(Recorded(parent, Prompt, QStringLiteral("OK")));
         return;
     }
     Create(parent, Prompt)->exec();
 }
 
-bool MessageBox::Ask(QWidget* parent, const QString& Prompt) {
+bool MessageBox::Ask(QWidget* parent, const QString& Prompt, bool yesByDefault) {
     if (ModalAnswers::IsArmed()) {
-        ModalAnswers::RecordMessage(Recorded(parent, Prompt));
+        ModalAnswers::RecordMessage(
+            Recorded(parent, Prompt, yesByDefault ? QStringLiteral("Yes") : QStringLiteral("No")));
         return ModalAnswers::NextQuestionAnswer();
     }
     QMessageBox box(QMessageBox::Question, ApplicationInfo::Title(), Prompt,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     FixedLook::Follow(box, parent);
     return box.exec() == QMessageBox::Yes;
+}
+
+ModalAnswers::SaveAnswer MessageBox::AskToSave(QWidget* parent, const QString& Prompt) {
+    if (ModalAnswers::IsArmed()) {
+        ModalAnswers::RecordMessage(Recorded(parent, Prompt, QStringLiteral("Save")));
+        return ModalAnswers::NextSaveAnswer();
+    }
+    QMessageBox box(QMessageBox::Question, ApplicationInfo::Title(), Prompt,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    FixedLook::Follow(box, parent);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return ModalAnswers::SaveAnswer::Save;
+        case QMessageBox::Discard:
+            return ModalAnswers::SaveAnswer::Discard;
+        default:
+            return ModalAnswers::SaveAnswer::Cancel;
+    }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/toolkit/ModalAnswers.h"
+
 #include <QString>
 
 #include <memory>
@@ -13,9 +15,12 @@ class QWidget;
 class MessageBox {
 public:
     static void Show(QWidget* parent, const QString& Prompt);
-    // A question with Yes and No buttons, same title; true for Yes. No is the
-    // default and what Escape or closing the box answers.
-    static bool Ask(QWidget* parent, const QString& Prompt);
+    // A question with Yes and No buttons, same title; true for Yes. Enter
+    // answers No unless yesByDefault; Escape or closing the box answers No.
+    static bool Ask(QWidget* parent, const QString& Prompt, bool yesByDefault = false);
+    // A question about changes not yet saved, with Save, Discard and Cancel
+    // buttons, same title. Enter answers Save; Escape or closing the box, Cancel.
+    static ModalAnswers::SaveAnswer AskToSave(QWidget* parent, const QString& Prompt);
     // The box Show would run, for callers that need to look at it first.
     static std::unique_ptr<QMessageBox> Create(QWidget* parent, const QString& Prompt);
 };

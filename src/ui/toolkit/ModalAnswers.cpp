@@ -10,10 +10,16 @@ struct FileAnswer {
     QString path;
 };
 
+// A queued answer to a question: Yes or No, or an answer about unsaved changes.
+struct QuestionAnswer {
+    bool yes = false;
+    std::optional<ModalAnswers::SaveAnswer> save;
+};
+
 struct State {
     bool armed = false;
     std::deque<FileAnswer> fileAnswers;
-    std::deque<bool> questionAnswers;
+    std::deque<QuestionAnswer> questionAnswers;
     // An empty optional for Cancel.
     std::deque<std::optional<ModalAnswers::PrintAnswer>> printAnswers;
     QList<ModalAnswers::Message> messages;
@@ -42,7 +48,13 @@ void ModalAnswers::QueueFileName(const QString& path) {
 
 void ModalAnswers::QueueCancel() { Current().fileAnswers.push_back(FileAnswer{true, QString()}); }
 
-void ModalAnswers::QueueQuestionAnswer(bool yes) { Current().questionAnswers.push_back(yes); }
+void ModalAnswers::QueueQuestionAnswer(bool yes) {
+    Current().questionAnswers.push_back(QuestionAnswer{yes, std::nullopt});
+}
+
+void ModalAnswers::QueueSaveAnswer(SaveAnswer answer) {
+    Current().questionAnswers.push_back(QuestionAnswer{false, answer});
+}
 
 int ModalAnswers::QueuedQuestionAnswers() {
     return static_cast<int>(Current().questionAnswers.size());
@@ -93,11 +105,23 @@ std::optional<QString> ModalAnswers::NextFileAnswer() {
 
 bool ModalAnswers::NextQuestionAnswer() {
     State& s = Current();
-    if (s.questionAnswers.empty()) {
+    // An answer of the other kind stays queued, so the test sees it untaken too.
+    if (s.questionAnswers.empty() || s.questionAnswers.front().save) {
         ++s.unexpected;
         return false;
     }
-    const bool yes = s.questionAnswers.front();
+    const bool yes = s.questionAnswers.front().yes;
     s.questionAnswers.pop_front();
     return yes;
+}
+
+ModalAnswers::SaveAnswer ModalAnswers::NextSaveAnswer() {
+    State& s = Current();
+    if (s.questionAnswers.empty() || !s.questionAnswers.front().save) {
+        ++s.unexpected;
+        return SaveAnswer::Cancel;
+    }
+    const SaveAnswer answer = *s.questionAnswers.front().save;
+    s.questionAnswers.pop_front();
+    return answer;
 }

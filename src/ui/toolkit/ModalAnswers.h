@@ -10,7 +10,8 @@
 // The seam through which tests (and benchmarks) answer the toolkit's modal
 // windows. While armed, MessageBox and FileOpenDialog show nothing: a message
 // box is recorded and answered OK at once; a question is recorded like a
-// message and takes the oldest queued Yes or No; a file-open dialog takes the
+// message and takes the oldest queued answer, which must be of its kind (Yes or
+// No; Save, Discard or Cancel); a file-open dialog takes the
 // oldest queued file answer; a print dialog the oldest queued print answer. A question or dialog
 // with no answer queued is answered No or Cancel and counted as unexpected. So nothing ever waits
 // for a person.
@@ -21,7 +22,12 @@ public:
         QString text;
         // The application-wide or the parent window's pointer was the hourglass.
         bool underBusyPointer = false;
+        // The button Enter presses: "OK", "Yes", "No" or "Save".
+        QString defaultButton;
     };
+
+    // The answers to a question about changes not yet saved.
+    enum class SaveAnswer { Save, Discard, Cancel };
 
     // How a print dialog is answered: print to a PDF file, as a person would
     // choose "Print to File (PDF)" there.
@@ -51,6 +57,8 @@ public:
 
     // Next answers of questions, oldest first: true for Yes.
     static void QueueQuestionAnswer(bool yes);
+    static void QueueSaveAnswer(SaveAnswer answer);
+    // Both kinds of answer, still queued.
     static int QueuedQuestionAnswers();
 
     // Message boxes and questions shown since the last call, oldest first.
@@ -63,6 +71,8 @@ public:
     static void RecordMessage(const Message& message);
     static std::optional<QString> NextFileAnswer();
     static bool NextQuestionAnswer();
+    // Cancel, counted as unexpected, when no answer of its kind is next.
+    static SaveAnswer NextSaveAnswer();
     // The next print answer (an empty optional means Cancel).
     static std::optional<PrintAnswer> NextPrintAnswer();
 };
