@@ -11,7 +11,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 SUITES = ["bench_reader", "bench_import", "bench_growth", "bench_readback", "bench_window",
-          "bench_library_window", "bench_shared", "bench_filters", "bench_network", "bench_cards"]
+          "bench_library_window", "bench_shared", "bench_filters", "bench_network", "bench_reads",
+          "bench_cards"]
 
 
 def main():

@@ -63,6 +63,8 @@ int Spells(const LibrarySettings& settings, const std::optional<QString>& spellb
     QStringList skipped;
     {
         LibraryReader reader(settings);
+        // The table shows no description.
+        if (format == Format::Text) reader.WithoutDescriptions();
         QStringList header;
         found = SelectSpells(reader, spellbook, filter, true, header, skipped);
     }

@@ -101,6 +101,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, Recordset
     StatementUse statement(m_connection->Prepared(sql));
     for (int i = 0; i < values.size(); ++i) statement->Bind(i + 1, values[i]);
 
+    // Run first: a server then tells the columns with the rows.
+    bool more = statement->Step();
     const int count = statement->ColumnCount();
     const int first = type == RecordsetType::Dynaset ? 1 : 0;
     QString table;
@@ -121,7 +123,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sql, Recordset
     for (int c = first; c < count; ++c) columns.append(statement->ColumnName(c));
 
     std::vector<Recordset::Row> rows;
-    while (statement->Step()) {
+    for (; more; more = statement->Step()) {
         Recordset::Row row;
         if (first == 1) row.rowid = statement->ColumnInt64(0);
         row.values.reserve(count - first);
@@ -139,10 +141,12 @@ std::unique_ptr<Recordset> Database::OpenTable(const QString& table) {
 const QStringList& Database::TableColumns(const QString& table) {
     auto known = m_tableColumns.constFind(table);
     if (known == m_tableColumns.constEnd()) {
-        // Preparing a statement over the table checks that it is there.
+        // Running a statement over the table checks that it is there; its
+        // empty result tells the columns.
         const std::unique_ptr<DbStatement> statement =
             m_connection->Prepare(QStringLiteral("SELECT * FROM %1 LIMIT 0")
                                       .arg(LibrarySchema::Qualified(*m_connection, table)));
+        statement->Step();
         QStringList columns;
         for (int c = 0; c < statement->ColumnCount(); ++c) {
             // A row number the engine keeps in a column of its own is not the user's.
@@ -224,11 +228,12 @@ void Database::DeleteRow(const QString& table, qint64 rowid) {
 
 // Lookups served from memory.
 
-void Database::ExpectLookups(const LookupIndex::Column& column, const QStringList& keys) {
+void Database::ExpectLookups(const LookupIndex::Column& column, const QStringList& keys,
+                             bool keyOnly) {
     // Without a network a lookup in the stored index costs less than keeping
     // the rows current in memory: each lookup asks the engine, as it comes.
     if (!m_pipeline) return;
-    m_known.Expect(column, keys);
+    m_known.Expect(column, keys, keyOnly);
 }
 
 void Database::ForgetKnownRows() { m_known.Forget(); }
@@ -247,8 +252,8 @@ void Database::FetchKnownRows() {
     std::vector<int> handles;
     for (std::size_t t = 0; t < m_known.Count(); ++t) {
         const LookupIndex::Column& column = m_known.Column(t);
-        handles.push_back(
-            m_pipeline->QueueCandidates(column.table, column.column, m_known.KeysToFetch(t)));
+        handles.push_back(m_pipeline->QueueCandidates(column.table, column.column,
+                                                      m_known.KeysToFetch(t), m_known.KeyOnly(t)));
     }
     m_sendFailed = false;
     try {
@@ -260,7 +265,7 @@ void Database::FetchKnownRows() {
     for (std::size_t t = 0; t < m_known.Count(); ++t) {
         const QString& table = m_known.Column(t).table;
         // The statement told the table's columns: no need to ask again.
-        if (!m_tableColumns.contains(table))
+        if (!m_known.KeyOnly(t) && !m_tableColumns.contains(table))
             m_tableColumns.insert(table, m_pipeline->CandidateColumns(handles[t]));
         m_known.Take(t, TableColumns(table), m_pipeline->Candidates(handles[t]));
     }

@@ -58,7 +58,10 @@ public:
 
     // The lookups by column of the import about to run. Call before its
     // transaction; the rows are fetched inside it, at the first lookup.
-    void ExpectLookups(const LookupIndex::Column& column, const QStringList& keys);
+    // With keyOnly the import asks only whether rows are there: their other
+    // columns are not fetched, and read empty.
+    void ExpectLookups(const LookupIndex::Column& column, const QStringList& keys,
+                       bool keyOnly = false);
     // After a rollback: the rows are fetched again at the next lookup.
     void ForgetKnownRows();
     // The import is over: no lookup is served from memory, nothing deferred.

@@ -15,9 +15,10 @@ int KnownRows::IndexOf(const QStringList& columns, const QString& column) {
     return -1;
 }
 
-void KnownRows::Expect(const LookupIndex::Column& column, const QStringList& keys) {
+void KnownRows::Expect(const LookupIndex::Column& column, const QStringList& keys, bool keyOnly) {
     Table known;
     known.column = column;
+    known.keyOnly = keyOnly;
     for (const QString& key : keys) {
         if (known.expected.insert(CaseBlindCollation::Key(key)).second) known.keys.append(key);
     }
@@ -69,7 +70,17 @@ void KnownRows::Take(std::size_t i, const QStringList& tableColumns,
             DbError::Failed,
             QStringLiteral("Item not found in this collection: %1").arg(known.column.column));
     }
-    for (const DbPipeline::Row& row : rows) Add(known, row.rowid, row.values);
+    for (const DbPipeline::Row& row : rows) {
+        if (!known.keyOnly) {
+            Add(known, row.rowid, row.values);
+            continue;
+        }
+        QStringList values;
+        values.reserve(tableColumns.size());
+        for (qsizetype c = 0; c < tableColumns.size(); ++c)
+            values.append(c == known.keyIndex ? row.values.value(0) : QString());
+        Add(known, row.rowid, std::move(values));
+    }
     known.fetched = true;
 }
 

@@ -20,8 +20,10 @@
 class KnownRows {
 public:
     // The lookups by column of the import about to run; each key once,
-    // compared as the library compares.
-    void Expect(const LookupIndex::Column& column, const QStringList& keys);
+    // compared as the library compares. With keyOnly the rows are fetched with
+    // their key column alone (the others empty): for an import that asks only
+    // whether a row is there.
+    void Expect(const LookupIndex::Column& column, const QStringList& keys, bool keyOnly);
     bool IsEmpty() const { return m_tables.empty(); }
     // No lookup is expected any more.
     void Clear() { m_tables.clear(); }
@@ -35,7 +37,10 @@ public:
     const LookupIndex::Column& Column(std::size_t i) const { return m_tables[i].column; }
     // The keys the rows of column i are fetched for: those a server can hold.
     QStringList KeysToFetch(std::size_t i) const;
-    // Takes the fetched rows of column i, whose table has those columns.
+    // Whether the rows of column i are fetched with their key column alone.
+    bool KeyOnly(std::size_t i) const { return m_tables[i].keyOnly; }
+    // Takes the fetched rows of column i, whose table has those columns (the
+    // key column alone where KeyOnly).
     void Take(std::size_t i, const QStringList& tableColumns,
               const std::vector<DbPipeline::Row>& rows);
 
@@ -60,6 +65,7 @@ private:
         QStringList keys;
         std::unordered_set<std::u32string> expected;
         int keyIndex = -1;  // of the column in the table's columns
+        bool keyOnly = false;
         bool fetched = false;
         std::unordered_map<std::u32string, std::vector<qint64>> byKey;  // rowids in order
         std::unordered_map<qint64, QStringList> rows;                   // every column

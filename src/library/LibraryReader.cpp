@@ -51,7 +51,7 @@ constexpr qsizetype KeysPerStatement = 100;
 constexpr qsizetype MostKeys = 1000;
 
 struct Select {
-    const QString& columns;
+    QString columns;
     const LibrarySchema::Table& table;
 };
 
@@ -66,8 +66,9 @@ std::vector<QStringList> StoredRows(DbConnection& db, const Select& select,
     for (qsizetype i = 0; i < where.Values().size(); ++i)
         statement->Bind(int(i) + 1, where.Values()[i]);
     std::vector<QStringList> rows;
-    const int columns = statement->ColumnCount();
+    int columns = -1;  // asked of the run's rows: a server describes no statement apart
     while (statement->Step()) {
+        if (columns < 0) columns = statement->ColumnCount();
         QStringList row;
         row.reserve(columns);
         for (int column = 0; column < columns; ++column) row.append(statement->ColumnText(column));
@@ -84,6 +85,19 @@ std::vector<QStringList> RowsForKeys(DbConnection& db, const Select& select,
                                      const ReadCondition& where, const QString& keyColumn,
                                      const QStringList& keys) {
     if (keys.isEmpty()) return {};
+    const QString matches = db.CaseBlindMatches(select.table.Quoted(db),
+                                                DbConnection::Quote(keyColumn), db.ListedKeys());
+    if (!matches.isEmpty()) {
+        // Every key in one value, one statement however many; a key the
+        // server's text cannot hold equals nothing it stores.
+        QStringList held;
+        for (const QString& key : keys)
+            if (!key.contains(QChar(0))) held.append(key.isNull() ? QStringLiteral("") : key);
+        if (held.isEmpty()) return {};
+        ReadCondition any = where;
+        any.And(matches, {db.KeyList(held)});
+        return StoredRows(db, select, any);
+    }
     // An empty key would be bound as NULL.
     const bool unusable = std::any_of(keys.begin(), keys.end(), [](const QString& key) {
         return key.isEmpty() || key.contains(QChar(0));
@@ -199,6 +213,49 @@ std::vector<QStringList> SchoolRowsOf(DbConnection& db, const std::vector<QStrin
                        SchoolTable.Column(LibrarySchema::SchoolSpell), Names(spellRows));
 }
 
+// Whether the engine finds the candidates of many keys in one statement (a
+// server): reads then come whole in one statement each.
+bool MatchesInOneStatement(const DbConnection& db) {
+    return !db.CaseBlindMatches(SpellTable.Quoted(db), SpellTable.QuotedColumn(TW_Spell::Name),
+                                db.ListedKeys())
+                .isEmpty();
+}
+
+// The spells the condition takes, with their schools, from one statement: its
+// own snapshot, so no transaction (and no round trip to begin or end one) is
+// needed. The spell rows come first, then the school rows of their names,
+// each in stored order behind a mark of its kind.
+TW_SpellCollection SpellsWithSchools(DbConnection& db, const QString& spellColumns,
+                                     const ReadCondition& where) {
+    const QString spells = SpellTable.Quoted(db);
+    const QString schools = SchoolTable.Quoted(db);
+    const QString spellName = SpellTable.QuotedColumn(TW_Spell::Name);
+    QStringList padding;
+    for (int i = 2; i < SpellColumns; ++i) padding.append(QStringLiteral("Null"));
+    // The condition's values are used twice under the same numbers.
+    const QString sql =
+        QStringLiteral(
+            "Select 0, rowid, %1 from %2%3 Union All Select 1, rowid, %4, %5 from %6"
+            " where %7 Order by 1, 2")
+            .arg(spellColumns, spells, where.Sql(), School_Columns, padding.join(u", "), schools,
+                 db.CaseBlindMatches(
+                     schools, SchoolTable.QuotedColumn(LibrarySchema::SchoolSpell),
+                     QStringLiteral("Select %1 from %2%3").arg(spellName, spells, where.Sql())));
+    const std::unique_ptr<DbStatement> statement = db.Prepare(sql);
+    for (qsizetype i = 0; i < where.Values().size(); ++i)
+        statement->Bind(int(i) + 1, where.Values()[i]);
+    std::vector<QStringList> spellRows;
+    std::vector<QStringList> schoolRows;
+    while (statement->Step()) {
+        const bool spell = statement->ColumnInt64(0) == 0;
+        QStringList row;
+        for (int column = 2; column < (spell ? 2 + SpellColumns : 4); ++column)
+            row.append(statement->ColumnText(column));
+        (spell ? spellRows : schoolRows).push_back(std::move(row));
+    }
+    return Assembled(std::move(spellRows), std::move(schoolRows));
+}
+
 }  // namespace
 
 LibraryReader::LibraryReader(const LibrarySettings& settings)
@@ -206,13 +263,26 @@ LibraryReader::LibraryReader(const LibrarySettings& settings)
 
 LibraryReader::~LibraryReader() = default;
 
+void LibraryReader::WithoutDescriptions() { m_descriptions = false; }
+
+QString LibraryReader::SpellSelectList() const {
+    if (m_descriptions) return Spell_Columns;
+    QStringList columns;
+    for (int field = 0; field < SpellColumns; ++field) {
+        columns.append(field == TW_Spell::Description ? QStringLiteral("''")
+                                                      : SpellTable.QuotedColumn(field));
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
 const TW_SpellCollection& LibraryReader::AllSpells() {
     if (m_all) return *m_all;
     m_all = EngineFailuresAsErrors([this] {
         // One read transaction, so spells and schools come from the same state.
         const ReadTransaction snapshot(*m_db);
         std::vector<QStringList> schools = StoredRows(*m_db, {School_Columns, SchoolTable}, {});
-        return Assembled(StoredRows(*m_db, {Spell_Columns, SpellTable}, {}), std::move(schools));
+        return Assembled(StoredRows(*m_db, {SpellSelectList(), SpellTable}, {}),
+                         std::move(schools));
     });
     return *m_all;
 }
@@ -321,7 +391,9 @@ void LibraryReader::SpellsInParts(qsizetype partSize,
 
 TW_SpellCollection LibraryReader::Candidates(const SpellFilter& filter) {
     return EngineFailuresAsErrors([this, &filter] {
-        const ReadTransaction snapshot(*m_db);
+        const bool oneStatement = MatchesInOneStatement(*m_db);
+        std::optional<ReadTransaction> snapshot;
+        if (!oneStatement) snapshot.emplace(*m_db);
         // Each condition takes at least the spells the filter takes; the
         // filter itself then decides.
         ReadCondition where;
@@ -339,7 +411,23 @@ TW_SpellCollection LibraryReader::Candidates(const SpellFilter& filter) {
             if (pattern.isEmpty()) continue;
             where.And(m_db->CaseBlindPartCandidates(SpellTable.QuotedColumn(column)), {pattern});
         }
-        const Select spells{Spell_Columns, SpellTable};
+        const Select spells{SpellSelectList(), SpellTable};
+        if (oneStatement) {
+            // The spells of the wanted schools are those named by their rows:
+            // candidates, which the filter then decides.
+            if (!filter.schools.isEmpty()) {
+                ReadCondition ofSchools;
+                ofSchools.AndAnyKey(*m_db, SchoolTable.QuotedColumn(LibrarySchema::SchoolOfSpell),
+                                    filter.schools);
+                where.And(m_db->CaseBlindMatches(
+                              SpellTable.Quoted(*m_db), SpellTable.QuotedColumn(TW_Spell::Name),
+                              QStringLiteral("Select %1 from %2%3")
+                                  .arg(SchoolTable.QuotedColumn(LibrarySchema::SchoolSpell),
+                                       SchoolTable.Quoted(*m_db), ofSchools.Sql())),
+                          ofSchools.Values());
+            }
+            return SpellsWithSchools(*m_db, SpellSelectList(), where);
+        }
         std::vector<QStringList> rows;
         if (filter.schools.isEmpty()) {
             rows = StoredRows(*m_db, spells, where);
@@ -488,8 +576,22 @@ std::optional<StoredSpellbook> LibraryReader::Spellbook(const QString& name) {
 
 TW_SpellCollection LibraryReader::SpellsNamed(const QStringList& names, QStringList& missing) {
     const TW_SpellCollection all = m_all ? *m_all : EngineFailuresAsErrors([this, &names] {
+        if (MatchesInOneStatement(*m_db)) {
+            // A key the server's text cannot hold equals nothing it stores.
+            QStringList held;
+            for (const QString& name : names)
+                if (!name.contains(QChar(0)))
+                    held.append(name.isNull() ? QStringLiteral("") : name);
+            if (held.isEmpty()) return TW_SpellCollection();
+            ReadCondition any;
+            any.And(
+                m_db->CaseBlindMatches(SpellTable.Quoted(*m_db),
+                                       SpellTable.QuotedColumn(TW_Spell::Name), m_db->ListedKeys()),
+                {m_db->KeyList(held)});
+            return SpellsWithSchools(*m_db, SpellSelectList(), any);
+        }
         const ReadTransaction snapshot(*m_db);
-        std::vector<QStringList> rows = RowsForKeys(*m_db, {Spell_Columns, SpellTable}, {},
+        std::vector<QStringList> rows = RowsForKeys(*m_db, {SpellSelectList(), SpellTable}, {},
                                                     SpellTable.Column(TW_Spell::Name), names);
         std::vector<QStringList> schools = SchoolRowsOf(*m_db, rows);
         return Assembled(std::move(rows), std::move(schools));

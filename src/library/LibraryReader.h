@@ -27,6 +27,10 @@ public:
     LibraryReader(const LibraryReader&) = delete;
     LibraryReader& operator=(const LibraryReader&) = delete;
 
+    // From now on spells come with empty descriptions, which are then never
+    // read: for a listing that shows none, over a network above all.
+    void WithoutDescriptions();
+
     // All calls throw TW_Error when the engine fails. A filter's school that
     // is none of the library's is refused, naming the nearest schools.
     TW_SpellCollection Spells(const SpellFilter& filter = {});
@@ -57,6 +61,10 @@ private:
     // ordered and with their schools as AllSpells gives them.
     TW_SpellCollection Candidates(const SpellFilter& filter);
 
+    // The select list of the spells' columns, each field's in its place.
+    QString SpellSelectList() const;
+
     std::unique_ptr<DbConnection> m_db;
     std::optional<TW_SpellCollection> m_all;
+    bool m_descriptions = true;
 };

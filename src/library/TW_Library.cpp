@@ -75,6 +75,23 @@ void SetSpellColumns(Recordset& rs, const TW_Spell& spell, const QString& name) 
     }
 }
 
+// Whether a stored text is the one an import would write: equal, letter case
+// included, and NULL only where the import writes NULL (never).
+bool SameText(const QString& stored, const QString& written) {
+    return stored.isNull() == written.isNull() && stored == written;
+}
+
+// Whether the current row of rs holds what SetSpellColumns would set.
+bool HoldsSpell(const Recordset& rs, const TW_Spell& spell, const QString& name) {
+    for (qsizetype i = 0; i < SpellTable.columns.size(); ++i) {
+        const auto field = TW_Spell::Field(SpellTable.holds[std::size_t(i)]);
+        if (!SameText(rs.Fields(SpellTable.columns[i]),
+                      field == TW_Spell::Name ? name : TrimBlanks(spell.FieldText(field))))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct TW_Library::Members {
@@ -118,7 +135,8 @@ struct TW_Library::Members {
     // length: their rows are read together rather than one by one.
     class ExpectedLookups {
     public:
-        ExpectedLookups(Members& members, const TW_SpellCollection& spells,
+        // Without overwrite the import asks only which names are stored.
+        ExpectedLookups(Members& members, const TW_SpellCollection& spells, bool overwrite,
                         const QString* spellbook = nullptr);
         ~ExpectedLookups();
         ExpectedLookups(const ExpectedLookups&) = delete;
@@ -152,7 +170,7 @@ void TW_Library::Members::Open(const Lookup& lookup, RecordsetType type, const Q
 
 TW_Library::Members::ExpectedLookups::ExpectedLookups(Members& members,
                                                       const TW_SpellCollection& spells,
-                                                      const QString* spellbook)
+                                                      bool overwrite, const QString* spellbook)
     : m_db(members.Lib_Database.get()) {
     // An import with nothing to do needs no database, and one without a
     // database fails at its first step.
@@ -163,8 +181,8 @@ TW_Library::Members::ExpectedLookups::ExpectedLookups(Members& members,
     QStringList names;
     names.reserve(qsizetype(spells.size()));
     for (const TW_SpellRef& spell : spells) names.append(TrimBlanks(spell->Fetch_Spell_Name()));
-    m_db->ExpectLookups(LookupIndex::SpellName(), names);
-    m_db->ExpectLookups(LookupIndex::SchoolSpell(), names);
+    m_db->ExpectLookups(LookupIndex::SpellName(), names, !overwrite);
+    if (overwrite) m_db->ExpectLookups(LookupIndex::SchoolSpell(), names);
     if (spellbook) {
         m_db->ExpectLookups(LookupIndex::BookHeader(), {*spellbook});
         m_db->ExpectLookups(LookupIndex::BookList(), {*spellbook});
@@ -380,7 +398,7 @@ ImportCounts TW_Library::ImportSpells(const TW_SpellCollection& Spells) {
 ImportCounts TW_Library::ImportSpells(const TW_SpellCollection& Spells, const bool& Overwrite) {
     m->counts = {};
     const bool overwrite = Overwrite;
-    const Members::ExpectedLookups lookups(*m, Spells);
+    const Members::ExpectedLookups lookups(*m, Spells, overwrite);
     std::optional<ImportTransaction> transaction;
     WorkProgress progress(QStringLiteral("Importing"), qint64(Spells.size()),
                           QStringLiteral("spells"));
@@ -417,7 +435,7 @@ ImportCounts TW_Library::ImportSpellbook(const SpellbookHeader& Header,
     const bool replaceList = ReplaceSpellList;
     const bool replaceDetails = ReplaceDetails;
     const bool overwrite = Overwrite;
-    const Members::ExpectedLookups lookups(*m, Spells, &book.Name());
+    const Members::ExpectedLookups lookups(*m, Spells, overwrite, &book.Name());
     std::optional<ImportTransaction> transaction;
     // Outside the try: the first step sets it again if the steps run again.
     bool existed = false;
@@ -515,26 +533,37 @@ void TW_Library::Members::Overwrite_Spell(TW_Spell& MySpell) {
     TW_List schools = SchoolsOf(MySpell);
     const QString name = TrimBlanks(MySpell.Fetch_Spell_Name());
 
+    // Rows that already hold what would be written are left unwritten: an
+    // import of what the library holds writes nothing. The school rows are
+    // kept only as a whole, in their order.
     Open(Sql_Spell_Schools, RecordsetType::Dynaset, name);
     Recordset& rows = *Lib_Recordset;
-    if (!rows.AtEOF()) {
-        rows.MoveLast();
-        rows.MoveFirst();
-        const int n = rows.RecordCount();
-        for (int i = 0; i < n; ++i) {
-            rows.Delete();
-            rows.MoveNext();
-        }
+    bool sameSchools = rows.RecordCount() == schools->size();
+    for (qsizetype i = 0; sameSchools && !rows.AtEOF(); ++i, rows.MoveNext()) {
+        sameSchools = SameText(rows.Fields(SchoolTable.Column(LibrarySchema::SchoolSpell)), name) &&
+                      SameText(rows.Fields(SchoolTable.Column(LibrarySchema::SchoolOfSpell)),
+                               TrimBlanks(schools->at(i)));
     }
-    for (const QString& school : *schools) {
-        rows.AddNew();
-        rows.SetField(SchoolTable.Column(LibrarySchema::SchoolSpell), name);
-        rows.SetField(SchoolTable.Column(LibrarySchema::SchoolOfSpell), TrimBlanks(school));
-        rows.Update();
+    if (!sameSchools) {
+        if (rows.RecordCount() > 0) {
+            rows.MoveLast();
+            rows.MoveFirst();
+            const int n = rows.RecordCount();
+            for (int i = 0; i < n; ++i) {
+                rows.Delete();
+                rows.MoveNext();
+            }
+        }
+        for (const QString& school : *schools) {
+            rows.AddNew();
+            rows.SetField(SchoolTable.Column(LibrarySchema::SchoolSpell), name);
+            rows.SetField(SchoolTable.Column(LibrarySchema::SchoolOfSpell), TrimBlanks(school));
+            rows.Update();
+        }
     }
 
     Open(Sql_Spell_Row, RecordsetType::Dynaset, name);
-    if (!Lib_Recordset->AtEOF()) {
+    if (!Lib_Recordset->AtEOF() && !HoldsSpell(*Lib_Recordset, MySpell, name)) {
         Lib_Recordset->Edit();
         SetSpellColumns(*Lib_Recordset, MySpell, name);
         Lib_Recordset->Update();

@@ -355,6 +355,44 @@ TEST_F(SharedLibrary, AnImportsRoundTripsDoNotGrowWithItsSpells) {
     EXPECT_EQ(Count(QStringLiteral("SpellandSphere")), 800);
 }
 
+// Without overwrite an import only asks which of its names the server holds:
+// the stored spells' rows (here mostly their descriptions) stay there.
+TEST_F(SharedLibrary, WithoutOverwriteAnImportMovesNamesNotRows) {
+    constexpr int Known = 200;
+    constexpr int DescriptionBytes = 2000;
+    Exec(QStringLiteral("INSERT INTO \"Spells\" (\"Name\", \"Lvl\", \"Description\") SELECT "
+                        "'Spell ' || g, '1', repeat('x', %1) FROM generate_series(0, %2) g")
+             .arg(DescriptionBytes)
+             .arg(Known - 1));
+    Exec(QStringLiteral("INSERT INTO \"SpellandSphere\" (\"Name\", \"Sphere\") SELECT 'Spell ' "
+                        "|| g, 'Abjuration' FROM generate_series(0, %1) g")
+             .arg(Known - 1));
+    int argc = 1;
+    char name[] = "test_shared_library";
+    char* argv[] = {name, nullptr};
+    std::optional<QCoreApplication> application;
+    if (!QCoreApplication::instance()) application.emplace(argc, argv);
+    LatencyLink link(server->Value("TW_TEST_PG_PORT").toInt(), 0);
+    Settings().path = link.Uri(Settings().path);
+    std::vector<LoadedSpell> loaded;
+    for (int i = 0; i < Known; ++i)
+        loaded.push_back({QStringLiteral("SPELL %1").arg(i), {"Alteration"}, "9"});
+    loaded.push_back({"Fresh Spell", {"Alteration"}, "3"});
+    Load(loaded);
+    const ImportCounts counts = Library()->ImportSpells(Checked(), false);
+    const LatencyLink::Stats stats = link.Settled(1);
+    EXPECT_EQ(counts.added, 1);
+    EXPECT_EQ(counts.leftAlone, Known);
+    EXPECT_LT(stats.bytesToClient, Known * DescriptionBytes / 10)
+        << stats.bytesToClient << " bytes moved";
+    EXPECT_EQ(Column(QStringLiteral("SELECT DISTINCT \"Lvl\" FROM \"Spells\" WHERE \"Name\" "
+                                    "LIKE 'Spell %'")),
+              QStringList({"1"}));
+    EXPECT_EQ(Query(QStringLiteral("SELECT \"Name\", \"Sphere\" FROM \"SpellandSphere\" "
+                                   "WHERE \"Sphere\" = 'Alteration'")),
+              Rows({{"Fresh Spell", "Alteration"}}));
+}
+
 // A trigger or rule on the server's tables would run on every write: the
 // import refuses to write, naming it, as it does for a library file.
 TEST_F(SharedLibrary, StoredCodeOnTheTablesIsNamedAndNothingWritten) {
@@ -465,9 +503,11 @@ TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
             notices.append(text);
             holder.Exec(QStringLiteral("COMMIT"));
         });
-        // The last case overwrites the first case's spell.
+        // The last case overwrites the first case's spell, with another level:
+        // a row that would stay as it is is not written, and waits for nothing.
         const QString name = QStringLiteral("Waited %1").arg(++n == 5 ? 1 : n);
-        Load({{name, {"Alteration"}}});
+        const QString level = n == 5 ? QStringLiteral("2") : QStringLiteral("1");
+        Load({{name, {"Alteration"}, level}});
         try {
             Library()->ImportSpells(Checked());
         } catch (const TW_Error& e) {
@@ -480,7 +520,7 @@ TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
         EXPECT_FALSE(notices.first().contains(QLatin1String(c.never)))
             << notices.first().toStdString();
         const Rows stored = Spells();
-        EXPECT_NE(std::find(stored.begin(), stored.end(), QStringList{name, "1"}), stored.end())
+        EXPECT_NE(std::find(stored.begin(), stored.end(), QStringList{name, level}), stored.end())
             << name.toStdString();
     }
 }

@@ -9,6 +9,8 @@
 #include "library/engine/DbTransaction.h"
 #include "model/TW_Error.h"
 
+#include <QScopeGuard>
+
 #include <unistd.h>
 
 namespace {
@@ -162,6 +164,114 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, SpellImport,
                              return "Scenario" + std::to_string(p.index / std::size(Engines)) +
                                     "_" + EngineName(std::get<1>(p.param));
                          });
+
+// A spell imported again leaves every row that already holds what the import
+// would write unwritten, compared after trimming, the name's letter case
+// included; it still counts as overwritten.
+struct UnchangedCase {
+    const char* title;
+    std::vector<LoadedSpell> again;
+    QStringList written;  // the tables written, sorted
+};
+
+void PrintTo(const UnchangedCase& c, std::ostream* os) { *os << c.title; }
+
+const std::vector<LoadedSpell> FirstImport = {{"Gloom Ward", {"Abjuration", "Alteration"}, "2"},
+                                              {"Whisper", {}, "1"}};
+
+const UnchangedCase UnchangedCases[] = {
+    {"the same spells: nothing is written", FirstImport, {}},
+    {"blanks around the name, the level and the schools: trimmed, nothing is written",
+     {{"  Gloom Ward ", {" Abjuration", "Alteration  "}, " 2"}, {"Whisper ", {}, "1 "}},
+     {}},
+    {"the name in other letter case: the spell row and its school rows, which hold the name",
+     {{"GLOOM WARD", {"Abjuration", "Alteration"}, "2"}, {"Whisper", {}, "1"}},
+     {"SpellandSphere", "Spells"}},
+    {"another level: the spell row alone",
+     {{"Gloom Ward", {"Abjuration", "Alteration"}, "3"}, {"Whisper", {}, "1"}},
+     {"Spells"}},
+    {"the schools in another order: the school rows alone",
+     {{"Gloom Ward", {"Alteration", "Abjuration"}, "2"}, {"Whisper", {}, "1"}},
+     {"SpellandSphere"}},
+};
+
+class UnchangedRows : public LibraryFixture,
+                      public ::testing::WithParamInterface<std::tuple<UnchangedCase, Engine>> {
+protected:
+    Engine LibraryEngine() const override { return std::get<1>(GetParam()); }
+    // The server's version of each row: a row written again gets a new one.
+    QStringList Versions(const QString& table) {
+        if (LibraryEngine() != Engine::Server) return {};
+        return Column(QStringLiteral("SELECT rowid || ':' || xmin::text FROM \"%1\" ORDER BY rowid")
+                          .arg(table));
+    }
+};
+
+TEST_P(UnchangedRows, AreLeftUnwritten) {
+    const UnchangedCase& c = std::get<0>(GetParam());
+    Load(FirstImport);
+    Library()->ImportSpells(Checked());
+    const Rows spells = Spells();
+    const Rows schools = Schools();
+    const QStringList spellVersions = Versions(QStringLiteral("Spells"));
+    const QStringList schoolVersions = Versions(QStringLiteral("SpellandSphere"));
+
+    Load(c.again);
+    QStringList written;
+    Database::SetWriteHook([&](const QString& table, const QStringList&) {
+        if (!written.contains(table)) written.append(table);
+    });
+    const auto unhook = qScopeGuard([] { Database::SetWriteHook(nullptr); });
+    const ImportCounts counts = Library()->ImportSpells(Checked());
+    written.sort();
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(counts.added, 0);
+    EXPECT_EQ(counts.overwritten, 2);
+    if (c.written.isEmpty()) {
+        EXPECT_EQ(Spells(), spells);
+        EXPECT_EQ(Schools(), schools);
+    }
+    if (LibraryEngine() == Engine::Server) {
+        EXPECT_EQ(Versions(QStringLiteral("Spells")) == spellVersions,
+                  !c.written.contains(QStringLiteral("Spells")));
+        EXPECT_EQ(Versions(QStringLiteral("SpellandSphere")) == schoolVersions,
+                  !c.written.contains(QStringLiteral("SpellandSphere")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnchangedRows,
+                         ::testing::Combine(::testing::ValuesIn(UnchangedCases),
+                                            ::testing::ValuesIn(Engines)),
+                         [](const auto& p) {
+                             return "Case" + std::to_string(p.index / std::size(Engines)) + "_" +
+                                    EngineName(std::get<1>(p.param));
+                         });
+
+// Without overwrite a stored spell stays as it is, whatever the file holds,
+// and only new names are added; the server is asked which names it holds.
+class WithoutOverwrite : public LibraryFixture, public ::testing::WithParamInterface<Engine> {
+protected:
+    Engine LibraryEngine() const override { return GetParam(); }
+};
+
+TEST_P(WithoutOverwrite, StoredSpellsStayAndNewOnesAreAdded) {
+    StoreSpell("GLOOM ward", "2", {"Abjuration"});
+    StoreSpell(QString("éclair"), "1", {"Divination"});
+    Load({{"Gloom Ward", {"Alteration"}, "5"},
+          {"Ember", {"Necromancy"}, "3"},
+          {QString("ÉCLAIR"), {}, "4"}});
+    const ImportCounts counts = Library()->ImportSpells(Checked(), false);
+    EXPECT_EQ(Spells(), Rows({{"GLOOM ward", "2"}, {QString("éclair"), "1"}, {"Ember", "3"}}));
+    EXPECT_EQ(Schools(), Rows({{"GLOOM ward", "Abjuration"},
+                               {QString("éclair"), "Divination"},
+                               {"Ember", "Necromancy"}}));
+    EXPECT_EQ(counts.added, 1);
+    EXPECT_EQ(counts.overwritten, 0);
+    EXPECT_EQ(counts.leftAlone, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WithoutOverwrite, ::testing::ValuesIn(Engines),
+                         [](const auto& p) { return EngineName(p.param); });
 
 // Made by hand with other tools: other letter case in names, declared types,
 // keys, an index and an extra column.

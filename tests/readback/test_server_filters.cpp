@@ -225,7 +225,8 @@ protected:
 };
 
 // Counted in bytes at the proxy, not in time: the filtered read moves the one
-// spell it takes, the whole read every spell.
+// spell it takes, the whole read every spell. As CSV, whose rows hold the
+// descriptions (a table shows none, and reads none).
 TEST_F(FilterOverANetwork, MovesFarFewerBytesThanTheWholeRead) {
     const QString description(400, u'x');
     for (int i = 0; i < 300; ++i) {
@@ -249,7 +250,8 @@ TEST_F(FilterOverANetwork, MovesFarFewerBytesThanTheWholeRead) {
         const LatencyLink::Stats before = link.Settled(connections);
         QProcess p;
         p.start(QStringLiteral(TW_BIN_DIR "/tw-library"),
-                QStringList{"--library", link.Uri(Settings().path), "spells"} + args);
+                QStringList{"--library", link.Uri(Settings().path), "spells", "--format", "csv"} +
+                    args);
         EXPECT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const int lines = int(p.readAllStandardOutput().count('\n'));
@@ -265,3 +267,63 @@ TEST_F(FilterOverANetwork, MovesFarFewerBytesThanTheWholeRead) {
 }
 
 }  // namespace
+
+// A read through the link: what the server sent, in how many round trips.
+struct Moved {
+    long long trips = 0;
+    long long bytes = 0;
+    QByteArray out;
+};
+
+// Counted at the proxy: a filter takes the same few round trips whether it
+// matches one spell or a thousand, and moves the spells it takes rather than
+// the library; a listing, which shows no description, moves none.
+TEST_F(FilterOverANetwork, TakesFewRoundTripsAndMovesOnlyWhatItMatches) {
+    constexpr int Stored = 5000;
+    constexpr int Taken = 1000;  // every fifth spell is of the school
+    constexpr int DescriptionBytes = 400;
+    Exec(QStringLiteral("INSERT INTO \"Spells\" (\"Name\", \"Lvl\", \"Description\") SELECT "
+                        "'Spell ' || g, '1', repeat('x', %1) FROM generate_series(1, %2) g")
+             .arg(DescriptionBytes)
+             .arg(Stored));
+    Exec(QStringLiteral("INSERT INTO \"SpellandSphere\" (\"Name\", \"Sphere\") SELECT 'Spell ' || "
+                        "g, CASE WHEN g % 5 = 0 THEN 'Alteration' ELSE 'Abjuration' END FROM "
+                        "generate_series(1, %1) g")
+             .arg(Stored));
+    const std::optional<TestServer> server = TestServer::Find();
+    ASSERT_TRUE(server);
+    int argc = 1;
+    char program[] = TW_BIN_DIR "/test_server_filters";
+    char* argv[] = {program, nullptr};
+    const QCoreApplication application(argc, argv);
+    const LatencyLink link(server->Value("TW_TEST_PG_PORT").toInt(), 0);
+    long long connections = 0;
+    const auto read = [&](const QStringList& args) {
+        const LatencyLink::Stats before = link.Settled(connections);
+        QProcess p;
+        p.start(QStringLiteral(TW_BIN_DIR "/tw-library"),
+                QStringList{"--library", link.Uri(Settings().path), "spells"} + args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const LatencyLink::Stats after = link.Settled(before.connections + 1);
+        connections = after.connections;
+        return Moved{after.roundTrips - before.roundTrips,
+                     after.bytesToClient - before.bytesToClient, p.readAllStandardOutput()};
+    };
+    const Moved one = read({"--name", "spell 2500"});
+    const Moved school = read({"--school", "alteration"});
+    const Moved described = read({"--school", "Alteration", "--format", "json"});
+    EXPECT_EQ(one.out.count('\n'), 2);
+    EXPECT_EQ(school.out.count('\n'), Taken + 1);
+    EXPECT_EQ(described.out.count(QByteArray(DescriptionBytes, 'x')), Taken);
+
+    // Connecting and opening the library, then one statement; a school filter
+    // reads the library's school list as well.
+    EXPECT_LE(one.trips, 9);
+    EXPECT_EQ(school.trips, one.trips + 1);
+    // The spell rows taken (a name of about ten bytes, a level, a description)
+    // and their school rows.
+    const long long takenBytes = Taken * (10 + 1 + DescriptionBytes) + Taken * (10 + 10);
+    EXPECT_LE(described.bytes, 2 * takenBytes) << described.bytes << " bytes moved";
+    EXPECT_LT(school.bytes, Taken * DescriptionBytes) << school.bytes << " bytes moved";
+}

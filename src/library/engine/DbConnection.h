@@ -62,6 +62,26 @@ public:
     // CaseBlindCollation::PartPattern makes it): a scan needing nothing the
     // engine lacks. The caller checks the rows with the library's comparison.
     virtual QString CaseBlindPartCandidates(const QString& quotedColumn) const = 0;
+    // The condition that picks, by the stored index, every row of the quoted
+    // table whose quoted column can equal, under the library's comparison, one
+    // of the texts the statement keys selects (one column; its values numbered
+    // from ?1 as the condition's): the candidates CaseBlindCandidates would
+    // pick for each key, however many, in one statement. The caller checks
+    // them with the exact comparison. Empty where the engine asks key by key.
+    virtual QString CaseBlindMatches(const QString& quotedTable, const QString& quotedColumn,
+                                     const QString& keys) const {
+        Q_UNUSED(quotedTable);
+        Q_UNUSED(quotedColumn);
+        Q_UNUSED(keys);
+        return {};
+    }
+    // Where CaseBlindMatches is offered: the statement that selects the texts
+    // of the one value ?1, and that value made of texts.
+    virtual QString ListedKeys() const { return {}; }
+    virtual QString KeyList(const QStringList& keys) const {
+        Q_UNUSED(keys);
+        return {};
+    }
     // Makes that index, named name (as it is, unquoted) on the quoted table
     // and column, if it is missing.
     virtual void CreateLookupIndex(const QString& name, const QString& table,

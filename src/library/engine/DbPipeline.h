@@ -29,10 +29,11 @@ public:
 
     // The rows of a table whose key column can equal one of the keys under the
     // library's comparison (the stored index's candidates; the caller keeps the
-    // equal ones), each its rowid and every other column, in rowid order.
-    // Returns a handle for Candidates and CandidateColumns once sent.
+    // equal ones), each its rowid and every other column, in rowid order; with
+    // keyOnly its rowid and the key column alone. Returns a handle for
+    // Candidates and CandidateColumns once sent.
     virtual int QueueCandidates(const QString& table, const QString& keyColumn,
-                                const QStringList& keys) = 0;
+                                const QStringList& keys, bool keyOnly) = 0;
     virtual const std::vector<Row>& Candidates(int handle) const = 0;
     // The table's columns, in the order of the rows' values.
     virtual const QStringList& CandidateColumns(int handle) const = 0;

@@ -505,6 +505,33 @@ QString PgConnection::CaseBlindPartCandidates(const QString& quotedColumn) const
         .arg(quotedColumn);
 }
 
+QString PgConnection::CaseBlindMatches(const QString& quotedTable, const QString& quotedColumn,
+                                       const QString& keys) const {
+    // Each key's range of index entries as LookupIndex::Values makes it, here
+    // on the server: the key itself when it is all ASCII (as many bytes as
+    // characters), else from its leading ASCII part followed by U+0080 up to
+    // that part followed by U+10FFFF for each remaining character. Each range
+    // is the index's own scan (OFFSET 0 keeps the planner from comparing every
+    // row with every key); a row in several ranges comes once.
+    const QString ascii = QStringLiteral("octet_length(k.key) = char_length(k.key)");
+    const QString prefix = QStringLiteral("substring(k.key From '^[\\x01-\\x7f]*')");
+    return QStringLiteral(
+               "rowid In (Select c.rowid From (%1) As k(key) Cross Join Lateral (Select u.rowid"
+               " From %2 u Where lower(u.%3 Collate \"C\") Between"
+               " lower((Case When %4 Then k.key Else %5 || chr(128) End) Collate \"C\") And"
+               " lower((Case When %4 Then k.key Else %5 || repeat(chr(1114111),"
+               " char_length(k.key) - char_length(%5)) End) Collate \"C\") Offset 0) As c)")
+        .arg(keys, quotedTable, quotedColumn, ascii, prefix);
+}
+
+QString PgConnection::ListedKeys() const {
+    return QStringLiteral("Select unnest(Cast(?1 As text[]))");
+}
+
+QString PgConnection::KeyList(const QStringList& keys) const {
+    return QString::fromUtf8(PgValues::TextArray(keys));
+}
+
 void PgConnection::CreateLookupIndex(const QString& name, const QString& table,
                                      const QString& column) {
     // Asked first: CREATE INDEX locks the table even when the index is there.

@@ -91,6 +91,10 @@ public:
     qint64 StepInsert(DbStatement& insert) override;
     QString CaseBlindCandidates(const QString& quotedColumn) const override;
     QString CaseBlindPartCandidates(const QString& quotedColumn) const override;
+    QString CaseBlindMatches(const QString& quotedTable, const QString& quotedColumn,
+                             const QString& keys) const override;
+    QString ListedKeys() const override;
+    QString KeyList(const QStringList& keys) const override;
     void CreateLookupIndex(const QString& name, const QString& table,
                            const QString& column) override;
     // Looks at the library's tables in its schema, whatever schema comes

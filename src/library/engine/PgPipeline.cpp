@@ -46,7 +46,7 @@ QByteArray PgPipeline::TableInSql(const QString& table) const {
 }
 
 int PgPipeline::QueueCandidates(const QString& table, const QString& keyColumn,
-                                const QStringList& keys) {
+                                const QStringList& keys, bool keyOnly) {
     // Each key's range of index entries (LookupIndex::Values), each range once.
     std::set<std::pair<QString, QString>> ranges;
     for (const QString& key : keys) {
@@ -59,7 +59,7 @@ int PgPipeline::QueueCandidates(const QString& table, const QString& keyColumn,
         low.append(from);
         high.append(to);
     }
-    const QByteArray what = "t.rowid, t.*";
+    const QByteArray what = keyOnly ? "t.rowid, t." + Quoted(keyColumn) : "t.rowid, t.*";
     const QByteArray quotedTable = TableInSql(table);
     // For each range the index's own scan (OFFSET 0 keeps the planner from
     // turning it into a join that compares every row with every key); a row

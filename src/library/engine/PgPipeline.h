@@ -15,8 +15,8 @@ class PgPipeline : public DbPipeline {
 public:
     explicit PgPipeline(PgConnection& db);
 
-    int QueueCandidates(const QString& table, const QString& keyColumn,
-                        const QStringList& keys) override;
+    int QueueCandidates(const QString& table, const QString& keyColumn, const QStringList& keys,
+                        bool keyOnly) override;
     const std::vector<Row>& Candidates(int handle) const override;
     const QStringList& CandidateColumns(int handle) const override;
     void QueueInsert(const QString& table, const QStringList& columns,

@@ -48,21 +48,19 @@ PgStatement::PgStatement(PgConnection& db, const QString& sql)
       m_text(Translate(sql, m_positions)) {
     for (const int m : m_positions) m_count = std::max(m_count, m);
     m_values.resize(m_count);
-    m_db.Ready();
-    m_db.PrepareNamed(m_name, m_text, m_count);
-    m_session = m_db.Session();
 }
 
 PgStatement::~PgStatement() {
     // A session that runs for hours would otherwise pile up statements; one
     // made since has none of them.
-    if (m_session == m_db.Session()) m_db.Deallocate(m_name);
+    if (m_named && m_session == m_db.Session()) m_db.Deallocate(m_name);
 }
 
 void PgStatement::Ready() const {
     m_db.Ready();
-    if (m_session == m_db.Session()) return;
+    if (m_named && m_session == m_db.Session()) return;
     m_db.PrepareNamed(m_name, m_text, m_count);
+    m_named = true;
     m_session = m_db.Session();
 }
 
@@ -87,8 +85,17 @@ bool PgStatement::Step() {
     if (!m_ran) {
         m_ran = true;
         try {
-            Ready();
-            m_result.reset(m_db.RunPrepared(m_name, m_values).release());
+            // Most statements run once: sent with their values as the
+            // server's unnamed statement, one round trip with no prepare and
+            // no deallocate. One that runs again is prepared under its name,
+            // which saves the server planning it every time.
+            if (m_named || m_runs > 0) {
+                Ready();
+                m_result.reset(m_db.RunPrepared(m_name, m_values).release());
+            } else {
+                m_result.reset(m_db.Run(m_text, m_values).release());
+            }
+            ++m_runs;
         } catch (...) {
             Reset();
             throw;

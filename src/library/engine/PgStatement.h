@@ -12,11 +12,14 @@
 class PgConnection;
 struct pg_result;
 
-// A statement prepared on the server under a name of its own. The ?N of the
-// library's statements become the server's $M; a value the text does not use
-// is not sent. Rows come whole when the statement runs, so several statements
-// can be read at once. A statement outlives its session: when the connection
-// was made again, it is prepared again at its next use.
+// A statement of the server. Its first run goes as the server's unnamed
+// statement, values and all, in one round trip; from its second run (or once
+// its columns are asked before it ran) it is prepared under a name of its own.
+// The ?N of the library's statements become the server's $M; a value the text
+// does not use is not sent. Rows come whole when the statement runs, so
+// several statements can be read at once. A named statement outlives its
+// session: when the connection was made again, it is prepared again at its
+// next use.
 class PgStatement : public DbStatement {
 public:
     PgStatement(PgConnection& db, const QString& sql);
@@ -45,7 +48,7 @@ private:
     using Result = std::unique_ptr<pg_result, Clear>;
     // The result columns' description: the run's result, or the statement's.
     const pg_result* Described() const;
-    // Prepared in the connection's current session.
+    // Prepared under its name in the connection's current session.
     void Ready() const;
 
     PgConnection& m_db;
@@ -54,6 +57,8 @@ private:
     QByteArray m_text;  // with the server's $M, filled from m_positions
     int m_count = 0;
     mutable quint64 m_session = 0;
+    mutable bool m_named = false;  // prepared under m_name in m_session
+    int m_runs = 0;
     QList<QByteArray> m_values;  // by $M, null for NULL
     Result m_result;
     mutable Result m_description;
