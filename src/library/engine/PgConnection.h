@@ -91,8 +91,10 @@ public:
     qint64 StepInsert(DbStatement& insert) override;
     QString CaseBlindCandidates(const QString& quotedColumn) const override;
     QString CaseBlindPartCandidates(const QString& quotedColumn) const override;
-    void CreateLookupIndex(const QString& name, const QString& table,
-                           const QString& column) override;
+    void CreateLookupIndex(const QString& name, const QString& table, const QString& column,
+                           bool unique) override;
+    std::vector<IndexState> IndexStates(const QStringList& names) override;
+    QString OtherIndexMaker() override;
     // Looks at the library's tables in its schema, whatever schema comes
     // first in the search_path.
     QStringList StoredCode() override;
