@@ -5,9 +5,9 @@
 #include "library/engine/DbConnection.h"
 #include "library/engine/DbError.h"
 #include "library/engine/LibrarySchema.h"
-#include "library/engine/LibraryVersion.h"
 #include "library/engine/LookupIndex.h"
 #include "model/TW_Error.h"
+#include "model/WorkReport.h"
 
 #include <QThread>
 
@@ -34,9 +34,13 @@ void ImportTransaction::Begin(bool deferred) {
     QStringList tables;
     for (const LibrarySchema::Table& table : LibrarySchema::Tables()) tables.append(table.Quoted(m_db));
     m_db.ReadFirstRows(tables);
-    LookupIndex::Create(m_db);
     // Straight to the engine, before any write is held back for the pipeline.
-    LibraryVersion::BringUpToDate(m_db);
+    // The library's version is left as it is: storing one is upgrade's.
+    const QString lacking = LookupIndex::CreateMissing(m_db);
+    if (!lacking.isEmpty() && !m_toldIndexesMissing) {
+        WorkReport::Notice(lacking);
+        m_toldIndexesMissing = true;
+    }
     m_deferred = deferred;
     m_database.DeferWrites(deferred);
 }

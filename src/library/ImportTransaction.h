@@ -113,6 +113,8 @@ private:
     std::vector<Step> m_keptSteps;
     std::vector<int> m_kept;
     int m_attempts = 1;
+    // A login that may not make the missing lookup indexes is told so once.
+    bool m_toldIndexesMissing = false;
     // Deferred: the steps of m_groupSteps are not sent yet (or not released).
     bool m_deferred = false;
     // Deferred: a step or a Send failed; the writes of the failed step start at

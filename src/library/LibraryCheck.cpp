@@ -9,6 +9,7 @@
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibrarySchema.h"
+#include "library/engine/LookupIndex.h"
 #include "library/engine/SchemaExposure.h"
 #include "model/FailureDescription.h"
 #include "model/TW_Spell.h"
@@ -122,6 +123,39 @@ void CheckReadBack(DbConnection&, const LibrarySettings& settings, Findings& fou
     }
 }
 
+// The lookup indexes, which imports and lookups go without, more slowly, and
+// the spells' names: two spells whose names the library takes for one are
+// one spell to every lookup, so an import overwrites only the first of them.
+void CheckNames(DbConnection& db, const LibrarySettings&, Findings& found) {
+    const QString upgrade = QStringLiteral("\"tw-library upgrade\"");
+    try {
+        for (const LookupIndex::Column& c : LookupIndex::Missing(db)) {
+            Note(found, QStringLiteral("the lookup index %1 is missing, so imports and lookups "
+                                       "by name are slower; %2 makes it again")
+                            .arg(Quoted(LookupIndex::IndexName(c)), upgrade));
+        }
+        const std::vector<QStringList> shared =
+            LookupIndex::SharedNames(db, LookupIndex::Fold::Library);
+        for (const QStringList& names : shared) {
+            QStringList quoted;
+            for (const QString& name : names) quoted.append(Quoted(name));
+            Note(found, QStringLiteral("the spells %1 share one name, letter case ignored: an "
+                                       "import overwrites only the first; keep one of them")
+                            .arg(quoted.size() == 2 ? quoted.join(QStringLiteral(" and "))
+                                                    : quoted.join(QStringLiteral(", "))));
+        }
+        const QString name = LookupIndex::IndexName(LookupIndex::SpellName());
+        if (db.IndexStates({name}).at(0) == DbConnection::IndexState::Plain &&
+            LookupIndex::SharedNames(db, LookupIndex::Fold::Index).empty()) {
+            Note(found, QStringLiteral("the spells' names are not held unique; %1 makes them so")
+                            .arg(upgrade));
+        }
+    } catch (const std::exception& e) {
+        Damage(found, QStringLiteral("the spells' names cannot be checked: ") +
+                          TrimBlanks(FailureDescription(e)));
+    }
+}
+
 // Where a login other than the owner could make tables or schemas that the
 // library's search_path meets: never used in the library's place, but a group
 // is better told.
@@ -161,6 +195,7 @@ constexpr LibraryCheck::Check CheckTable[] = {
     {.name = "tables", .standsAlone = true, .run = CheckTables},
     {.name = "rows", .standsAlone = false, .run = CheckRows},
     {.name = "read-back", .standsAlone = false, .run = CheckReadBack},
+    {.name = "names", .standsAlone = false, .run = CheckNames},
     {.name = "exposure", .standsAlone = false, .run = CheckExposure},
 };
 

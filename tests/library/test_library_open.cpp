@@ -191,7 +191,7 @@ TEST_F(LibraryFixture, NewLibraryIsProtectedAndHoldsTheFiveTablesAndTheSchools) 
                      "CREATE INDEX \"TW_Spellbook_Caster\" ON \"Spellbook\" "
                      "(\"Caster\" COLLATE NOCASE)"},
                     {"Spells",
-                     "CREATE INDEX \"TW_Spells_Name\" ON \"Spells\" (\"Name\" "
+                     "CREATE UNIQUE INDEX \"TW_Spells_Name\" ON \"Spells\" (\"Name\" "
                      "COLLATE NOCASE)"}}));
     EXPECT_EQ(Count("Sphere Names"), 23);
 }

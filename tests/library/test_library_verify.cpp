@@ -29,6 +29,9 @@ enum class Change {
     ColumnMissing,       // a column the program reads dropped from Spells
     TablesInTwoSchemas,  // the spellbook list moved to a schema of its own
     SchemaOpenToOthers,  // another login may create objects in the library's schema
+    LookupIndexMissing,  // the schools' lookup index dropped
+    NamesShared,         // names stored twice, by hand, before names were held unique
+    NamesNotUnique,      // the names' index as libraries made before it was unique have it
 };
 
 struct VerifyCase {
@@ -103,8 +106,32 @@ protected:
                     "'tw_verify_player') THEN CREATE ROLE tw_verify_player; END IF; END $$"));
                 Exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO tw_verify_player"));
                 break;
+            case Change::LookupIndexMissing:
+                Exec(QStringLiteral("DROP INDEX \"TW_SpellandSphere_Name\""));
+                break;
+            case Change::NamesShared:
+                MakeNameIndexPlain();
+                StoreSpell(QStringLiteral("GLOOM WARD"), QStringLiteral("3"),
+                           {QStringLiteral("Abjuration")});
+                StoreSpell(QStringLiteral("Éclair"), QStringLiteral("1"),
+                           {QStringLiteral("Abjuration")});
+                StoreSpell(QStringLiteral("éclair"), QStringLiteral("1"),
+                           {QStringLiteral("Abjuration")});
+                break;
+            case Change::NamesNotUnique:
+                MakeNameIndexPlain();
+                break;
         }
         CloseDb();
+    }
+
+    void MakeNameIndexPlain() {
+        Exec(QStringLiteral("DROP INDEX \"TW_Spells_Name\""));
+        Exec(LibraryEngine() == Engine::File
+                 ? QStringLiteral(
+                       "CREATE INDEX \"TW_Spells_Name\" ON \"Spells\" (\"Name\" COLLATE NOCASE)")
+                 : QStringLiteral("CREATE INDEX \"TW_Spells_Name\" ON \"Spells\" (lower(\"Name\" "
+                                  "COLLATE \"C\"))"));
     }
 };
 
@@ -169,6 +196,34 @@ INSTANTIATE_TEST_SUITE_P(
                    Change::SchemaOpenToOthers, 0,
                    "note: the role \"tw_verify_player\" may create objects in the schema "
                    "\"public\", which holds the library's tables\n"
+                   "The spell library %L is sound\n"},
+        VerifyCase{"a lookup index missing", Engine::File, Change::LookupIndexMissing, 0,
+                   "note: the lookup index \"TW_SpellandSphere_Name\" is missing, so imports "
+                   "and lookups by name are slower; \"tw-library upgrade\" makes it again\n"
+                   "The spell library %L is sound\n"},
+        VerifyCase{"names stored twice", Engine::File, Change::NamesShared, 0,
+                   "note: the spells \"Gloom Ward\" and \"GLOOM WARD\" share one name, letter "
+                   "case ignored: an import overwrites only the first; keep one of them\n"
+                   "note: the spells \"Éclair\" and \"éclair\" share one name, letter case "
+                   "ignored: an import overwrites only the first; keep one of them\n"
+                   "The spell library %L is sound\n"},
+        VerifyCase{"names not held unique", Engine::File, Change::NamesNotUnique, 0,
+                   "note: the spells' names are not held unique; \"tw-library upgrade\" makes "
+                   "them so\n"
+                   "The spell library %L is sound\n"},
+        VerifyCase{"a lookup index missing", Engine::Server, Change::LookupIndexMissing, 0,
+                   "note: the lookup index \"TW_SpellandSphere_Name\" is missing, so imports "
+                   "and lookups by name are slower; \"tw-library upgrade\" makes it again\n"
+                   "The spell library %L is sound\n"},
+        VerifyCase{"names stored twice", Engine::Server, Change::NamesShared, 0,
+                   "note: the spells \"Gloom Ward\" and \"GLOOM WARD\" share one name, letter "
+                   "case ignored: an import overwrites only the first; keep one of them\n"
+                   "note: the spells \"Éclair\" and \"éclair\" share one name, letter case "
+                   "ignored: an import overwrites only the first; keep one of them\n"
+                   "The spell library %L is sound\n"},
+        VerifyCase{"names not held unique", Engine::Server, Change::NamesNotUnique, 0,
+                   "note: the spells' names are not held unique; \"tw-library upgrade\" makes "
+                   "them so\n"
                    "The spell library %L is sound\n"}));
 
 // The page overwritten is one a spell file's import never reads: the import

@@ -15,6 +15,7 @@
 #include "model/WorkReport.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QUuid>
 
@@ -338,10 +339,10 @@ TEST_F(GroupRights, AGroupRoleGivesItsMembersItsRights) {
     EXPECT_EQ(As(anna, {"schools"}).exitCode, 1);
 }
 
-// A library without a version is brought up to date only by its owner: an
-// importing player goes on and is told once per import what the owner runs,
-// and may not upgrade it.
-TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
+// A library without a version is brought up to date only by its owner's
+// upgrade: an importing player goes on without a word, as its owner's import
+// would, and may not upgrade it.
+TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersion) {
     Exec(QStringLiteral("COMMENT ON TABLE \"Sphere Names\" IS NULL"));
     const Role anna = MakeRole(QStringLiteral("anna"));
     ASSERT_EQ(AsOwner({"grant", anna.name, "--write"}).exitCode, 0);
@@ -354,12 +355,7 @@ TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
     Load({{"Frost Lance", {"Alteration"}}});
     EXPECT_EQ(TW_Library(own).ImportSpells(Checked()).added, 1);
     WorkReport::SetListener({});
-    EXPECT_EQ(notices,
-              QStringList{QStringLiteral(
-                              "The spell library at %1 has no version stored with it yet, and the "
-                              "login \"%2\" may not store one; its owner stores it by running one "
-                              "import or \"tw-library upgrade\".")
-                              .arg(anna.shown, anna.name)});
+    EXPECT_EQ(notices, QStringList());
     EXPECT_EQ(LibraryVersion::Stored(Db()), 0);
 
     const ProcessRun upgrade = As(anna, {"upgrade"});
@@ -369,6 +365,39 @@ TEST_F(GroupRights, APlayerImportsIntoALibraryWithoutAVersionAndIsTold) {
                              "\"%2\") can upgrade it; the login \"%3\" is not its owner.\n")
                   .arg(anna.shown, server->Value("TW_TEST_PG_USER"), anna.name));
     EXPECT_EQ(LibraryVersion::Stored(Db()), 0);
+}
+
+// A lookup index dropped by hand, which only the owner may make again: a
+// player's import goes on without it and is told, once, what the owner runs;
+// the owner's next import makes it again.
+TEST_F(GroupRights, APlayerImportsWithoutADroppedLookupIndex) {
+    Exec(QStringLiteral("DROP INDEX \"TW_Spells_Name\""));
+    Exec(QStringLiteral("DROP INDEX \"TW_SpellandSphere_Name\""));
+    const Role anna = MakeRole(QStringLiteral("anna"));
+    ASSERT_EQ(AsOwner({"grant", anna.name, "--write"}).exitCode, 0);
+    QStringList notices;
+    WorkReport::SetListener([&notices](WorkReport::Kind kind, const QString& text) {
+        if (kind == WorkReport::Kind::Notice) notices.append(text);
+    });
+    LibrarySettings own = Settings();
+    own.path = anna.uri;
+    Load({{"Frost Lance", {"Alteration"}}, {"Gloom Ward", {"Abjuration"}}});
+    EXPECT_EQ(TW_Library(own).ImportSpells(Checked()).added, 2);
+    WorkReport::SetListener({});
+    EXPECT_EQ(notices,
+              QStringList{QStringLiteral(
+                              "The spell library at %1 lacks the lookup indexes "
+                              "\"TW_Spells_Name\", \"TW_SpellandSphere_Name\", so this import "
+                              "goes on more slowly; its owner (the role \"%2\") makes them again "
+                              "with \"tw-library upgrade\".")
+                              .arg(anna.shown, server->Value("TW_TEST_PG_USER"))});
+    const QString indexes = QStringLiteral(
+        "SELECT count(*) FROM pg_class WHERE relname IN ('TW_Spells_Name', "
+        "'TW_SpellandSphere_Name')");
+    EXPECT_EQ(Column(indexes), QStringList{"0"});
+
+    ASSERT_EQ(AsOwner({"import", spellFile}).exitCode, 0);
+    EXPECT_EQ(Column(indexes), QStringList{"2"});
 }
 
 // A player who may create schemas in the database plants one named after the
@@ -498,6 +527,43 @@ TEST_F(GroupRights, AReaderHoldingTheOldWritersLockDoesNotHoldUpAnImport) {
     EXPECT_EQ(import.exitCode, 0);
     EXPECT_EQ(QString::fromUtf8(import.err), QString()) << "the import waited";
     EXPECT_EQ(Spells(), (Rows{{"Mirror Hail", "2"}}));
+}
+
+// The old writers' advisory lock, held by a login that may write (an older
+// program's import, as far as anyone can tell), is waited for on a library of
+// version 1, and no longer taken on one whose version says that every writer
+// takes the table lock.
+TEST_F(GroupRights, TheOldWritersLockGoesWithTheTableLockVersion) {
+    qputenv("TW_PG_LOCK_WAIT_SECONDS", "1");
+    const auto unset = qScopeGuard([] { qunsetenv("TW_PG_LOCK_WAIT_SECONDS"); });
+    PgConnection older(Settings().path);
+    older.Exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(PgConnection::WriterLockKey));
+    const struct {
+        const char* title;
+        int version;
+        bool begins;
+    } cases[] = {
+        {"version 1: waited for", 1, false},
+        {"the table lock's version: not taken", LibraryVersion::TableLockOnly, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Exec(QStringLiteral("COMMENT ON TABLE \"Sphere Names\" IS 'TW Viewer spell library, "
+                            "version %1'")
+                 .arg(c.version));
+        PgConnection writer(Settings().path);
+        writer.SetLibrarySchema(QStringLiteral("public"));
+        bool begun = false;
+        try {
+            writer.BeginWrite();
+            begun = writer.InTransaction();
+            writer.Rollback();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Code(), DbError::Busy) << e.Message().toStdString();
+        }
+        EXPECT_EQ(begun, c.begins);
+    }
+    LibraryVersion::Store(Db());
 }
 
 // The places another login could put tables that a session of the library

@@ -188,6 +188,9 @@ TEST_P(LibraryWindowOnEngine, FiltersAgreeWithTheLibrary) {
 // each with the schools stored under its name in any case.
 TEST_P(LibraryWindowOnEngine, ShowsEverySpellInTheLibrarysOrderWithItsSchools) {
     const char* const names[] = {"éclair", "Alpha", "ÉCLAIR", "beta", "alpha", "Zed", "Éclair"};
+    // Names equal but for the case of A to Z, as a library made before its
+    // names were held unique may hold them.
+    library->Exec("Drop index \"TW_Spells_Name\"");
     for (const char* name : names) {
         library->Exec("Insert into \"Spells\" (\"Name\", \"Lvl\") values (?1, '1')",
                       {QString::fromUtf8(name)});

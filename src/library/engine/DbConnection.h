@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class DbStatement;
 
@@ -83,9 +84,18 @@ public:
         return {};
     }
     // Makes that index, named name (as it is, unquoted) on the quoted table
-    // and column, if it is missing.
-    virtual void CreateLookupIndex(const QString& name, const QString& table,
-                                   const QString& column) = 0;
+    // and column, if it is missing; a unique one refuses a second row whose
+    // column folds to the same text. Only the tables' owner may.
+    virtual void CreateLookupIndex(const QString& name, const QString& table, const QString& column,
+                                   bool unique) = 0;
+    enum class IndexState { Missing, Plain, Unique };
+    // Whether an index of each name (as it is, unquoted) lies beside the
+    // library's tables, and whether it is unique; in the order of names, all
+    // in one request.
+    virtual std::vector<IndexState> IndexStates(const QStringList& names) = 0;
+    // The role that owns the library's tables, which alone may make indexes
+    // on them, when that is not this login; empty when this login may.
+    virtual QString OtherIndexMaker() = 0;
     // Code stored with the tables that would run on the program's writes,
     // one "\"name\" on \"table\"" each.
     virtual QStringList StoredCode() = 0;

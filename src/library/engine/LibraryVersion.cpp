@@ -9,9 +9,10 @@
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerRights.h"
 #include "model/TW_Error.h"
-#include "model/WorkReport.h"
 
 #include <QRegularExpression>
+
+#include <iterator>
 
 namespace {
 
@@ -64,6 +65,11 @@ LibraryVersion::Found LibraryVersion::Look(DbConnection& db) {
 
 int LibraryVersion::Stored(DbConnection& db) { return Look(db).version; }
 
+QByteArray LibraryVersion::StoredOnServer(const QByteArray& tableLiteral) {
+    return "coalesce(substring(obj_description(to_regclass(" + tableLiteral +
+           "), 'pg_class') from '^" + CommentPrefix.toUtf8() + "(\\d{1,9})$')::int, 0)";
+}
+
 void LibraryVersion::RequireKnown(DbConnection& db) {
     const int stored = Stored(db);
     if (stored <= Current) return;
@@ -85,20 +91,44 @@ void LibraryVersion::Store(DbConnection& db) {
     }
 }
 
-void LibraryVersion::BringUpToDate(DbConnection& db) {
-    const Found found = Look(db);
-    if (found.version >= Current) return;
-    if (found.mayChange) {
-        Store(db);
-        return;
-    }
-    WorkReport::Notice(QStringLiteral("The spell library %1 has no version stored with it yet, "
-                                      "and the login \"%2\" may not store one; its owner stores "
-                                      "it by running one import or \"tw-library upgrade\".")
-                           .arg(Named(db), ServerRights::Login(db)));
+namespace {
+
+// The steps, each bringing a library to its version; upgrade runs them all in
+// order. A step makes only what the library lacks, and may run ahead of
+// Current where what it makes is safe for every program of the versions
+// before: version 2's unique names index never refuses a name a program of
+// version 1 adds (LookupIndex). Version 2 is complete, and Current 2, with the
+// text search index; from then on a library of version 2 is written only by
+// programs that take the writers' table lock, so the advisory lock of older
+// programs is no longer taken there.
+struct Step {
+    int version;
+    void (*make)(DbConnection& db, LibraryVersion::Upgraded& done);
+};
+
+void MakeLookupIndexes(DbConnection& db, LibraryVersion::Upgraded&) {
+    LookupIndex::CreateMissing(db);
 }
 
-int LibraryVersion::Upgrade(DbConnection& db) {
+void MakeNamesUnique(DbConnection& db, LibraryVersion::Upgraded& done) {
+    const LookupIndex::Uniqueness unique = LookupIndex::MakeUnique(db);
+    done.namesMadeUnique = unique.madeNow;
+    done.nameClashes = unique.clashes;
+}
+
+constexpr Step Steps[] = {
+    {.version = 1, .make = MakeLookupIndexes},
+    {.version = 2, .make = MakeNamesUnique},
+};
+// Raising Current needs a step to reach it; only the step being prepared may
+// go beyond.
+static_assert(std::size(Steps) > 0 &&
+              Steps[std::size(Steps) - 1].version >= LibraryVersion::Current &&
+              Steps[std::size(Steps) - 1].version <= LibraryVersion::Current + 1);
+
+}  // namespace
+
+LibraryVersion::Upgraded LibraryVersion::Upgrade(DbConnection& db) {
     try {
         // Asked before the writers' lock, which a login that may only read
         // cannot take: it is told who may upgrade, not how to import.
@@ -106,10 +136,12 @@ int LibraryVersion::Upgrade(DbConnection& db) {
         DbTransaction transaction(db);
         const Found found = Look(db);
         RequireMayChange(db, found);
-        LookupIndex::Create(db);
+        Upgraded done;
+        done.before = found.version;
+        for (const Step& step : Steps) step.make(db, done);
         if (found.version < Current) Store(db);
         transaction.Commit();
-        return found.version;
+        return done;
     } catch (const DbError& e) {
         throw e.Retold();
     }

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class DbConnection;
 
@@ -14,27 +18,40 @@ class DbConnection;
 //
 // Version 1 is the five tables of LibrarySchema with the lookup indexes of
 // LookupIndex. A library without a version (0, or another comment) was made
-// before versions were stored, and is version 1. A change to the tables raises
-// Current and adds its step to Upgrade.
+// before versions were stored, and is version 1. The version is stored only by
+// a new library's create and by upgrade, never by an import: programs refuse a
+// library of a newer version than theirs, so storing one is the owner's choice.
+// A change to the tables raises Current and adds its step to Upgrade's steps.
 class LibraryVersion {
 public:
     static constexpr int Current = 1;
+    // From this version on, every program that writes the library takes the
+    // writers' table lock: the advisory lock of older programs is not taken.
+    static constexpr int TableLockOnly = 2;
 
     // The version stored with the library; 0 when none is.
     static int Stored(DbConnection& db);
+    // The same on a server as an SQL expression, the version table (quoted,
+    // with its schema) given as an SQL literal: statements that must not wait
+    // a round trip for it ask inside.
+    static QByteArray StoredOnServer(const QByteArray& tableLiteral);
     // Refuses a library of a newer version than this program knows. Throws
     // DbError, told.
     static void RequireKnown(DbConnection& db);
     // Stores Current, in the caller's write transaction.
     static void Store(DbConnection& db);
-    // At the start of every import, in its transaction: a library without a
-    // version gets Current when the login may change its tables; a login that
-    // may not goes on and is told, as a WorkReport notice, what its owner runs.
-    static void BringUpToDate(DbConnection& db);
-    // Brings the library up to Current in a transaction of its own (its lookup
-    // indexes too) and returns the version it had; on a server only its owner
-    // may. Throws DbError, told.
-    static int Upgrade(DbConnection& db);
+    // What an upgrade did.
+    struct Upgraded {
+        int before = 0;  // the version stored before
+        // The spells' names' unique index (LookupIndex::MakeUnique).
+        bool namesMadeUnique = false;
+        std::vector<QStringList> nameClashes;
+    };
+    // Brings the library up to Current in a transaction of its own, step by
+    // step, each step making only what the library lacks (so a dropped lookup
+    // index is made again at any version); on a server only its owner may.
+    // Throws DbError, told.
+    static Upgraded Upgrade(DbConnection& db);
     // The library as a sentence names it: "the file" or "at the address".
     static QString Named(DbConnection& db);
 

@@ -16,11 +16,19 @@ class DbConnection;
 // program starts. A lookup takes from it the rows that agree with the key's
 // leading ASCII part, and the library's own comparison then decides among
 // those few.
+//
+// The spells' names are held unique by their index, under that same fold: it
+// is finer than the library's comparison (which ignores the case of every
+// letter), so it never refuses a name the library holds apart from every
+// stored one, and needs nothing but the engine to keep, whichever program
+// writes. New libraries have it; upgrade makes it where the stored names
+// allow.
 class LookupIndex {
 public:
     struct Column {
         QString table;
         QString column;
+        bool unique = false;  // no two rows' columns alike under the index's fold
     };
     // The columns, each the key of its rows. Functions, so that statements
     // built while the program starts can use them.
@@ -31,8 +39,32 @@ public:
     static const std::vector<Column>& Columns();
 
     static QString IndexName(const Column& column);
-    // Makes the indexes the library lacks. Call inside a write transaction.
+    // Makes every index of a new library, in its transaction.
     static void Create(DbConnection& db);
+    // The columns whose index is missing.
+    static std::vector<Column> Missing(DbConnection& db);
+    // At the start of an import, in its transaction: makes the indexes the
+    // library lacks, each one not unique so that no stored row can stop the
+    // import, where the login may (on a server, only the tables' owner).
+    // Returns, for a login that may not and goes on without them, more
+    // slowly, the sentence that tells it what the owner runs; else empty.
+    static QString CreateMissing(DbConnection& db);
+
+    // How stored rows are compared when looking for a name held twice: by
+    // the index's fold, letter case ignored for A to Z only, or by the
+    // library's comparison.
+    enum class Fold { Index, Library };
+    // The spells' names held by more than one stored spell under fold, each
+    // group in stored order, the groups in the order of their first.
+    static std::vector<QStringList> SharedNames(DbConnection& db, Fold fold);
+    struct Uniqueness {
+        bool madeNow = false;
+        // What keeps it from being made: names alike under the index's fold.
+        std::vector<QStringList> clashes;
+    };
+    // Makes the spells' names' index unique, in place of one that is not,
+    // unless stored names clash. Call inside a write transaction.
+    static Uniqueness MakeUnique(DbConnection& db);
 
     // "Select <what> from <table> where <column> equals ?1, letter case
     // ignored", followed by tail (an Order by clause, say), in the engine's SQL.

@@ -533,14 +533,38 @@ QString PgConnection::KeyList(const QStringList& keys) const {
 }
 
 void PgConnection::CreateLookupIndex(const QString& name, const QString& table,
-                                     const QString& column) {
-    // Asked first: CREATE INDEX locks the table even when the index is there.
-    // The index is made beside its table, and only one there counts.
+                                     const QString& column, bool unique) {
+    // Asked for by name beforehand (IndexStates): CREATE INDEX locks the table
+    // even when the index is there. Made beside its table, where only one
+    // counts.
+    Exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (lower(%4 Collate \"C\"))")
+             .arg(unique ? QStringLiteral("UNIQUE ") : QString(), Quote(name), table, column));
+}
+
+std::vector<DbConnection::IndexState> PgConnection::IndexStates(const QStringList& names) {
+    QStringList qualified;
+    for (const QString& name : names) qualified.append(LibrarySchema::Qualified(*this, name));
     const Result found =
-        Run("SELECT to_regclass($1)", {LibrarySchema::Qualified(*this, name).toUtf8()});
-    if (!PQgetisnull(found.get(), 0, 0)) return;
-    Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (lower(%3 Collate \"C\"))")
-             .arg(Quote(name), table, column));
+        Run("SELECT (SELECT i.indisunique FROM pg_index i WHERE i.indexrelid = to_regclass(t.n))"
+            " FROM unnest($1::text[]) WITH ORDINALITY AS t(n, o) ORDER BY t.o",
+            {PgValues::TextArray(qualified)});
+    std::vector<IndexState> states;
+    for (int row = 0; row < PQntuples(found.get()); ++row) {
+        states.push_back(PQgetisnull(found.get(), row, 0)                     ? IndexState::Missing
+                         : qstrcmp(PQgetvalue(found.get(), row, 0), "t") == 0 ? IndexState::Unique
+                                                                              : IndexState::Plain);
+    }
+    return states;
+}
+
+QString PgConnection::OtherIndexMaker() {
+    const QString spells = LibrarySchema::Of(LibrarySchema::Spells).Quoted(*this);
+    const Result found =
+        Run("SELECT pg_get_userbyid(c.relowner) FROM pg_class c WHERE c.oid = to_regclass($1)"
+            " AND NOT pg_has_role(c.relowner, 'USAGE')",
+            {spells.toUtf8()});
+    return PQntuples(found.get()) > 0 ? QString::fromUtf8(PQgetvalue(found.get(), 0, 0))
+                                      : QString();
 }
 
 QStringList PgConnection::StoredCode() {

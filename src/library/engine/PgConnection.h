@@ -95,8 +95,10 @@ public:
                              const QString& keys) const override;
     QString ListedKeys() const override;
     QString KeyList(const QStringList& keys) const override;
-    void CreateLookupIndex(const QString& name, const QString& table,
-                           const QString& column) override;
+    void CreateLookupIndex(const QString& name, const QString& table, const QString& column,
+                           bool unique) override;
+    std::vector<IndexState> IndexStates(const QStringList& names) override;
+    QString OtherIndexMaker() override;
     // Looks at the library's tables in its schema, whatever schema comes
     // first in the search_path.
     QStringList StoredCode() override;

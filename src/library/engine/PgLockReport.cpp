@@ -2,6 +2,7 @@
 #include "library/engine/PgLockReport.h"
 
 #include "library/engine/DbError.h"
+#include "library/engine/LibraryVersion.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/PgValues.h"
 
@@ -117,8 +118,16 @@ QByteArray PgLockReport::AdvisoryClaim(const PgConnection& db, const QString& ta
     if (!literal) throw DbError(DbError::Failed, QStringLiteral("out of memory"));
     const QByteArray tables =
         table.isEmpty() ? QByteArray("ARRAY[]::text[]") : "ARRAY[" + QByteArray(literal) + "]";
+    // The writers' table holds the library's version: from the version on
+    // which every writer takes the table lock, no writer takes turns by the
+    // advisory lock any more.
+    const QByteArray lockedByTable =
+        table.isEmpty()
+            ? QByteArray()
+            : "WHEN " + LibraryVersion::StoredOnServer(QByteArray(literal)) +
+                  " >= " + QByteArray::number(LibraryVersion::TableLockOnly) + " THEN 'taken' ";
     PQfreemem(literal);
-    return "SELECT CASE WHEN pg_try_advisory_xact_lock(" +
+    return "SELECT CASE " + lockedByTable + "WHEN pg_try_advisory_xact_lock(" +
            QByteArray::number(PgConnection::WriterLockKey) +
            ") THEN 'taken' WHEN EXISTS (SELECT 1 FROM pg_locks l LEFT JOIN pg_stat_activity a ON "
            "a.pid = l.pid WHERE " +

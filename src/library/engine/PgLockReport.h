@@ -46,6 +46,8 @@ public:
     // session when it is empty) holds it, which is an older program's
     // import, and "ignored" when only sessions that may not write hold it:
     // no such session is an import, and none may keep the imports waiting.
+    // "taken" without taking it on a library whose version (LibraryVersion::
+    // TableLockOnly) says that every writer takes the table lock.
     static QByteArray AdvisoryClaim(const PgConnection& db, const QString& table);
 
     // A writer waits for the writers' lock: what holds it, and how long it waits.

@@ -128,10 +128,29 @@ QString SqlCipherConnection::CaseBlindPartCandidates(const QString& quotedColumn
 }
 
 void SqlCipherConnection::CreateLookupIndex(const QString& name, const QString& table,
-                                            const QString& column) {
-    Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3 COLLATE NOCASE)")
-             .arg(Quote(name), table, column));
+                                            const QString& column, bool unique) {
+    Exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4 COLLATE NOCASE)")
+             .arg(unique ? QStringLiteral("UNIQUE ") : QString(), Quote(name), table, column));
 }
+
+std::vector<DbConnection::IndexState> SqlCipherConnection::IndexStates(const QStringList& names) {
+    // This engine has no pragma functions yet; an index's statement says
+    // whether it is unique.
+    SqlCipherStatement index(*this, QStringLiteral("SELECT sql LIKE 'CREATE UNIQUE %' FROM "
+                                                   "main.sqlite_master WHERE type = 'index' AND "
+                                                   "name = ?1"));
+    std::vector<IndexState> states;
+    for (const QString& name : names) {
+        index.Reset();
+        index.Bind(1, name);
+        states.push_back(!index.Step()               ? IndexState::Missing
+                         : index.ColumnInt64(0) != 0 ? IndexState::Unique
+                                                     : IndexState::Plain);
+    }
+    return states;
+}
+
+QString SqlCipherConnection::OtherIndexMaker() { return {}; }
 
 QStringList SqlCipherConnection::StoredCode() {
     SqlCipherStatement triggers(*this,

@@ -39,8 +39,10 @@ public:
     qint64 StepInsert(DbStatement& insert) override;
     QString CaseBlindCandidates(const QString& quotedColumn) const override;
     QString CaseBlindPartCandidates(const QString& quotedColumn) const override;
-    void CreateLookupIndex(const QString& name, const QString& table,
-                           const QString& column) override;
+    void CreateLookupIndex(const QString& name, const QString& table, const QString& column,
+                           bool unique) override;
+    std::vector<IndexState> IndexStates(const QStringList& names) override;
+    QString OtherIndexMaker() override;
     QStringList StoredCode() override;
     QString AdminTool() const override;
     QStringList StorageProblems() override;

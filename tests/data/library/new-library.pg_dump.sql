@@ -251,7 +251,7 @@ CREATE INDEX "TW_Spellbook_Caster" ON public."Spellbook" USING btree (lower(("Ca
 -- Name: TW_Spells_Name; Type: INDEX; Schema: public; Owner: LOGIN
 --
 
-CREATE INDEX "TW_Spells_Name" ON public."Spells" USING btree (lower(("Name" COLLATE "C")));
+CREATE UNIQUE INDEX "TW_Spells_Name" ON public."Spells" USING btree (lower(("Name" COLLATE "C")));
 
 
 --
