@@ -12,6 +12,7 @@
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/LookupIndex.h"
+#include "model/SearchFold.h"
 #include "model/SpellbookHeader.h"
 #include "model/TW_Error.h"
 
@@ -407,9 +408,9 @@ TW_SpellCollection LibraryReader::Candidates(const SpellFilter& filter) {
         }
         for (const auto& [part, column] : {std::pair{&filter.name, TW_Spell::Name},
                                            std::pair{&filter.caster, TW_Spell::Author}}) {
-            const QString pattern = CaseBlindCollation::PartPattern(*part);
+            const QString pattern = SearchFold::PartPattern(*part);
             if (pattern.isEmpty()) continue;
-            where.And(m_db->CaseBlindPartCandidates(SpellTable.QuotedColumn(column)), {pattern});
+            where.And(m_db->AccentBlindPartCandidates(SpellTable.QuotedColumn(column)), {pattern});
         }
         const Select spells{SpellSelectList(), SpellTable};
         if (oneStatement) {

@@ -2,6 +2,7 @@
 #include "library/SpellFilter.h"
 
 #include "library/engine/CaseBlindCollation.h"
+#include "model/SearchFold.h"
 
 bool SpellFilter::IsEmpty() const {
     return name.isEmpty() && schools.isEmpty() && !level && caster.isEmpty();
@@ -9,9 +10,8 @@ bool SpellFilter::IsEmpty() const {
 
 bool SpellFilter::Matches(const TW_Spell& spell) const {
     if (level && spell.Fetch_Spell_Level() != *level) return false;
-    if (!name.isEmpty() && !CaseBlindCollation::Contains(spell.Fetch_Spell_Name(), name))
-        return false;
-    if (!caster.isEmpty() && !CaseBlindCollation::Contains(spell.Fetch_Spell_Author(), caster))
+    if (!name.isEmpty() && !SearchFold::Contains(spell.Fetch_Spell_Name(), name)) return false;
+    if (!caster.isEmpty() && !SearchFold::Contains(spell.Fetch_Spell_Author(), caster))
         return false;
     if (schools.isEmpty()) return true;
     const TW_List held = spell.Fetch_Spell_Schools_Collection();

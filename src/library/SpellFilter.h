@@ -11,10 +11,10 @@
 // Which stored spells a listing, an export or the cards take. Empty parts match
 // every spell; names, authors and schools are compared as the library compares.
 struct SpellFilter {
-    QString name;                  // a part of the name, ignoring case
+    QString name;                  // a part of the name, ignoring case and accents
     QStringList schools;           // whole school names, ignoring case; any of them
     std::optional<QString> level;  // the level exactly
-    QString caster;                // a part of the author, ignoring case
+    QString caster;                // a part of the author, ignoring case and accents
 
     bool IsEmpty() const;  // takes every spell
     bool Matches(const TW_Spell& spell) const;

@@ -41,6 +41,8 @@ const std::vector<StoredRow> Stored = {
     {"Blank Other", "6", "Ordo", {}, {}},
     {QString("Σοφία"), "7", "Ordo", {}, {}},
     {"Stone Lantern", "1", QString("\u212Aarl"), {"Abjuration"}, {}},
+    {QString("Œil du Mage"), "8", QString("Zoë"), {}, {}},
+    {QString("Chai\u0302ne d'E\u0301clairs"), "8", "Ordo", {}, {}},  // accents apart
 };
 
 struct FilterCase {
@@ -82,6 +84,21 @@ const FilterCase FilterCases[] = {
      .options = {"--name", QString("ΣΟΦΊΑ")},
      .names = {QString("Σοφία")}},
     {.title = "NoSuchPart", .options = {"--name", "Wardx"}, .names = {}},
+    {.title = "AccentsIgnored",
+     .options = {"--name", "ECLA"},
+     .names = {QString("Chai\u0302ne d'E\u0301clairs"), QString("Éclat de Feu")}},
+    {.title = "AccentsIgnoredInThePartToo",
+     .options = {"--name", QString("chaîne")},
+     .names = {QString("Chai\u0302ne d'E\u0301clairs")}},
+    {.title = "LigatureWrittenOut",
+     .options = {"--name", "OEIL"},
+     .names = {QString("Œil du Mage")}},
+    {.title = "CasterWithoutAccents",
+     .options = {"--caster", "maelle"},
+     .names = {"Path\\Ward", QString("Éclat de Feu")}},
+    {.title = "CasterDiaeresisIgnored",
+     .options = {"--caster", "zoe"},
+     .names = {QString("Œil du Mage")}},
     {.title = "CasterBeyondAscii",
      .options = {"--caster", QString("maëlle")},
      .names = {"Path\\Ward", QString("Éclat de Feu")}},

@@ -156,6 +156,8 @@ TEST_P(LibraryWindowOnEngine, FiltersAgreeWithTheLibrary) {
         {.title = "a school", .school = "Alteration", .expected = {"Ember Lattice"}},
         {.title = "a caster, case beyond A to Z", .caster = "MAËLLE",
          .expected = {"Stone Lantern", "Whisper of Thorns"}},
+        {.title = "a caster without its accent", .caster = "maelle",
+         .expected = {"Stone Lantern", "Whisper of Thorns"}},
         {.title = "combined", .name = "th", .level = "1", .caster = "corbin",
          .expected = {"Whisper of Thorns"}},
         {.title = "nothing matching", .name = "Lattice", .school = "Divination", .expected = {}},
@@ -754,6 +756,39 @@ TEST_F(LibraryWindowTest, KeepsLabelsApartAndGivesSpareWidthToTheNames) {
     int used = 0;
     for (int i = 0; i < LibrarySpellModel::ColumnCount; ++i) used += table.columnWidth(i);
     EXPECT_EQ(used, table.viewport()->width());
+}
+
+}  // namespace
+
+namespace {
+
+// Names sort in the order of the user's language: accented letters beside
+// their plain ones, a ligature as its letters, numbers by their value; a
+// locale of no language takes the order common to the languages.
+TEST(LibrarySpellOrder, NamesSortInTheUsersLanguage) {
+    const QLocale before;
+    for (const char* locale : {"fr_FR", "C"}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        LibrarySpellModel model;
+        TW_SpellCollection spells;
+        for (const QString& name : {QString("Zone of Truth"), QString("Éveil"), QString("Ward 10"),
+                                    QString("Œil du mage"), QString("eclipse"), QString("Éclair"),
+                                    QString("Ward 9"), QString("Abjure")}) {
+            auto spell = std::make_shared<TW_Spell>();
+            spell->Set_Spell_Name(name);
+            spells.push_back(spell);
+        }
+        model.SetSpells(spells);
+        model.sort(LibrarySpellModel::NameColumn, Qt::AscendingOrder);
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.index(row, LibrarySpellModel::NameColumn).data().toString();
+        EXPECT_EQ(shown,
+                  (QStringList{"Abjure", QString("Éclair"), "eclipse", QString("Éveil"),
+                               QString("Œil du mage"), "Ward 9", "Ward 10", "Zone of Truth"}));
+    }
+    QLocale::setDefault(before);
 }
 
 }  // namespace

@@ -58,11 +58,12 @@ public:
     // agree with its leading ASCII part, letter case ignored. The caller checks
     // the candidates with the exact comparison.
     virtual QString CaseBlindCandidates(const QString& quotedColumn) const = 0;
-    // The condition that picks every row whose column, its letters A to Z in
-    // lower case, matches the LIKE pattern ?1 (escaped by '!', as
-    // CaseBlindCollation::PartPattern makes it): a scan needing nothing the
-    // engine lacks. The caller checks the rows with the library's comparison.
-    virtual QString CaseBlindPartCandidates(const QString& quotedColumn) const = 0;
+    // The condition that picks every row whose column, folded as SearchFold
+    // folds ASCII (its letters without case and accents), matches the LIKE
+    // pattern ?1 (escaped by '!', as SearchFold::PartPattern makes it): a scan
+    // needing nothing the engine lacks. The caller checks the rows with
+    // SearchFold.
+    virtual QString AccentBlindPartCandidates(const QString& quotedColumn) const = 0;
     // The condition that picks, by the stored index, every row of the quoted
     // table whose quoted column can equal, under the library's comparison, one
     // of the texts the statement keys selects (one column; its values numbered

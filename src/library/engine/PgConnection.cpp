@@ -8,6 +8,7 @@
 #include "library/engine/PgValues.h"
 #include "library/engine/ServerAddress.h"
 #include "library/engine/ServerRights.h"
+#include "model/SearchFold.h"
 #include "model/WorkReport.h"
 
 #include <libpq-fe.h>
@@ -498,11 +499,31 @@ QString PgConnection::CaseBlindCandidates(const QString& quotedColumn) const {
         .arg(quotedColumn);
 }
 
-QString PgConnection::CaseBlindPartCandidates(const QString& quotedColumn) const {
+QString PgConnection::AccentBlindPartCandidates(const QString& quotedColumn) const {
     // Under "C" lower() folds A to Z and nothing else; a locale's lower() may
     // turn an ASCII letter into another ("I" into a dotless i in Turkish).
-    return QStringLiteral("lower(%1 Collate \"C\") Like Cast(?1 As text) Collate \"C\" Escape '!'")
-        .arg(quotedColumn);
+    // The letters outside ASCII that fold to ASCII are mapped by built-in
+    // functions, as unaccent would need rights a library's owner may lack.
+    static const QString folds = [] {
+        QString from;
+        QString to;
+        QString dropped;  // combining marks: translate() drops what to lacks
+        QString expression = QStringLiteral("lower(%1 Collate \"C\")");
+        for (const auto& [c, folded] : SearchFold::AsciiFolds()) {
+            if (folded.size() == 1) {
+                from += QChar(c);
+                to += folded;
+            } else if (folded.isEmpty()) {
+                dropped += QChar(c);
+            } else {
+                expression = QStringLiteral("replace(%1, '%2', '%3')")
+                                 .arg(expression, QString(QChar(c)), folded);
+            }
+        }
+        return QStringLiteral("translate(%1, '%2', '%3')").arg(expression, from + dropped, to);
+    }();
+    return QStringLiteral("%1 Like Cast(?1 As text) Collate \"C\" Escape '!'")
+        .arg(QString(folds).replace(QStringLiteral("%1"), quotedColumn));
 }
 
 QString PgConnection::CaseBlindMatches(const QString& quotedTable, const QString& quotedColumn,

@@ -90,7 +90,7 @@ public:
     QString InsertTail() const override;
     qint64 StepInsert(DbStatement& insert) override;
     QString CaseBlindCandidates(const QString& quotedColumn) const override;
-    QString CaseBlindPartCandidates(const QString& quotedColumn) const override;
+    QString AccentBlindPartCandidates(const QString& quotedColumn) const override;
     QString CaseBlindMatches(const QString& quotedTable, const QString& quotedColumn,
                              const QString& keys) const override;
     QString ListedKeys() const override;

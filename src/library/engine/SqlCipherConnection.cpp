@@ -3,6 +3,7 @@
 
 #include "library/engine/CaseBlindCollation.h"
 #include "library/engine/SqlCipherStatement.h"
+#include "model/SearchFold.h"
 
 // The key functions are declared only for codec builds.
 #define SQLITE_HAS_CODEC 1
@@ -12,6 +13,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -25,6 +27,26 @@ QString BusyMessage() {
 int Collate(void*, int aSize, const void* a, int bSize, const void* b) {
     return CaseBlindCollation::CompareUtf8(static_cast<const char*>(a), aSize,
                                            static_cast<const char*>(b), bSize);
+}
+
+// A text folded as SearchFold folds it; NULL stays NULL.
+void Fold(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const int size = sqlite3_value_bytes(values[0]);
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    try {
+        const QByteArray folded = SearchFold::Folded(QString::fromUtf8(text, size)).toUtf8();
+        sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    }
 }
 
 // Savepoints nest by name; one name serves every level. The statements are
@@ -50,6 +72,10 @@ SqlCipherConnection::SqlCipherConnection(const QString& path, Mode mode) : m_pat
     // The library's comparison, named in statements, on every connection.
     Check(sqlite3_create_collation_v2(db, CaseBlindCollation::Name, SQLITE_UTF8, nullptr, Collate,
                                       nullptr));
+    // Finding by a part of a text, as the program finds; never stored in the
+    // file, so other tools still read and write it.
+    Check(sqlite3_create_function_v2(db, FoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                     nullptr, Fold, nullptr, nullptr, nullptr));
 }
 
 SqlCipherConnection::~SqlCipherConnection() {
@@ -122,9 +148,11 @@ QString SqlCipherConnection::CaseBlindCandidates(const QString& quotedColumn) co
         .arg(quotedColumn, QString::fromLatin1(CaseBlindCollation::Name));
 }
 
-QString SqlCipherConnection::CaseBlindPartCandidates(const QString& quotedColumn) const {
-    // lower() folds A to Z only: this engine is built without ICU.
-    return QStringLiteral("lower(%1) Like ?1 Escape '!'").arg(quotedColumn);
+QString SqlCipherConnection::AccentBlindPartCandidates(const QString& quotedColumn) const {
+    // The engine is built without ICU; the program's own fold is registered
+    // on the connection instead.
+    return QStringLiteral("%1(%2) Like ?1 Escape '!'")
+        .arg(QLatin1String(FoldFunction), quotedColumn);
 }
 
 void SqlCipherConnection::CreateLookupIndex(const QString& name, const QString& table,

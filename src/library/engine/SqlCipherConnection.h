@@ -38,7 +38,9 @@ public:
     bool IsRowid(const QString& table, const QString& column) const override;
     qint64 StepInsert(DbStatement& insert) override;
     QString CaseBlindCandidates(const QString& quotedColumn) const override;
-    QString CaseBlindPartCandidates(const QString& quotedColumn) const override;
+    QString AccentBlindPartCandidates(const QString& quotedColumn) const override;
+    // The name of the fold every connection registers.
+    static constexpr const char* FoldFunction = "TW_FOLD";
     void CreateLookupIndex(const QString& name, const QString& table, const QString& column,
                            bool unique) override;
     std::vector<IndexState> IndexStates(const QStringList& names) override;

@@ -3,6 +3,10 @@
 
 #include "exchange/SpellTexts.h"
 #include "library/engine/CaseBlindCollation.h"
+#include "model/SearchFold.h"
+
+#include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 #include <numeric>
@@ -15,6 +19,17 @@ const char* const Headers[LibrarySpellModel::ColumnCount] = {"Name",   "Level", 
 bool IsNumberColumn(int column) {
     return column == LibrarySpellModel::LevelColumn || column == LibrarySpellModel::BookColumn ||
            column == LibrarySpellModel::PageColumn;
+}
+
+// The user's language's order of texts, letter case a last resort. A locale
+// of no language ("C", "POSIX") has no order of letters to offer, so the
+// order common to the languages is taken instead of the characters' numbers.
+QCollator SortingCollator() {
+    QLocale locale;
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    return collator;
 }
 
 }  // namespace
@@ -45,7 +60,8 @@ void LibrarySpellModel::SetSpells(TW_SpellCollection spells) {
     m_spells = std::move(spells);
     m_names.clear();
     m_names.reserve(m_spells.size());
-    for (const TW_SpellRef& spell : m_spells) m_names.push_back(spell->Fetch_Spell_Name());
+    for (const TW_SpellRef& spell : m_spells)
+        m_names.push_back(SearchFold::Folded(spell->Fetch_Spell_Name()));
     m_rowsWhole = false;
     Order();
     Filter();
@@ -63,7 +79,7 @@ void LibrarySpellModel::AppendSpells(const TW_SpellCollection& more) {
     for (const TW_SpellRef& spell : more) {
         const std::size_t at = m_spells.size();
         m_spells.push_back(spell);
-        m_names.push_back(spell->Fetch_Spell_Name());
+        m_names.push_back(SearchFold::Folded(spell->Fetch_Spell_Name()));
         m_order.push_back(static_cast<int>(at));
         if (Takes(at, rest)) taken.push_back(static_cast<int>(at));
     }
@@ -81,6 +97,7 @@ void LibrarySpellModel::Resort() {
 void LibrarySpellModel::SetFilter(const SpellFilter& filter) {
     beginResetModel();
     m_filter = filter;
+    m_foldedName = SearchFold::Folded(filter.name);
     Filter();
     endResetModel();
 }
@@ -136,18 +153,22 @@ void LibrarySpellModel::Order() {
                                                keys[static_cast<std::size_t>(b)]) < 0;
         });
     } else {
-        std::vector<std::size_t> order(m_spells.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        CaseBlindCollation::StableSort(keys, order);
-        std::transform(order.begin(), order.end(), m_order.begin(),
-                       [](std::size_t i) { return static_cast<int>(i); });
+        // Texts in the order of the user's language ("Éclair" beside "Eclipse",
+        // not after "Zone"); texts it finds equal keep the library's order.
+        const QCollator collator = SortingCollator();
+        std::vector<QCollatorSortKey> sortKeys;
+        sortKeys.reserve(keys.size());
+        for (const QString& key : keys) sortKeys.push_back(collator.sortKey(key));
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            return sortKeys[static_cast<std::size_t>(a)].compare(
+                       sortKeys[static_cast<std::size_t>(b)]) < 0;
+        });
     }
     if (m_sortOrder == Qt::DescendingOrder) std::reverse(m_order.begin(), m_order.end());
 }
 
 bool LibrarySpellModel::Takes(std::size_t spell, const SpellFilter& rest) const {
-    if (!m_filter.name.isEmpty() && !CaseBlindCollation::Contains(m_names[spell], m_filter.name))
-        return false;
+    if (!m_filter.name.isEmpty() && !m_names[spell].contains(m_foldedName)) return false;
     return rest.IsEmpty() || rest.Matches(*m_spells[spell]);
 }
 
@@ -157,8 +178,8 @@ void LibrarySpellModel::Filter() {
     const SpellFilter& last = m_rowsFilter;
     const bool narrower = m_rowsWhole && m_filter.level == last.level &&
                           m_filter.schools == last.schools &&
-                          CaseBlindCollation::Contains(m_filter.name, last.name) &&
-                          CaseBlindCollation::Contains(m_filter.caster, last.caster);
+                          SearchFold::Contains(m_filter.name, last.name) &&
+                          SearchFold::Contains(m_filter.caster, last.caster);
     m_rowsFilter = m_filter;
     m_rowsWhole = true;
     if (m_filter.IsEmpty()) {

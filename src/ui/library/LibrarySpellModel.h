@@ -42,8 +42,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-    // A column below 0 is the given order. Names, schools and casters sort by
-    // the library's comparison; levels, books and pages as numbers where they are.
+    // A column below 0 is the given order. Names, schools and casters sort in
+    // the order of the user's language; levels, books and pages as numbers
+    // where they are.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
@@ -59,8 +60,11 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<int> m_order;  // every spell, in the sort's order
     std::vector<int> m_rows;   // the spells the filter takes, in that order
-    // The names, made once: a keystroke compares a hundred thousand of them.
+    // The names folded for finding, made once: a keystroke compares a hundred
+    // thousand of them.
     std::vector<QString> m_names;
+    // The filter's name part, folded as the names are.
+    QString m_foldedName;
     // The filter m_rows were made with, and whether they hold every spell it
     // takes: a narrower filter then looks only at them.
     SpellFilter m_rowsFilter;
