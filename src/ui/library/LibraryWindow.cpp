@@ -18,6 +18,7 @@
 #include "ui/library/PrintSpellCards.h"
 #include "ui/toolkit/CommandRunner.h"
 #include "ui/toolkit/MessageBox.h"
+#include "ui/toolkit/ScreenFollowing.h"
 #include "ui/toolkit/ShownText.h"
 
 #include <QAction>
@@ -488,24 +489,7 @@ void LibraryWindow::resizeEvent(QResizeEvent* event) {
 
 void LibraryWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!m_followsScreen && windowHandle() != nullptr) {
-        // Wayland tells the screen, and every window system the frame, only
-        // once the window is up; a move to another screen fits again.
-        m_followsScreen = true;
-        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* now) {
-            if (now != nullptr) {
-                connect(now, &QScreen::availableGeometryChanged, this, &LibraryWindow::FitToScreen,
-                        Qt::UniqueConnection);
-            }
-            FitToScreen();
-        });
-        if (QScreen* now = windowHandle()->screen()) {
-            connect(now, &QScreen::availableGeometryChanged, this, &LibraryWindow::FitToScreen,
-                    Qt::UniqueConnection);
-        }
-    }
-    FitToScreen();
-    QTimer::singleShot(0, this, &LibraryWindow::FitToScreen);
+    ScreenFollowing::Shown(*this, [this] { FitToScreen(); });
 }
 
 bool LibraryWindow::OnServer() const { return ServerAddress::IsServerUri(m_settings.path); }

@@ -193,7 +193,6 @@ private:
     // what the person or the stored layout gave it.
     int m_nameSpare = 0;
     bool m_givingSpare = false;
-    bool m_followsScreen = false;
 
     // Last: its thread is stopped before anything it answers to goes.
     std::unique_ptr<LibraryLoader> m_loader;

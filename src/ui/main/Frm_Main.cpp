@@ -26,6 +26,7 @@
 #include "ui/toolkit/PointerScope.h"
 #include "ui/toolkit/ReportListModel.h"
 #include "ui/toolkit/ReportListView.h"
+#include "ui/toolkit/ScreenFollowing.h"
 #include "ui/toolkit/ShownText.h"
 #include "ui/toolkit/StatusBar.h"
 #include "ui/toolkit/TextBox.h"
@@ -734,24 +735,7 @@ void Frm_Main::ImportShownFile() {
 
 void Frm_Main::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!m_followsScreen && windowHandle() != nullptr) {
-        // Wayland tells the screen, and every window system the frame, only
-        // once the window is up; a move to another screen fits again.
-        m_followsScreen = true;
-        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* now) {
-            if (now != nullptr) {
-                connect(now, &QScreen::availableGeometryChanged, this, &Frm_Main::FitToScreen,
-                        Qt::UniqueConnection);
-            }
-            FitToScreen();
-        });
-        if (QScreen* now = windowHandle()->screen()) {
-            connect(now, &QScreen::availableGeometryChanged, this, &Frm_Main::FitToScreen,
-                    Qt::UniqueConnection);
-        }
-    }
-    FitToScreen();
-    QTimer::singleShot(0, this, &Frm_Main::FitToScreen);
+    ScreenFollowing::Shown(*this, [this] { FitToScreen(); });
 }
 
 void Frm_Main::moveEvent(QMoveEvent* event) {

@@ -173,7 +173,6 @@ private:
     std::unique_ptr<WorkStatusPanel> m_workStatus;
     bool Sort_Descending = false;
     bool m_loaded = false;
-    bool m_followsScreen = false;
     // The stored client height in twips, as the stored window heights count it.
     int m_clientTwips = 0;
     // The size FitSize gave the window last; one it did not give is the person's.

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/toolkit/ScreenFollowing.h"
+
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
+
+ScreenFollowing::ScreenFollowing(QWidget& window, std::function<void()> fit)
+    : QObject(&window), m_fit(std::move(fit)) {}
+
+void ScreenFollowing::Shown(QWidget& window, const std::function<void()>& fit) {
+    QWindow* handle = window.windowHandle();
+    if (handle != nullptr &&
+        window.findChild<ScreenFollowing*>({}, Qt::FindDirectChildrenOnly) == nullptr) {
+        auto* following = new ScreenFollowing(window, fit);
+        connect(handle, &QWindow::screenChanged, following, [following](QScreen* now) {
+            following->Follow(now);
+            following->Fit();
+        });
+        following->Follow(handle->screen());
+    }
+    fit();
+    QTimer::singleShot(0, &window, fit);
+}
+
+void ScreenFollowing::Follow(QScreen* screen) {
+    if (screen == nullptr) return;
+    connect(screen, &QScreen::availableGeometryChanged, this, &ScreenFollowing::Fit,
+            Qt::UniqueConnection);
+}
+
+void ScreenFollowing::Fit() { m_fit(); }
