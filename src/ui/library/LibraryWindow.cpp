@@ -462,16 +462,7 @@ void LibraryWindow::FitSize() {
 
 void LibraryWindow::FitToScreen() {
     FitSize();
-    const QScreen* shownOn = screen();
-    if (shownOn == nullptr || !isVisible()) return;
-    const QRect available = shownOn->availableGeometry();
-    const QRect outer = frameGeometry();
-    const QPoint inside(
-        std::clamp(outer.left(), available.left(),
-                   std::max(available.left(), available.right() + 1 - outer.width())),
-        std::clamp(outer.top(), available.top(),
-                   std::max(available.top(), available.bottom() + 1 - outer.height())));
-    if (inside != outer.topLeft()) move(inside);
+    ScreenFollowing::KeepOnScreen(*this);
 }
 
 void LibraryWindow::moveEvent(QMoveEvent* event) {

@@ -370,18 +370,7 @@ void Frm_Main::SetClientHeight(int twips) {
 
 void Frm_Main::FitToScreen() {
     FitSize();
-    if (!isVisible()) return;
-    const QScreen* shownOn = screen();
-    if (shownOn == nullptr) return;
-    // Keep the frame on the screen, so that no part of the window lies off it.
-    const QRect available = shownOn->availableGeometry();
-    const QRect outer = frameGeometry();
-    const QPoint inside(
-        std::clamp(outer.left(), available.left(),
-                   std::max(available.left(), available.right() + 1 - outer.width())),
-        std::clamp(outer.top(), available.top(),
-                   std::max(available.top(), available.bottom() + 1 - outer.height())));
-    if (inside != outer.topLeft()) move(inside);
+    ScreenFollowing::KeepOnScreen(*this);
 }
 
 void Frm_Main::FitSize() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 ScreenFollowing::ScreenFollowing(QWidget& window, std::function<void()> fit)
@@ -24,6 +25,19 @@ void ScreenFollowing::Shown(QWidget& window, const std::function<void()>& fit) {
     }
     fit();
     QTimer::singleShot(0, &window, fit);
+}
+
+void ScreenFollowing::KeepOnScreen(QWidget& window) {
+    const QScreen* shownOn = window.screen();
+    if (shownOn == nullptr || !window.isVisible()) return;
+    const QRect available = shownOn->availableGeometry();
+    const QRect outer = window.frameGeometry();
+    const QPoint inside(
+        std::clamp(outer.left(), available.left(),
+                   std::max(available.left(), available.right() + 1 - outer.width())),
+        std::clamp(outer.top(), available.top(),
+                   std::max(available.top(), available.bottom() + 1 - outer.height())));
+    if (inside != outer.topLeft()) window.move(inside);
 }
 
 void ScreenFollowing::Follow(QScreen* screen) {

@@ -19,6 +19,9 @@ public:
     // Called from the window's showEvent: follows the screen from the first
     // showing on, and fits now and once more when the frame is known.
     static void Shown(QWidget& window, const std::function<void()>& fit);
+    // Moves a shown window's frame onto the free area of its screen, so that
+    // no part of it lies off the screen.
+    static void KeepOnScreen(QWidget& window);
 
 private:
     ScreenFollowing(QWidget& window, std::function<void()> fit);
