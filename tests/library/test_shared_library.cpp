@@ -807,7 +807,8 @@ TEST_F(SharedLibrary, ACutConnectionOrAStoppedServerLeavesNothingHalfWritten) {
             blocker.Exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
             auto waiting = blocker.Run(
                 "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
-                "wait_event_type = 'Lock' AND pid <> pg_backend_pid()");
+                "wait_event_type = 'Lock' AND backend_type = 'client backend' AND "
+                "pid <> pg_backend_pid()");
             if (PQntuples(waiting.get()) == 1)
                 pid = QString::fromUtf8(PQgetvalue(waiting.get(), 0, 0));
         }
@@ -968,7 +969,8 @@ TEST_F(SharedLibrary, AFrozenLinkMidImportFreesTheLibraryForTheNextPlayer) {
         blocker.Exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
         auto waiting = blocker.Run(
             "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
-            "wait_event_type = 'Lock' AND pid <> pg_backend_pid()");
+            "wait_event_type = 'Lock' AND backend_type = 'client backend' AND "
+            "pid <> pg_backend_pid()");
         if (PQntuples(waiting.get()) == 1) pid = QString::fromUtf8(PQgetvalue(waiting.get(), 0, 0));
     }
     ASSERT_FALSE(pid.isEmpty()) << "the import never reached the header: "
