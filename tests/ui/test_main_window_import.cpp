@@ -99,9 +99,79 @@ TEST_P(ImportOnEngine, ReadCorrectAndImportASpellFile) {
     ClickRow(1);
     TypeInto("txt_Range", "Forty yards");
     ClickToolbar("Save");
+    ModalAnswers::QueueReplaceAnswer(ModalAnswers::ReplaceAnswer::Replace);
     ClickToolbar("Import");
+    EXPECT_EQ(TakeMessages(),
+              QStringList{"1 checked spell would replace a stored spell that differs.\n\n"
+                          "Replace, leave as stored, or cancel the import?"});
     EXPECT_EQ(Spells().size(), 4);
     EXPECT_EQ(SpellColumn("Ember Lattice", "Range"), QStringLiteral("Forty yards"));
+}
+
+struct ReplaceCase {
+    const char* name;
+    ModalAnswers::ReplaceAnswer answer;
+    QString status;  // empty: as it was before the import
+    bool kept;  // the stored spells that differ are as they were
+    QStringList spells;
+};
+
+// Stored spells that differ from the checked ones are replaced only as the
+// answer says, and the question is put before the import holds the library:
+// on a server no session of the window is in a transaction while it is up.
+TEST_P(ImportOnEngine, CheckedSpellsThatDifferAreReplacedAsAnswered) {
+    using Answer = ModalAnswers::ReplaceAnswer;
+    const QStringList all = {"Ember Lattice", "Whisper of Thorns", "Gloom Ward", "Chorus of Bees",
+                             "Stone Lantern"};
+    const QStringList allButLantern = all.mid(0, 4);
+    const std::vector<ReplaceCase> cases = {
+        {"replace", Answer::Replace, "Checked Spells Imported: 1 added, 4 replaced, 0 left alone",
+         false, all},
+        {"leave", Answer::Leave, "Checked Spells Imported: 1 added, 2 replaced, 2 left alone", true,
+         all},
+        {"cancel", Answer::Cancel, "", true, allButLantern},
+    };
+    StartWindow(Example("Arcane.spel"));
+    ClickToolbar("Import");  // all new: nothing to ask
+    ClickToolbar("Import");  // all the same: nothing to ask
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(Panel(2), QStringLiteral("Checked Spells Imported"));
+    const QString inTransaction = QStringLiteral(
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+        "AND pid <> pg_backend_pid() AND xact_start IS NOT NULL");
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        library->Exec(
+            "Update \"Spells\" set \"Range\" = 'Stored' where \"Name\" in "
+            "('Ember Lattice', 'Gloom Ward')");
+        library->Exec("Delete from \"SpellandSphere\" where \"Name\" = 'Stone Lantern'");
+        library->Exec("Delete from \"Spells\" where \"Name\" = 'Stone Lantern'");
+        QStringList busyWhileAsked;
+        if (LibraryEngine() == Engine::Server)
+            ModalAnswers::WhenShown([&] { busyWhileAsked = library->Column(inTransaction); });
+        ModalAnswers::QueueReplaceAnswer(c.answer);
+        const QString before = Panel(2);
+        ClickToolbar("Import");
+        ModalAnswers::WhenShown(nullptr);
+        EXPECT_EQ(TakeMessages(),
+                  QStringList{"2 checked spells would replace stored spells that differ.\n\n"
+                              "Replace, leave as stored, or cancel the import?"});
+        if (LibraryEngine() == Engine::Server) EXPECT_EQ(busyWhileAsked, QStringList{"0"});
+        EXPECT_EQ(Panel(2), c.status.isEmpty() ? before : c.status);
+        EXPECT_EQ(SpellColumn("Ember Lattice", "Range"),
+                  c.kept ? QStringLiteral("Stored") : QStringLiteral("30 yards"));
+        EXPECT_EQ(SpellColumn("Gloom Ward", "Range"),
+                  c.kept ? QStringLiteral("Stored") : QStringLiteral("0"));
+        EXPECT_EQ(Spells(), c.spells);
+        EXPECT_TRUE(PointersAtDefault(*window));
+    }
+    // A spell left out of the import is not asked about.
+    ClickCheckBox(1);
+    ClickCheckBox(3);
+    ClickToolbar("Import");
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(Panel(2), QStringLiteral("Checked Spells Imported"));
+    EXPECT_EQ(ModalAnswers::UnexpectedDialogs(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportOnEngine, ::testing::ValuesIn(Engines),

@@ -6,6 +6,7 @@
 #include "exchange/LoadedFile.h"
 #include "exchange/RedrawSuspension.h"
 #include "library/CheckedSpells.h"
+#include "library/ImportCounts.h"
 #include "library/TW_Library.h"
 #include "model/TW_Error.h"
 #include "model/TrimBlanks.h"
@@ -52,6 +53,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ranges>
 
 namespace {
 
@@ -701,11 +703,37 @@ void Frm_Main::ImportShownFile() {
         Display_Spell_Details();
     }
     if (File_Type == SpellFile) {
+        TW_SpellCollection spells = CheckedSpells(m_shown.spells, *m_LV_Spells);
+        // Asked before the import connects for writing, so no answer awaited
+        // here ever keeps a shared library locked.
+        TW_SpellCollection differing;
+        {
+            const PointerScope busy = PointerScope::Busy();
+            differing = m_library->Differing(spells);
+        }
+        const auto answer = differing.empty() ? ModalAnswers::ReplaceAnswer::Replace
+                                              : AskToReplace(differing.size());
+        if (answer == ModalAnswers::ReplaceAnswer::Cancel) return;
+        const bool leave = answer == ModalAnswers::ReplaceAnswer::Leave;
+        if (leave) {
+            std::erase_if(spells, [&differing](const TW_SpellRef& spell) {
+                return std::ranges::find(differing, spell) != differing.end();
+            });
+        }
         const PointerScope busy = PointerScope::Busy();
         SB->SetPanelText(2, QStringLiteral("Importing Checked Spells..."));
         SB->repaint();
-        m_library->Library().ImportSpells(CheckedSpells(m_shown.spells, *m_LV_Spells));
-        SB->SetPanelText(2, QStringLiteral("Checked Spells Imported"));
+        ImportCounts counts = m_library->Library().ImportSpells(spells);
+        if (differing.empty()) {
+            SB->SetPanelText(2, QStringLiteral("Checked Spells Imported"));
+        } else {
+            if (leave) counts.leftAlone += int(differing.size());
+            SB->SetPanelText(2, QStringLiteral("Checked Spells Imported: %1 added, %2 replaced, "
+                                               "%3 left alone")
+                                    .arg(counts.added)
+                                    .arg(counts.overwritten)
+                                    .arg(counts.leftAlone));
+        }
     } else if (File_Type == SpellbookFile) {
         const PointerScope busy = PointerScope::Busy();
         SB->SetPanelText(2, QStringLiteral("Importing Spellbook..."));
@@ -718,6 +746,17 @@ void Frm_Main::ImportShownFile() {
         SB->SetPanelText(2, QStringLiteral("Spellbook Imported"));
     }
     LibraryWindow::RefreshFor(*this);
+}
+
+ModalAnswers::ReplaceAnswer Frm_Main::AskToReplace(std::size_t differing) {
+    const QString question =
+        differing == 1
+            ? QStringLiteral("1 checked spell would replace a stored spell that differs.")
+            : QStringLiteral("%1 checked spells would replace stored spells that differ.")
+                  .arg(differing);
+    const PointerScope normal = PointerScope::Normal(*this);
+    return MessageBox::AskToReplace(
+        this, question + QStringLiteral("\n\nReplace, leave as stored, or cancel the import?"));
 }
 
 // ---------------------------------------------------------------- Window events

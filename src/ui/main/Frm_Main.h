@@ -4,6 +4,7 @@
 #include "exchange/FileType.h"
 #include "library/SpellEditorView.h"
 #include "ui/toolkit/FileOpenDialog.h"
+#include "ui/toolkit/ModalAnswers.h"
 #include "ui/toolkit/PrintDialog.h"
 #include "ui/toolkit/ReportListView.h"
 #include "ui/toolkit/ToolbarButton.h"
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 
+#include <cstddef>
 #include <memory>
 
 class CViewer;
@@ -146,6 +148,9 @@ private:
     // Before the shown spell is left: asks, when it holds changes, whether to
     // save them (true once saved), discard them (true) or stay (false).
     bool MayLeaveSpell();
+    // Whether checked spells replace the stored spells of theirs that differ,
+    // are left out of the import, or the import waits.
+    ModalAnswers::ReplaceAnswer AskToReplace(std::size_t differing);
 
     void BuildMenus();
     void BuildToolbarAndList();
