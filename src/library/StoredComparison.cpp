@@ -10,6 +10,12 @@
 
 std::vector<SpellDifference> StoredComparison::Of(const LibrarySettings& settings,
                                                   const TW_SpellCollection& spells) {
+    LibraryReader reader(settings);
+    return Of(reader, spells);
+}
+
+std::vector<SpellDifference> StoredComparison::Of(LibraryReader& reader,
+                                                  const TW_SpellCollection& spells) {
     QStringList names;
     for (const TW_SpellRef& spell : spells) {
         const QString name = TrimBlanks(spell->Fetch_Spell_Name());
@@ -18,7 +24,7 @@ std::vector<SpellDifference> StoredComparison::Of(const LibrarySettings& setting
     std::map<std::u32string, TW_SpellRef> byKey;
     if (!names.isEmpty()) {
         QStringList missing;
-        for (const TW_SpellRef& spell : LibraryReader(settings).SpellsNamed(names, missing))
+        for (const TW_SpellRef& spell : reader.SpellsNamed(names, missing))
             byKey.emplace(CaseBlindCollation::Key(TrimBlanks(spell->Fetch_Spell_Name())), spell);
     }
     std::vector<SpellDifference> differences;

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class LibraryReader;
+
 // Spells against the library's stored spells of their names (blanks around a
 // name aside, case ignored), as the command line's diff compares them.
 class StoredComparison {
@@ -16,4 +18,6 @@ public:
     // throws TW_Error.
     static std::vector<SpellDifference> Of(const LibrarySettings& settings,
                                            const TW_SpellCollection& spells);
+    // The same, read through a reader the caller holds.
+    static std::vector<SpellDifference> Of(LibraryReader& reader, const TW_SpellCollection& spells);
 };

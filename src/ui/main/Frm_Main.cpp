@@ -13,6 +13,7 @@
 #include "model/WholeFile.h"
 #include "ui/library/LibraryWindow.h"
 #include "ui/main/ClientStretch.h"
+#include "ui/main/LibraryMarks.h"
 #include "ui/main/LibrarySession.h"
 #include "ui/main/PrintCardsCommand.h"
 #include "ui/main/ShownFilePipeline.h"
@@ -144,6 +145,7 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
     m_commands = std::make_unique<CommandRunner>(*this, SB);
     m_workStatus = std::make_unique<WorkStatusPanel>(*this, *SB);
     m_library = std::make_unique<LibrarySession>(*this, *m_commands);
+    m_marks = std::make_unique<LibraryMarks>(*this, m_LV_Spells->Model());
     m_files = std::make_unique<ShownFilePipeline>(
         m_shown, *m_LV_Spells, *SB, *m_commands,
         [this](FileKind kind, const QString& CaptionPath) { ShowReadFile(kind, CaptionPath); },
@@ -571,6 +573,7 @@ void Frm_Main::ShowReadFile(FileKind kind, const QString& CaptionPath) {
     }
     SB->SetPanelText(2, QString());
     setWindowTitle(CaptionFor(CaptionPath));
+    m_marks->Refresh(m_library->Usable(), m_shown.spells);
     Display_Spell_Details();
     if (!discarded.isEmpty()) {
         m_details->ForgetEdits();
@@ -688,8 +691,16 @@ void Frm_Main::SaveSpell() {
                        QStringLiteral("You must select at least one School"));
     }
     const PointerScope busy = PointerScope::Busy(*this);
+    // The row marks' thread may be reading the records: the saved ones are
+    // changed as copies, which the next marks read.
+    const QString name = TrimBlanks(m_LV_Spells->SelectedItemText());
+    for (TW_SpellRef& spell : m_shown.spells) {
+        if (TrimBlanks(spell->Fetch_Spell_Name()) == name)
+            spell = std::make_shared<TW_Spell>(*spell);
+    }
     m_library->Library().SaveItem(*this, m_shown.spells);
     m_details->ForgetEdits();
+    m_marks->Refresh(m_library->Usable(), m_shown.spells);
     SB->SetPanelText(2, ShownText::Shortened(m_LV_Spells->SelectedItemText()) +
                             QStringLiteral(" has been updated for Import"));
 }
@@ -745,6 +756,7 @@ void Frm_Main::ImportShownFile() {
             Menu_Spellbook_Overwrite->isChecked());
         SB->SetPanelText(2, QStringLiteral("Spellbook Imported"));
     }
+    m_marks->Refresh(m_library->Usable(), m_shown.spells, /*stored=*/true);
     LibraryWindow::RefreshFor(*this);
 }
 

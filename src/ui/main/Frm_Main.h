@@ -23,6 +23,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QScrollArea;
+class LibraryMarks;
 class LibrarySession;
 class ShownFilePipeline;
 class SpellDetailsPanel;
@@ -174,6 +175,7 @@ private:
     int File_Type = 0;
     std::unique_ptr<CommandRunner> m_commands;
     std::unique_ptr<LibrarySession> m_library;
+    std::unique_ptr<LibraryMarks> m_marks;
     std::unique_ptr<ShownFilePipeline> m_files;
     std::unique_ptr<WorkStatusPanel> m_workStatus;
     bool Sort_Descending = false;

@@ -67,3 +67,7 @@ TW_SpellCollection LibrarySession::Differing(const TW_SpellCollection& spells) c
     }
     return differing;
 }
+
+const LibrarySettings* LibrarySession::Usable() const {
+    return m_library && !m_library->ConnectionFailure() ? &m_settings : nullptr;
+}

@@ -26,6 +26,8 @@ public:
     // The usable library. Throws TW_Error when it was never opened, or the
     // failure that kept it from use, as the load reported it.
     TW_Library& Library() const;
+    // The settings of the usable library, or none.
+    const LibrarySettings* Usable() const;
     // Those of spells that would replace a stored spell of their name that
     // differs, compared as an import stores them. Read on a connection of its
     // own, closed again on return, so a question asked next holds no lock.
