@@ -121,7 +121,8 @@ struct ReplaceCase {
 
 // Stored spells that differ from the checked ones are replaced only as the
 // answer says, and the question is put before the import holds the library:
-// on a server no session of the window is in a transaction while it is up.
+// on a server no session of the window holds more than a reader's lock while
+// it is up (the row marks may be reading).
 TEST_P(ImportOnEngine, CheckedSpellsThatDifferAreReplacedAsAnswered) {
     using Answer = ModalAnswers::ReplaceAnswer;
     const QStringList all = {"Ember Lattice", "Whisper of Thorns", "Gloom Ward", "Chorus of Bees",
@@ -139,9 +140,11 @@ TEST_P(ImportOnEngine, CheckedSpellsThatDifferAreReplacedAsAnswered) {
     ClickToolbar("Import");  // all the same: nothing to ask
     EXPECT_TRUE(TakeMessages().isEmpty());
     EXPECT_EQ(Panel(2), QStringLiteral("Checked Spells Imported"));
-    const QString inTransaction = QStringLiteral(
-        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-        "AND pid <> pg_backend_pid() AND xact_start IS NOT NULL");
+    // Locks beyond a reader's: a writer's, or the writers' lock an import takes.
+    const QString writing = QStringLiteral(
+        "SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+        "WHERE a.datname = current_database() AND l.pid <> pg_backend_pid() "
+        "AND l.locktype <> 'virtualxid' AND l.mode <> 'AccessShareLock'");
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         library->Exec(
@@ -151,7 +154,7 @@ TEST_P(ImportOnEngine, CheckedSpellsThatDifferAreReplacedAsAnswered) {
         library->Exec("Delete from \"Spells\" where \"Name\" = 'Stone Lantern'");
         QStringList busyWhileAsked;
         if (LibraryEngine() == Engine::Server)
-            ModalAnswers::WhenShown([&] { busyWhileAsked = library->Column(inTransaction); });
+            ModalAnswers::WhenShown([&] { busyWhileAsked = library->Column(writing); });
         ModalAnswers::QueueReplaceAnswer(c.answer);
         const QString before = Panel(2);
         ClickToolbar("Import");
