@@ -106,8 +106,11 @@ TEST_P(FullWindowLibrary, ImportFailsKeepingTheSpellsBefore) {
     }
     OpenedConnections opened;
     StartWindow(file);
+    // The window's library connects first, as the window loads; the row marks
+    // read on a connection of their own, once the file is shown.
     const std::vector<sqlite3*> connections = opened.Take();
-    ASSERT_EQ(connections.size(), 1u) << "the window's library";
+    ASSERT_GE(connections.size(), 1u) << "the window's library";
+    ASSERT_LE(connections.size(), 2u) << "the window's library and its row marks' reader";
     OpenedConnections::LimitGrowth(connections[0], 4);
     EXPECT_TRUE(Prepare().isEmpty());
 

@@ -9,12 +9,15 @@
 #include "model/WorkProgress.h"
 #include "ui/toolkit/ChooseOnlyComboBox.h"
 #include "ui/toolkit/MultiSelectListBox.h"
+#include "ui/toolkit/ReportListModel.h"
+#include "ui/toolkit/ReportListView.h"
 #include "ui/toolkit/StatusBar.h"
 
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 
 namespace {
@@ -99,9 +102,152 @@ TEST_P(ImportOnEngine, ReadCorrectAndImportASpellFile) {
     ClickRow(1);
     TypeInto("txt_Range", "Forty yards");
     ClickToolbar("Save");
+    ModalAnswers::QueueReplaceAnswer(ModalAnswers::ReplaceAnswer::Replace);
     ClickToolbar("Import");
+    EXPECT_EQ(TakeMessages(),
+              QStringList{"1 checked spell would replace a stored spell that differs.\n\n"
+                          "Replace, leave as stored, or cancel the import?"});
     EXPECT_EQ(Spells().size(), 4);
     EXPECT_EQ(SpellColumn("Ember Lattice", "Range"), QStringLiteral("Forty yards"));
+}
+
+struct ReplaceCase {
+    const char* name;
+    ModalAnswers::ReplaceAnswer answer;
+    QString status;  // empty: as it was before the import
+    bool kept;       // the stored spells that differ are as they were
+    QStringList spells;
+};
+
+// Stored spells that differ from the checked ones are replaced only as the
+// answer says, and the question is put before the import holds the library:
+// on a server no session of the window holds more than a reader's lock while
+// it is up (the row marks may be reading).
+TEST_P(ImportOnEngine, CheckedSpellsThatDifferAreReplacedAsAnswered) {
+    using Answer = ModalAnswers::ReplaceAnswer;
+    const QStringList all = {"Ember Lattice", "Whisper of Thorns", "Gloom Ward", "Chorus of Bees",
+                             "Stone Lantern"};
+    const QStringList allButLantern = all.mid(0, 4);
+    const std::vector<ReplaceCase> cases = {
+        {"replace", Answer::Replace, "Checked Spells Imported: 1 added, 4 replaced, 0 left alone",
+         false, all},
+        {"leave", Answer::Leave, "Checked Spells Imported: 1 added, 2 replaced, 2 left alone", true,
+         all},
+        {"cancel", Answer::Cancel, "", true, allButLantern},
+    };
+    StartWindow(Example("Arcane.spel"));
+    ClickToolbar("Import");  // all new: nothing to ask
+    ClickToolbar("Import");  // all the same: nothing to ask
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(Panel(2), QStringLiteral("Checked Spells Imported"));
+    // Locks beyond a reader's: a writer's, or the writers' lock an import takes.
+    const QString writing = QStringLiteral(
+        "SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+        "WHERE a.datname = current_database() AND l.pid <> pg_backend_pid() "
+        "AND l.locktype <> 'virtualxid' AND l.mode <> 'AccessShareLock'");
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        library->Exec(
+            "Update \"Spells\" set \"Range\" = 'Stored' where \"Name\" in "
+            "('Ember Lattice', 'Gloom Ward')");
+        library->Exec("Delete from \"SpellandSphere\" where \"Name\" = 'Stone Lantern'");
+        library->Exec("Delete from \"Spells\" where \"Name\" = 'Stone Lantern'");
+        QStringList busyWhileAsked;
+        if (LibraryEngine() == Engine::Server)
+            ModalAnswers::WhenShown([&] { busyWhileAsked = library->Column(writing); });
+        ModalAnswers::QueueReplaceAnswer(c.answer);
+        const QString before = Panel(2);
+        ClickToolbar("Import");
+        ModalAnswers::WhenShown(nullptr);
+        EXPECT_EQ(TakeMessages(),
+                  QStringList{"2 checked spells would replace stored spells that differ.\n\n"
+                              "Replace, leave as stored, or cancel the import?"});
+        if (LibraryEngine() == Engine::Server) {
+            EXPECT_EQ(busyWhileAsked, QStringList{"0"});
+        }
+        EXPECT_EQ(Panel(2), c.status.isEmpty() ? before : c.status);
+        EXPECT_EQ(SpellColumn("Ember Lattice", "Range"),
+                  c.kept ? QStringLiteral("Stored") : QStringLiteral("30 yards"));
+        EXPECT_EQ(SpellColumn("Gloom Ward", "Range"),
+                  c.kept ? QStringLiteral("Stored") : QStringLiteral("0"));
+        EXPECT_EQ(Spells(), c.spells);
+        EXPECT_TRUE(PointersAtDefault(*window));
+    }
+    // A spell left out of the import is not asked about.
+    ClickCheckBox(1);
+    ClickCheckBox(3);
+    ClickToolbar("Import");
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(Panel(2), QStringLiteral("Checked Spells Imported"));
+    EXPECT_EQ(ModalAnswers::UnexpectedDialogs(), 0);
+}
+
+struct MarkCase {
+    int row;  // from 1
+    QString toolTip;
+    QColor background;
+};
+
+// Each row tells, in its tool tip and its first cell's colour, how the library
+// holds its spell; an import brings the marks up to date.
+TEST_P(ImportOnEngine, RowsAreMarkedByHowTheLibraryHoldsTheirSpells) {
+    const auto mark = [this](int row, int role, int column = 0) {
+        return List().Model().data(List().Model().index(row - 1, column), role);
+    };
+    const auto waitForMarks = [&] {
+        for (int i = 0; i < 2000 && !mark(1, Qt::ToolTipRole).isValid(); ++i) QTest::qWait(5);
+        ASSERT_TRUE(mark(1, Qt::ToolTipRole).isValid()) << "the marks never came";
+    };
+    StartWindow(Example("Arcane.spel"));
+    waitForMarks();
+    EXPECT_EQ(mark(1, Qt::ToolTipRole).toString(), QStringLiteral("Not in the library"));
+    ClickToolbar("Import");
+    library->Exec(
+        "Update \"Spells\" set \"Range\" = 'Stored', \"Description\" = 'Other' "
+        "where \"Name\" = 'Ember Lattice'");
+    library->Exec("Delete from \"SpellandSphere\" where \"Name\" = 'Gloom Ward'");
+    library->Exec("Delete from \"Spells\" where \"Name\" = 'Stone Lantern'");
+    Open(Example("Arcane.spel"));
+    waitForMarks();
+    const QColor differs(0xff, 0xe0, 0xa8);
+    const QColor absent(0xd8, 0xf0, 0xd0);
+    const std::vector<MarkCase> cases = {
+        {1, "Stored spell differs in: range, description", differs},
+        {2, "Same as the library's", QColor()},
+        {3, "Stored spell differs in: schools", differs},
+        {5, "Not in the library", absent},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(List().Model().Text(c.row - 1, 0), Record(c.row).Fetch_Spell_Name());
+        EXPECT_EQ(mark(c.row, Qt::ToolTipRole).toString(), c.toolTip);
+        EXPECT_EQ(mark(c.row, Qt::ToolTipRole, 2).toString(), c.toolTip);
+        EXPECT_EQ(mark(c.row, Qt::BackgroundRole).value<QColor>(), c.background);
+        EXPECT_FALSE(mark(c.row, Qt::BackgroundRole, 1).isValid()) << "only the first cell";
+        EXPECT_EQ(mark(c.row, Qt::DisplayRole, 1).toString(), List().Model().Text(c.row - 1, 1));
+    }
+
+    ModalAnswers::QueueReplaceAnswer(ModalAnswers::ReplaceAnswer::Replace);
+    ClickToolbar("Import");
+    EXPECT_EQ(TakeMessages().size(), 1);  // the question, whose words ImportOnEngine tests
+    EXPECT_FALSE(mark(1, Qt::ToolTipRole).isValid()) << "old marks kept while the new are read";
+    waitForMarks();
+    for (const int row : {1, 3, 5})
+        EXPECT_EQ(mark(row, Qt::ToolTipRole).toString(), QStringLiteral("Same as the library's"));
+}
+
+// Without a library the rows carry no mark.
+TEST_F(ImportTest, WithoutALibraryRowsAreUnmarked) {
+    library->MakeMissing();
+    ModalAnswers::QueueQuestionAnswer(false);
+    StartWindow(Example("Arcane.spel"));
+    TakeMessages();
+    QTest::qWait(50);
+    for (int row = 0; row < List().Count(); ++row) {
+        EXPECT_FALSE(List().Model().data(List().Model().index(row, 0), Qt::ToolTipRole).isValid());
+        EXPECT_FALSE(
+            List().Model().data(List().Model().index(row, 0), Qt::BackgroundRole).isValid());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportOnEngine, ::testing::ValuesIn(Engines),

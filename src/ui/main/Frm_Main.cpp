@@ -6,12 +6,14 @@
 #include "exchange/LoadedFile.h"
 #include "exchange/RedrawSuspension.h"
 #include "library/CheckedSpells.h"
+#include "library/ImportCounts.h"
 #include "library/TW_Library.h"
 #include "model/TW_Error.h"
 #include "model/TrimBlanks.h"
 #include "model/WholeFile.h"
 #include "ui/library/LibraryWindow.h"
 #include "ui/main/ClientStretch.h"
+#include "ui/main/LibraryMarks.h"
 #include "ui/main/LibrarySession.h"
 #include "ui/main/PrintCardsCommand.h"
 #include "ui/main/ShownFilePipeline.h"
@@ -52,6 +54,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ranges>
 
 namespace {
 
@@ -142,6 +145,7 @@ Frm_Main::Frm_Main(LoadedFile& Shown_File, QWidget* parent)
     m_commands = std::make_unique<CommandRunner>(*this, SB);
     m_workStatus = std::make_unique<WorkStatusPanel>(*this, *SB);
     m_library = std::make_unique<LibrarySession>(*this, *m_commands);
+    m_marks = std::make_unique<LibraryMarks>(*this, m_LV_Spells->Model());
     m_files = std::make_unique<ShownFilePipeline>(
         m_shown, *m_LV_Spells, *SB, *m_commands,
         [this](FileKind kind, const QString& CaptionPath) { ShowReadFile(kind, CaptionPath); },
@@ -569,6 +573,7 @@ void Frm_Main::ShowReadFile(FileKind kind, const QString& CaptionPath) {
     }
     SB->SetPanelText(2, QString());
     setWindowTitle(CaptionFor(CaptionPath));
+    m_marks->Refresh(m_library->Usable(), m_shown.spells);
     Display_Spell_Details();
     if (!discarded.isEmpty()) {
         m_details->ForgetEdits();
@@ -686,8 +691,16 @@ void Frm_Main::SaveSpell() {
                        QStringLiteral("You must select at least one School"));
     }
     const PointerScope busy = PointerScope::Busy(*this);
+    // The row marks' thread may be reading the records: the saved ones are
+    // changed as copies, which the next marks read.
+    const QString name = TrimBlanks(m_LV_Spells->SelectedItemText());
+    for (TW_SpellRef& spell : m_shown.spells) {
+        if (TrimBlanks(spell->Fetch_Spell_Name()) == name)
+            spell = std::make_shared<TW_Spell>(*spell);
+    }
     m_library->Library().SaveItem(*this, m_shown.spells);
     m_details->ForgetEdits();
+    m_marks->Refresh(m_library->Usable(), m_shown.spells);
     SB->SetPanelText(2, ShownText::Shortened(m_LV_Spells->SelectedItemText()) +
                             QStringLiteral(" has been updated for Import"));
 }
@@ -701,11 +714,37 @@ void Frm_Main::ImportShownFile() {
         Display_Spell_Details();
     }
     if (File_Type == SpellFile) {
+        TW_SpellCollection spells = CheckedSpells(m_shown.spells, *m_LV_Spells);
+        // Asked before the import connects for writing, so no answer awaited
+        // here ever keeps a shared library locked.
+        TW_SpellCollection differing;
+        {
+            const PointerScope busy = PointerScope::Busy();
+            differing = m_library->Differing(spells);
+        }
+        const auto answer = differing.empty() ? ModalAnswers::ReplaceAnswer::Replace
+                                              : AskToReplace(differing.size());
+        if (answer == ModalAnswers::ReplaceAnswer::Cancel) return;
+        const bool leave = answer == ModalAnswers::ReplaceAnswer::Leave;
+        if (leave) {
+            std::erase_if(spells, [&differing](const TW_SpellRef& spell) {
+                return std::ranges::find(differing, spell) != differing.end();
+            });
+        }
         const PointerScope busy = PointerScope::Busy();
         SB->SetPanelText(2, QStringLiteral("Importing Checked Spells..."));
         SB->repaint();
-        m_library->Library().ImportSpells(CheckedSpells(m_shown.spells, *m_LV_Spells));
-        SB->SetPanelText(2, QStringLiteral("Checked Spells Imported"));
+        ImportCounts counts = m_library->Library().ImportSpells(spells);
+        if (differing.empty()) {
+            SB->SetPanelText(2, QStringLiteral("Checked Spells Imported"));
+        } else {
+            if (leave) counts.leftAlone += int(differing.size());
+            SB->SetPanelText(2, QStringLiteral("Checked Spells Imported: %1 added, %2 replaced, "
+                                               "%3 left alone")
+                                    .arg(counts.added)
+                                    .arg(counts.overwritten)
+                                    .arg(counts.leftAlone));
+        }
     } else if (File_Type == SpellbookFile) {
         const PointerScope busy = PointerScope::Busy();
         SB->SetPanelText(2, QStringLiteral("Importing Spellbook..."));
@@ -717,7 +756,19 @@ void Frm_Main::ImportShownFile() {
             Menu_Spellbook_Overwrite->isChecked());
         SB->SetPanelText(2, QStringLiteral("Spellbook Imported"));
     }
+    m_marks->Refresh(m_library->Usable(), m_shown.spells, /*stored=*/true);
     LibraryWindow::RefreshFor(*this);
+}
+
+ModalAnswers::ReplaceAnswer Frm_Main::AskToReplace(std::size_t differing) {
+    const QString question =
+        differing == 1
+            ? QStringLiteral("1 checked spell would replace a stored spell that differs.")
+            : QStringLiteral("%1 checked spells would replace stored spells that differ.")
+                  .arg(differing);
+    const PointerScope normal = PointerScope::Normal(*this);
+    return MessageBox::AskToReplace(
+        this, question + QStringLiteral("\n\nReplace, leave as stored, or cancel the import?"));
 }
 
 // ---------------------------------------------------------------- Window events

@@ -4,6 +4,7 @@
 #include "exchange/FileType.h"
 #include "library/SpellEditorView.h"
 #include "ui/toolkit/FileOpenDialog.h"
+#include "ui/toolkit/ModalAnswers.h"
 #include "ui/toolkit/PrintDialog.h"
 #include "ui/toolkit/ReportListView.h"
 #include "ui/toolkit/ToolbarButton.h"
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 
+#include <cstddef>
 #include <memory>
 
 class CViewer;
@@ -21,6 +23,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QScrollArea;
+class LibraryMarks;
 class LibrarySession;
 class ShownFilePipeline;
 class SpellDetailsPanel;
@@ -146,6 +149,9 @@ private:
     // Before the shown spell is left: asks, when it holds changes, whether to
     // save them (true once saved), discard them (true) or stay (false).
     bool MayLeaveSpell();
+    // Whether checked spells replace the stored spells of theirs that differ,
+    // are left out of the import, or the import waits.
+    ModalAnswers::ReplaceAnswer AskToReplace(std::size_t differing);
 
     void BuildMenus();
     void BuildToolbarAndList();
@@ -169,6 +175,7 @@ private:
     int File_Type = 0;
     std::unique_ptr<CommandRunner> m_commands;
     std::unique_ptr<LibrarySession> m_library;
+    std::unique_ptr<LibraryMarks> m_marks;
     std::unique_ptr<ShownFilePipeline> m_files;
     std::unique_ptr<WorkStatusPanel> m_workStatus;
     bool Sort_Descending = false;

@@ -3,7 +3,9 @@
 
 #include "library/LibrarySettings.h"
 #include "library/MissingLibrary.h"
+#include "library/StoredComparison.h"
 #include "library/TW_Library.h"
+#include "model/SpellDifference.h"
 #include "model/TW_Error.h"
 #include "ui/toolkit/CommandRunner.h"
 #include "ui/toolkit/MessageBox.h"
@@ -22,6 +24,7 @@ bool LibrarySession::Open() {
     // The question tells of the missing library; no second message does.
     const bool missing = MissingLibrary::Is(settings);
     if (missing) OfferToCreate(settings);
+    m_settings = settings;
     m_library = std::make_unique<TW_Library>(settings);
     if (const auto& failure = m_library->ConnectionFailure()) {
         if (!missing) m_runner.Report(failure->Description());
@@ -52,4 +55,19 @@ TW_Library& LibrarySession::Library() const {
     // A library that could not be opened is each command's failure, as it was the load's.
     if (const auto& failure = m_library->ConnectionFailure()) throw *failure;
     return *m_library;
+}
+
+TW_SpellCollection LibrarySession::Differing(const TW_SpellCollection& spells) const {
+    Library();
+    const std::vector<SpellDifference> differences = StoredComparison::Of(m_settings, spells);
+    TW_SpellCollection differing;
+    for (std::size_t i = 0; i < spells.size(); ++i) {
+        if (differences[i].state == SpellDifference::State::Different)
+            differing.push_back(spells[i]);
+    }
+    return differing;
+}
+
+const LibrarySettings* LibrarySession::Usable() const {
+    return m_library && !m_library->ConnectionFailure() ? &m_settings : nullptr;
 }

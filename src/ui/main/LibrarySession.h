@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "library/LibrarySettings.h"
+#include "model/SpellCollection.h"
+
 #include <memory>
 
 class CommandRunner;
 class QWidget;
 class TW_Library;
-struct LibrarySettings;
 
 // The window's spell library: the one library object of the window's life,
 // connected on the engine its settings ask for. Opening offers to create a
@@ -24,6 +26,12 @@ public:
     // The usable library. Throws TW_Error when it was never opened, or the
     // failure that kept it from use, as the load reported it.
     TW_Library& Library() const;
+    // The settings of the usable library, or none.
+    const LibrarySettings* Usable() const;
+    // Those of spells that would replace a stored spell of their name that
+    // differs, compared as an import stores them. Read on a connection of its
+    // own, closed again on return, so a question asked next holds no lock.
+    TW_SpellCollection Differing(const TW_SpellCollection& spells) const;
 
 private:
     // Asks whether to create the missing library, and creates it on Yes, the
@@ -33,4 +41,5 @@ private:
     QWidget& m_window;
     const CommandRunner& m_runner;
     std::unique_ptr<TW_Library> m_library;
+    LibrarySettings m_settings;
 };

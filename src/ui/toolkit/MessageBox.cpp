@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -72,4 +73,24 @@ ModalAnswers::SaveAnswer MessageBox::AskToSave(QWidget* parent, const QString& P
         default:
             return ModalAnswers::SaveAnswer::Cancel;
     }
+}
+
+ModalAnswers::ReplaceAnswer MessageBox::AskToReplace(QWidget* parent, const QString& Prompt) {
+    if (ModalAnswers::IsArmed()) {
+        ModalAnswers::RecordMessage(Recorded(parent, Prompt, QStringLiteral("Replace")));
+        return ModalAnswers::NextReplaceAnswer();
+    }
+    QMessageBox box(QMessageBox::Question, ApplicationInfo::Title(), Prompt, QMessageBox::NoButton,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
+    QPushButton* leave = box.addButton(QStringLiteral("&Leave as Stored"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(replace);
+    box.setEscapeButton(cancel);
+    FixedLook::Follow(box, parent);
+    box.exec();
+    if (box.clickedButton() == replace) return ModalAnswers::ReplaceAnswer::Replace;
+    if (box.clickedButton() == leave) return ModalAnswers::ReplaceAnswer::Leave;
+    return ModalAnswers::ReplaceAnswer::Cancel;
 }

@@ -21,6 +21,10 @@ public:
     // A question about changes not yet saved, with Save, Discard and Cancel
     // buttons, same title. Enter answers Save; Escape or closing the box, Cancel.
     static ModalAnswers::SaveAnswer AskToSave(QWidget* parent, const QString& Prompt);
+    // A question about replacing stored spells, with Replace, Leave as Stored
+    // and Cancel buttons, same title. Enter answers Replace; Escape or closing
+    // the box, Cancel.
+    static ModalAnswers::ReplaceAnswer AskToReplace(QWidget* parent, const QString& Prompt);
     // The box Show would run, for callers that need to look at it first.
     static std::unique_ptr<QMessageBox> Create(QWidget* parent, const QString& Prompt);
 };

@@ -10,10 +10,12 @@ struct FileAnswer {
     QString path;
 };
 
-// A queued answer to a question: Yes or No, or an answer about unsaved changes.
+// A queued answer to a question: Yes or No, an answer about unsaved changes,
+// or one about replacing stored spells.
 struct QuestionAnswer {
     bool yes = false;
     std::optional<ModalAnswers::SaveAnswer> save;
+    std::optional<ModalAnswers::ReplaceAnswer> replace;
 };
 
 struct State {
@@ -23,6 +25,7 @@ struct State {
     // An empty optional for Cancel.
     std::deque<std::optional<ModalAnswers::PrintAnswer>> printAnswers;
     QList<ModalAnswers::Message> messages;
+    std::function<void()> watch;
     int unexpected = 0;
 };
 
@@ -49,12 +52,18 @@ void ModalAnswers::QueueFileName(const QString& path) {
 void ModalAnswers::QueueCancel() { Current().fileAnswers.push_back(FileAnswer{true, QString()}); }
 
 void ModalAnswers::QueueQuestionAnswer(bool yes) {
-    Current().questionAnswers.push_back(QuestionAnswer{yes, std::nullopt});
+    Current().questionAnswers.push_back(QuestionAnswer{yes, std::nullopt, std::nullopt});
 }
 
 void ModalAnswers::QueueSaveAnswer(SaveAnswer answer) {
-    Current().questionAnswers.push_back(QuestionAnswer{false, answer});
+    Current().questionAnswers.push_back(QuestionAnswer{false, answer, std::nullopt});
 }
+
+void ModalAnswers::QueueReplaceAnswer(ReplaceAnswer answer) {
+    Current().questionAnswers.push_back(QuestionAnswer{false, std::nullopt, answer});
+}
+
+void ModalAnswers::WhenShown(std::function<void()> watch) { Current().watch = std::move(watch); }
 
 int ModalAnswers::QueuedQuestionAnswers() {
     return static_cast<int>(Current().questionAnswers.size());
@@ -89,7 +98,11 @@ QList<ModalAnswers::Message> ModalAnswers::TakeMessages() {
 
 int ModalAnswers::UnexpectedDialogs() { return Current().unexpected; }
 
-void ModalAnswers::RecordMessage(const Message& message) { Current().messages.append(message); }
+void ModalAnswers::RecordMessage(const Message& message) {
+    Current().messages.append(message);
+    // A copy: the watch may arm again, which forgets it.
+    if (const std::function<void()> watch = Current().watch) watch();
+}
 
 std::optional<QString> ModalAnswers::NextFileAnswer() {
     State& s = Current();
@@ -106,7 +119,8 @@ std::optional<QString> ModalAnswers::NextFileAnswer() {
 bool ModalAnswers::NextQuestionAnswer() {
     State& s = Current();
     // An answer of the other kind stays queued, so the test sees it untaken too.
-    if (s.questionAnswers.empty() || s.questionAnswers.front().save) {
+    if (s.questionAnswers.empty() || s.questionAnswers.front().save ||
+        s.questionAnswers.front().replace) {
         ++s.unexpected;
         return false;
     }
@@ -122,6 +136,17 @@ ModalAnswers::SaveAnswer ModalAnswers::NextSaveAnswer() {
         return SaveAnswer::Cancel;
     }
     const SaveAnswer answer = *s.questionAnswers.front().save;
+    s.questionAnswers.pop_front();
+    return answer;
+}
+
+ModalAnswers::ReplaceAnswer ModalAnswers::NextReplaceAnswer() {
+    State& s = Current();
+    if (s.questionAnswers.empty() || !s.questionAnswers.front().replace) {
+        ++s.unexpected;
+        return ReplaceAnswer::Cancel;
+    }
+    const ReplaceAnswer answer = *s.questionAnswers.front().replace;
     s.questionAnswers.pop_front();
     return answer;
 }

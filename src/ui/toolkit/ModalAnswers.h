@@ -5,13 +5,14 @@
 #include <QPageSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The seam through which tests (and benchmarks) answer the toolkit's modal
 // windows. While armed, MessageBox and FileOpenDialog show nothing: a message
 // box is recorded and answered OK at once; a question is recorded like a
 // message and takes the oldest queued answer, which must be of its kind (Yes or
-// No; Save, Discard or Cancel); a file-open dialog takes the
+// No; Save, Discard or Cancel; Replace, Leave or Cancel); a file-open dialog takes the
 // oldest queued file answer; a print dialog the oldest queued print answer. A question or dialog
 // with no answer queued is answered No or Cancel and counted as unexpected. So nothing ever waits
 // for a person.
@@ -22,12 +23,14 @@ public:
         QString text;
         // The application-wide or the parent window's pointer was the hourglass.
         bool underBusyPointer = false;
-        // The button Enter presses: "OK", "Yes", "No" or "Save".
+        // The button Enter presses: "OK", "Yes", "No", "Save" or "Replace".
         QString defaultButton;
     };
 
     // The answers to a question about changes not yet saved.
     enum class SaveAnswer { Save, Discard, Cancel };
+    // The answers to a question about replacing stored spells that differ.
+    enum class ReplaceAnswer { Replace, Leave, Cancel };
 
     // How a print dialog is answered: print to a PDF file, as a person would
     // choose "Print to File (PDF)" there.
@@ -58,9 +61,13 @@ public:
     // Next answers of questions, oldest first: true for Yes.
     static void QueueQuestionAnswer(bool yes);
     static void QueueSaveAnswer(SaveAnswer answer);
-    // Both kinds of answer, still queued.
+    static void QueueReplaceAnswer(ReplaceAnswer answer);
+    // Every kind of answer, still queued.
     static int QueuedQuestionAnswers();
 
+    // Run as each message box or question is recorded, until disarmed: a test
+    // looks at what holds while it is shown.
+    static void WhenShown(std::function<void()> watch);
     // Message boxes and questions shown since the last call, oldest first.
     static QList<Message> TakeMessages();
     // File and print dialogs and questions that found no queued answer.
@@ -73,6 +80,7 @@ public:
     static bool NextQuestionAnswer();
     // Cancel, counted as unexpected, when no answer of its kind is next.
     static SaveAnswer NextSaveAnswer();
+    static ReplaceAnswer NextReplaceAnswer();
     // The next print answer (an empty optional means Cancel).
     static std::optional<PrintAnswer> NextPrintAnswer();
 };

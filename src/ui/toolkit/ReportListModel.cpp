@@ -141,8 +141,25 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
         case Qt::CheckStateRole:
             if (index.column() == 0) return m_rows.Checked(row) ? Qt::Checked : Qt::Unchecked;
             return {};
+        case Qt::ToolTipRole:
+        case Qt::BackgroundRole: {
+            if (!m_marker) return {};
+            const std::optional<RowMark> mark = m_marker(m_rows.Text(row, 0));
+            if (!mark) return {};
+            if (role == Qt::ToolTipRole) return mark->toolTip;
+            if (index.column() == 0 && mark->background.isValid()) return mark->background;
+            return {};
+        }
         default:
             return {};
+    }
+}
+
+void ReportListModel::SetRowMarker(RowMarker marker) {
+    m_marker = std::move(marker);
+    if (m_published > 0) {
+        emit dataChanged(index(0, 0), index(m_published - 1, Columns - 1),
+                         {Qt::ToolTipRole, Qt::BackgroundRole});
     }
 }
 

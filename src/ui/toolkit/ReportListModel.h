@@ -4,7 +4,11 @@
 #include "exchange/ListRows.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 // The rows of a report-style list with a check box in its first column and
 // three text columns. Built for long lists: while suspended, rows are
@@ -36,6 +40,17 @@ public:
     void Resume();
     bool IsSuspended() const { return m_suspended > 0; }
 
+    // How a row is marked: its first cell's background, and the tool tip of
+    // each of its cells. The texts keep their place.
+    struct RowMark {
+        QColor background;  // none leaves the cell as it is
+        QString toolTip;
+    };
+    // Chooses each row's mark by its first column's text, none for no mark;
+    // asked as cells are drawn. Setting it (or none) redraws every row.
+    using RowMarker = std::function<std::optional<RowMark>(const QString& firstText)>;
+    void SetRowMarker(RowMarker marker);
+
     // Orders the rows by a column's texts, compared as text without regard to
     // letter case; rows that compare equal keep their order.
     void sort(int column, Qt::SortOrder order) override;
@@ -57,4 +72,5 @@ private:
     int m_dirtyFirst = -1;  // published rows changed while suspended
     int m_dirtyLast = -1;
     QStringList m_headers;
+    RowMarker m_marker;
 };
