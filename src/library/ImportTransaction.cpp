@@ -32,7 +32,8 @@ void ImportTransaction::Begin(bool deferred) {
     // Under the write lock no other program can change the schema until the end.
     RequireNoStoredCode(m_db);
     QStringList tables;
-    for (const LibrarySchema::Table& table : LibrarySchema::Tables()) tables.append(table.Quoted(m_db));
+    for (const LibrarySchema::Table& table : LibrarySchema::Tables())
+        tables.append(table.Quoted(m_db));
     m_db.ReadFirstRows(tables);
     // Straight to the engine, before any write is held back for the pipeline.
     // The library's version is left as it is: storing one is upgrade's.
