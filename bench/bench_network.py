@@ -193,16 +193,9 @@ def measure(build_dir, work, count=2000, counts=(200, 20000), runs=3):
 
 def run(build_dir, work=None, count=2000, counts=(200, 20000), runs=3):
     """Rows of (benchmark, measured, ratio, target) for bench/run_all.py."""
-    if not shutil.which("psql"):
-        return [("imports across a network", "not available: psql is not installed", None, "")]
-    try:
-        with tempfile.TemporaryDirectory(prefix="tw-bench-network-") as folder:
-            return measure(build_dir, folder, count, counts, runs)
-    except bench_shared.NotAvailable as e:
-        return [("imports across a network", "not available: %s" % e, None, "")]
-    except RuntimeError as e:
-        return [("imports across a network", "failed: %s" % str(e).strip().splitlines()[0],
-                 None, "")]
+    return bench_shared.rows_across_a_network(
+        "imports across a network", "tw-bench-network-",
+        lambda folder: measure(build_dir, folder, count, counts, runs))
 
 
 def main(argv=None):

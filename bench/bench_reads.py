@@ -22,11 +22,9 @@ run(build_dir, work) gives bench/run_all.py its rows; where there is no server, 
 """
 import argparse
 import os
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -238,16 +236,9 @@ def measure(build_dir, work, count=20000, delays=(5, 25), runs=3):
 
 def run(build_dir, work=None, count=20000, delays=(5, 25), runs=3):
     """Rows of (benchmark, measured, ratio, target) for bench/run_all.py."""
-    if not shutil.which("psql"):
-        return [("reads across a network", "not available: psql is not installed", None, "")]
-    try:
-        with tempfile.TemporaryDirectory(prefix="tw-bench-reads-") as folder:
-            return measure(build_dir, folder, count, delays, runs)
-    except bench_shared.NotAvailable as e:
-        return [("reads across a network", "not available: %s" % e, None, "")]
-    except RuntimeError as e:
-        return [("reads across a network", "failed: %s" % str(e).strip().splitlines()[0],
-                 None, "")]
+    return bench_shared.rows_across_a_network(
+        "reads across a network", "tw-bench-reads-",
+        lambda folder: measure(build_dir, folder, count, delays, runs))
 
 
 def main(argv=None):

@@ -51,6 +51,20 @@ class NotAvailable(Exception):
     """The rows cannot be measured on this machine or with this build; the text says why."""
 
 
+def rows_across_a_network(label, prefix, measure):
+    """The rows measure(folder) gives in a temporary folder, or one row saying why there are
+    none: no psql, no server, or the first line of a failure."""
+    if not shutil.which("psql"):
+        return [(label, "not available: psql is not installed", None, "")]
+    try:
+        with tempfile.TemporaryDirectory(prefix=prefix) as folder:
+            return measure(folder)
+    except NotAvailable as e:
+        return [(label, "not available: %s" % e, None, "")]
+    except RuntimeError as e:
+        return [(label, "failed: %s" % str(e).strip().splitlines()[0], None, "")]
+
+
 def _first_line(data):
     lines = data.decode(errors="replace").strip().splitlines()
     return lines[0] if lines else "no message"
