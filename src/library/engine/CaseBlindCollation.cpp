@@ -4,8 +4,6 @@
 #include <QChar>
 #include <QList>
 
-#include <array>
-
 #include <algorithm>
 #include <numeric>
 
@@ -47,30 +45,6 @@ std::u32string Weights(QStringView text) {
     return result;
 }
 
-// Whether an ASCII character is matched by ASCII characters only when case is
-// folded as Contains folds it: false for "k" and "s", which the Kelvin sign
-// and the long s fold to, and for NUL, which a server's text cannot hold.
-bool MatchedByAsciiOnly(char16_t c) {
-    static const std::array<bool, 0x80> matched = [] {
-        std::array<bool, 0x80> table{};
-        table.fill(true);
-        table[0] = false;
-        for (char32_t other = 0x80; other <= 0x10FFFF; ++other) {
-            const char32_t folded = QChar::toCaseFolded(other);
-            if (folded >= 0x80) continue;
-            for (char32_t ascii = 1; ascii < 0x80; ++ascii) {
-                if (QChar::toCaseFolded(ascii) == folded) table[ascii] = false;
-            }
-        }
-        return table;
-    }();
-    return c < 0x80 && matched[c];
-}
-
-// Longer patterns cost the engines more than they save, and the file engine
-// refuses patterns of tens of thousands of bytes.
-constexpr qsizetype LongestPattern = 1000;
-
 }  // namespace
 
 void CaseBlindCollation::StableSort(const std::vector<QString>& keys,
@@ -88,30 +62,6 @@ int CaseBlindCollation::Compare(QStringView a, QStringView b) {
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
     return CompareUtf8(x.constData(), int(x.size()), y.constData(), int(y.size()));
-}
-
-bool CaseBlindCollation::Contains(QStringView text, QStringView part) {
-    return text.contains(part, Qt::CaseInsensitive);
-}
-
-QString CaseBlindCollation::PartPattern(QStringView part) {
-    QString pattern(1, u'%');
-    bool wild = true;  // whether pattern ends in a '%' of its own
-    bool any = false;
-    for (const QChar c : part) {
-        if (!MatchedByAsciiOnly(c.unicode())) {
-            if (!wild) pattern += u'%';
-            wild = true;
-            continue;
-        }
-        if (c == u'%' || c == u'_' || c == u'!') pattern += u'!';
-        pattern += c.toLower();
-        wild = false;
-        any = true;
-    }
-    if (!any || pattern.size() > LongestPattern) return {};
-    if (!wild) pattern += u'%';
-    return pattern;
 }
 
 int CaseBlindCollation::CompareUtf8(const char* a, int aSize, const char* b, int bSize) {

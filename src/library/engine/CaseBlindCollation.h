@@ -20,13 +20,6 @@ public:
 
     // Negative, zero or positive as a sorts before, equal to or after b.
     static int Compare(QStringView a, QStringView b);
-    // Whether part occurs in text under the same folding of case.
-    static bool Contains(QStringView text, QStringView part);
-    // A LIKE pattern, '!' its escape, that every text Contains finds part in
-    // matches once its letters A to Z are in lower case: the characters of part
-    // that no character outside ASCII folds to, '%' for each run of others.
-    // Empty where it would take nearly every text.
-    static QString PartPattern(QStringView part);
     // Sorts by the comparison, keeping the order of equal texts.
     static void StableSort(const std::vector<QString>& keys, std::vector<std::size_t>& order);
     // The same on UTF-8 bytes, as the engine hands them over.
