@@ -54,6 +54,11 @@ class ImportOnServer : public ImportOnEngine {};
 // connects again and goes on as if nothing had happened.
 TEST_P(ImportOnServer, ImportGoesOnAfterTheServerEndedTheWindowsSession) {
     StartWindow(Example("Arcane.spel"));
+    // The row marks read on a connection of their own; once they are in, the
+    // window's own session is the one left to end.
+    const QModelIndex first = List().Model().index(0, 0);
+    for (int i = 0; i < 2000 && !first.data(Qt::ToolTipRole).isValid(); ++i) QTest::qWait(5);
+    ASSERT_TRUE(first.data(Qt::ToolTipRole).isValid()) << "the marks never came";
     const QString others = QStringLiteral(
         "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
     ASSERT_FALSE(library->Column("SELECT pid " + others).isEmpty())
