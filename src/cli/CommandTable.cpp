@@ -29,13 +29,20 @@ namespace {
 
 using enum Option;
 
+// The files the commands read and write, by the endings the programs judge
+// them by.
+constexpr Offering ExchangeFiles{Offer::Files, "spel sbok"};
+constexpr Offering AnyFile{Offer::Files};
+constexpr Offering Libraries{Offer::Library};
+
 // In the order --help lists them; each at the index of its Option.
 constexpr OptionFacts OptionTable[] = {
     {.option = Format,
      .name = "format",
      .valueName = "format",
      .description = "show: json (default) or csv; spells: text (default), json or csv; "
-                    "spellbooks: text (default) or json."},
+                    "spellbooks: text (default) or json.",
+     .value = {Offer::Words, "text json csv"}},
     {.option = Name,
      .name = "name",
      .valueName = "text",
@@ -43,7 +50,8 @@ constexpr OptionFacts OptionTable[] = {
     {.option = School,
      .name = "school",
      .valueName = "school",
-     .description = "Spells of school S (repeat for any of them)."},
+     .description = "Spells of school S (repeat for any of them).",
+     .value = {Offer::School}},
     {.option = Level,
      .name = "level",
      .valueName = "level",
@@ -60,7 +68,8 @@ constexpr OptionFacts OptionTable[] = {
      .name = "output",
      .valueName = "file",
      .description = "export, cards: the file to write.",
-     .shortName = 'o'},
+     .shortName = 'o',
+     .value = {Offer::Files, "spel sbok pdf"}},
     {.option = Lossy,
      .name = "lossy",
      .description = "export: write a stated replacement for what cannot be written exactly, "
@@ -75,7 +84,8 @@ constexpr OptionFacts OptionTable[] = {
      .name = "duplex",
      .valueName = "edge",
      .description = "cards: the edge the sheet turns over for the backs: long (default) "
-                    "or short."},
+                    "or short.",
+     .value = {Offer::Words, "long short"}},
     {.option = Page,
      .name = "page",
      .valueName = "size",
@@ -85,7 +95,8 @@ constexpr OptionFacts OptionTable[] = {
      .name = "card-size",
      .valueName = "size",
      .description = "cards: standard (63 x 88 mm, nine to an A4 page; default) or large "
-                    "(A6, 105 x 148 mm, four to an A4 page)."},
+                    "(A6, 105 x 148 mm, four to an A4 page).",
+     .value = {Offer::Words, "standard large"}},
     {.option = Printer,
      .name = "printer",
      .valueName = "name",
@@ -94,11 +105,13 @@ constexpr OptionFacts OptionTable[] = {
     {.option = Library,
      .name = "library",
      .valueName = "path",
-     .description = "The spell library to use."},
+     .description = "The spell library to use.",
+     .value = Libraries},
     {.option = Schools,
      .name = "schools",
      .valueName = "file",
-     .description = "create: the school names, one a line."},
+     .description = "create: the school names, one a line.",
+     .value = AnyFile},
     {.option = NoReplaceList,
      .name = "no-replace-list",
      .description = "import: keep the list of a spellbook the library holds."},
@@ -111,11 +124,13 @@ constexpr OptionFacts OptionTable[] = {
     {.option = From,
      .name = "from",
      .valueName = "library",
-     .description = "copy: the library to copy."},
+     .description = "copy: the library to copy.",
+     .value = Libraries},
     {.option = To,
      .name = "to",
      .valueName = "library",
-     .description = "copy: the library to copy into."},
+     .description = "copy: the library to copy into.",
+     .value = Libraries},
     {.option = Merge,
      .name = "merge",
      .description = "copy: import into a library that holds spells, by the import rules."},
@@ -126,13 +141,19 @@ constexpr OptionFacts OptionTable[] = {
     {.option = Add,
      .name = "add",
      .description = "schools: add the NAMEs the library's list of schools lacks."},
+    // Shell completion asks for the schools at each Tab; a library on a server
+    // would be connected to for that, so this gives none of a server's.
+    {.option = Complete,
+     .name = "complete",
+     .description = "schools: only those of a library file; nothing for a server's.",
+     .hidden = true},
 };
 
 constexpr bool OptionsInOrder() {
     for (std::size_t i = 0; i < std::size(OptionTable); ++i) {
         if (static_cast<std::size_t>(OptionTable[i].option) != i) return false;
     }
-    return std::size(OptionTable) == static_cast<std::size_t>(Add) + 1;
+    return std::size(OptionTable) == static_cast<std::size_t>(Complete) + 1;
 }
 static_assert(OptionsInOrder(), "each option stands at the index of its Option, once");
 
@@ -180,6 +201,10 @@ int RunImport(const Invocation& call) {
 }
 
 int RunSchools(const Invocation& call) {
+    if (call.line.IsSet(Complete)) {
+        if (call.line.IsSet(Add)) return call.Refuse(QStringLiteral("--complete adds no school"));
+        return LibraryCommands::SchoolsOfFile(call.settings, call.out);
+    }
     if (call.line.IsSet(Add))
         return LibraryCommands::AddSchools(call.settings, call.line.Files(), call.out);
     return LibraryCommands::Schools(call.settings, call.out);
@@ -361,12 +386,15 @@ const std::vector<Command>& CommandList() {
          .files = FileCount::One,
          .options = {Format},
          .usage = {{"[--format json|csv] FILE", "print the spells of FILE"}},
-         .handler = RunShow},
+         .handler = RunShow,
+         .arguments = ExchangeFiles,
+         .values = {{Format, {Offer::Words, "json csv"}}}},
         {.name = "check",
          .files = FileCount::AtLeastOne,
          .options = {},
          .usage = {{"FILE...", "read each FILE and report its spell count"}},
-         .handler = RunCheck},
+         .handler = RunCheck,
+         .arguments = ExchangeFiles},
         {.name = "create",
          .files = FileCount::None,
          .options = {Schools},
@@ -381,16 +409,18 @@ const std::vector<Command>& CommandList() {
                     "list each spell of FILE as new, the same as the\n"
                     "stored spell, or different (with the fields that\n"
                     "differ), as an import would find it"}},
-         .handler = RunDiff},
+         .handler = RunDiff,
+         .arguments = ExchangeFiles},
         {.name = "import",
          .files = FileCount::AtLeastOne,
          .options = {NoReplaceList, NoReplaceDetails, NoOverwrite},
          .usage = {{"[--no-replace-list] [--no-replace-details] [--no-overwrite] FILE...",
                     "import the spells, or the spellbook, of each FILE"}},
-         .handler = RunImport},
+         .handler = RunImport,
+         .arguments = ExchangeFiles},
         {.name = "schools",
          .files = FileCount::None,
-         .options = {Add},
+         .options = {Add, Complete},
          .usage = {{"", "print the library's schools, one a line"},
                    {"--add NAME...",
                     "add each NAME the list lacks (any letter case counts\n"
@@ -427,7 +457,8 @@ const std::vector<Command>& CommandList() {
          .files = FileCount::None,
          .options = {Format},
          .usage = {{"[--format text|json]", "list the stored spellbooks"}},
-         .handler = RunSpellbooks},
+         .handler = RunSpellbooks,
+         .values = {{Format, {Offer::Words, "text json"}}}},
         {.name = "export",
          .files = FileCount::None,
          .options = {Name, School, Level, Caster, Spellbook, Output, Lossy, SkipMissing},
@@ -436,7 +467,8 @@ const std::vector<Command>& CommandList() {
                     "write a stored spellbook as a spellbook file\n"
                     "(export: --lossy writes what cannot be written\n"
                     "exactly with a stated replacement)"}},
-         .handler = RunExport},
+         .handler = RunExport,
+         .values = {{Output, {Offer::Files, "spel sbok"}}}},
         {.name = "cards",
          .files = FileCount::AtMostOne,
          .options = {Name, School, Level, Caster, Spellbook, Output, SkipMissing, Backs, Duplex,
@@ -448,7 +480,9 @@ const std::vector<Command>& CommandList() {
               {"(FILE | --spellbook NAME | [FILTERS]) --printer NAME [--backs ...] [--page SIZE]",
                "send them to a CUPS printer instead"}},
          .handler = RunCards,
-         .printsCards = true},
+         .printsCards = true,
+         .arguments = ExchangeFiles,
+         .values = {{Output, {Offer::Files, "pdf"}}}},
         {.name = "grant",
          .files = FileCount::One,
          .argument = "ROLE",
