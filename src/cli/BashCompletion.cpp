@@ -21,6 +21,11 @@ const char* const Frame = R"bash(# bash completion for tw-library
 _tw_library_schools() {
     local library=$1
     if [[ -n $library ]]; then
+        # The word as typed: its quotes go, nothing in it is expanded.
+        case $library in
+        \'*\' | \"*\") library=${library:1:-1} ;;
+        *) library=${library//\\/} ;;
+        esac
         [[ $library == "~/"* ]] && library=$HOME/${library#"~/"}
         case $library in
         *://* | *=*) return ;;

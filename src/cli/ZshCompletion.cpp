@@ -19,7 +19,8 @@ const char* const Frame = R"zsh(#compdef tw-library
 # only a plain file is asked about; otherwise tw-library itself answers for
 # the library in force, and only from a file.
 _tw-library_schools() {
-    local library=${opt_args[--library]:-$_tw_library_given}
+    # opt_args holds a value as typed, its colons escaped.
+    local library=${(Q)${opt_args[--library]:-$_tw_library_given}}
     local -a schools
     if [[ -n $library ]]; then
         [[ $library == '~/'* ]] && library=$HOME/${library#'~/'}
@@ -37,7 +38,7 @@ _tw-library() {
     local -a commands
     commands=(
 @COMMANDS@    )
-    _arguments -C \
+    _arguments -C -A '-*' \
 @GLOBAL@        '1:command:->command' \
         '*::argument:->argument' && ret=0
     case $state in

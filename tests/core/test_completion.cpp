@@ -177,6 +177,11 @@ const TabCase BashCases[] = {
      {"Abjuration"},
      {"schools --complete --library {lib}"},
      "{dir}/none.mdb"},
+    {"SchoolsOfTheLibraryNamedInQuotes",
+     {"--library", "'{lib}'", "spells", "--school", "A"},
+     {"Abjuration"},
+     {"schools --complete --library {lib}"},
+     "{dir}/none.mdb"},
     {"SchoolsOfTheLibraryNamedAfterEquals",
      {"export", "--library", "=", "{lib}", "--school", "Ev"},
      {"Evocation"},
@@ -368,6 +373,90 @@ TEST(ZshScript, Loads) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readLine(), QByteArray("#compdef tw-library\n"));
 }
+
+// Types a command line and a Tab into an interactive zsh on a terminal of its
+// own, with the script in its fpath, and prints each candidate zsh was given,
+// as <<candidate>> on a line. Waits for marks zsh prints, never for a time.
+const char* const ZshDriver = R"zsh(
+zmodload zsh/zpty || exit 3
+zpty z zsh -f -i
+zpty -w z "PROMPT=''; fpath=(${(q)1} \$fpath); autoload -Uz compinit; compinit -u -D"
+zpty -w z 'compadd() {
+    if (( $@[(I)-O] + $@[(I)-A] + $@[(I)-D] )); then builtin compadd "$@"; return; fi
+    local -a hits
+    builtin compadd -A hits "$@"
+    print -rl -- "" "<<"${^hits}">>"
+    builtin compadd "$@"
+}'
+zpty -w z "print -- __STA''RT__"
+zpty -r z skipped '*__START__*'
+zpty -w -n z "$2"$'\t'
+zpty -w z $'\C-u'"print -- __EN''D__"
+zpty -r z out '*__END__*'
+zpty -d z
+print -rl -- ${(M)${(f)out//$'\r'/}:#\<\<*}
+)zsh";
+
+const TabCase ZshCases[] = {
+    {"CommandsAtTheFirstWord", {"tw-library sp"}, {"spell", "spellbooks", "spells"}},
+    {"CommandAfterAnOptionsValue", {"tw-library --library x.mdb ve"}, {"verify"}},
+    {"OptionsOfTheCommand",
+     {"tw-library export --s"},
+     {"--school", "--skip-missing", "--spellbook"}},
+    {"FormatsOfShow", {"tw-library show --format="}, {"csv", "json"}},
+    {"FormatsAfterTheLibrary",
+     {"tw-library spells --library x --format "},
+     {"csv", "json", "text"}},
+    {"ImportTakesExchangeFiles", {"tw-library import "}, {"B.SBOK", "a.spel", "sub"}},
+    {"CardsWriteAPdf", {"tw-library cards -o "}, {"cards.pdf", "sub"}},
+    {"SchoolsOfTheLibraryInForce",
+     {"tw-library spells --school E"},
+     {"Enchantment\\ Charm", "Evocation"},
+     {"schools --complete"}},
+    {"SchoolsOfTheLibraryNamedBeforeTheCommand",
+     {"tw-library --library {lib} export --school A"},
+     {"Abjuration"},
+     {"schools --complete --library {lib}"},
+     "{dir}/none.mdb"},
+    {"SchoolsOfTheLibraryNamedAfterTheCommand",
+     {"tw-library cards --library={lib} --school A"},
+     {"Abjuration"},
+     {"schools --complete --library {lib}"},
+     "{dir}/none.mdb"},
+    {"NoSchoolsOfAServerUri",
+     {"tw-library --library postgresql://127.0.0.1:9/x spells --school "},
+     {}},
+    {"NoSchoolsOfAUriThatIsAFileToo",
+     {"tw-library spells --library postgresql://h/x --school "},
+     {},
+     {},
+     "{lib}",
+     "postgresql:/h/x"},
+};
+
+class ZshTab : public ::testing::TestWithParam<TabCase> {};
+
+TEST_P(ZshTab, OffersTheCandidates) {
+    if (!HasShell(QStringLiteral("zsh"))) GTEST_SKIP() << "zsh is not installed";
+    const CompletionFolder folder;
+    folder.Make(GetParam().made);
+    const Finished run =
+        RunIn(folder.Path(), QStringLiteral("zsh"),
+              {QStringLiteral("-f"), QStringLiteral("-c"), QString::fromLatin1(ZshDriver),
+               QStringLiteral("driver"), ScriptFolder, folder.Filled(GetParam().words.first())},
+              folder.Environment(QString::fromUtf8(GetParam().twLibrary)));
+    if (run.exitCode == 3) GTEST_SKIP() << "zsh has no zsh/zpty module";
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList offered;
+    for (const QString& line : SortedLines(run.out)) offered.append(line.mid(2, line.size() - 4));
+    EXPECT_EQ(offered, GetParam().offered);
+    QStringList calls;
+    for (const QString& call : GetParam().calls) calls.append(folder.Filled(call));
+    EXPECT_EQ(folder.TakeCalls(), calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZshTab, ::testing::ValuesIn(ZshCases),
+                         [](const auto& row) { return std::string(row.param.title); });
 
 TEST(FishScript, Loads) {
     if (!HasShell(QStringLiteral("fish"))) GTEST_SKIP() << "fish is not installed";
