@@ -11,6 +11,7 @@
 #include "cli/LibraryCommands.h"
 #include "cli/ReadbackCommands.h"
 #include "cli/RightsCommand.h"
+#include "cli/SearchCommand.h"
 #include "cli/SpellCommand.h"
 #include "cli/UpgradeCommand.h"
 #include "cli/VerifyCommand.h"
@@ -141,6 +142,10 @@ constexpr OptionFacts OptionTable[] = {
     {.option = Add,
      .name = "add",
      .description = "schools: add the NAMEs the library's list of schools lacks."},
+    {.option = Text,
+     .name = "text",
+     .valueName = "query",
+     .description = "Spells whose text holds QUERY's words (see FILTERS)."},
     // Shell completion asks for the schools at each Tab; a library on a server
     // would be connected to for that, so this gives none of a server's.
     {.option = Complete,
@@ -235,10 +240,20 @@ std::optional<ReadbackCommands::Format> ReadbackFormat(const Invocation& call, b
     return std::nullopt;
 }
 
+// A query that holds no word would take every spell or none, never what
+// was meant.
+std::optional<QString> EmptyQuery(const TextQuery& query) {
+    if (!query.IsEmpty()) return std::nullopt;
+    return QStringLiteral("the query '%1' holds no word to search for").arg(query.Text());
+}
+
 int RunSpells(const Invocation& call) {
     const auto format = ReadbackFormat(call, true);
     if (!format) {
         return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
+    }
+    if (call.line.IsSet(Text)) {
+        if (const auto empty = EmptyQuery(call.line.Filter().text)) return call.Refuse(*empty);
     }
     std::optional<QString> spellbook;
     if (call.line.IsSet(Spellbook)) spellbook = call.line.Value(Spellbook);
@@ -247,6 +262,17 @@ int RunSpells(const Invocation& call) {
     }
     return ReadbackCommands::Spells(call.settings, spellbook, call.line.Filter(), *format, call.out,
                                     call.err);
+}
+
+int RunSearch(const Invocation& call) {
+    const auto format = ReadbackFormat(call, true);
+    if (!format) {
+        return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
+    }
+    SpellFilter filter = call.line.Filter();
+    filter.text = TextQuery::Parse(call.line.Files().join(u' '));
+    if (const auto empty = EmptyQuery(filter.text)) return call.Refuse(*empty);
+    return SearchCommand::Search(call.settings, filter, *format, call.out, call.err);
 }
 
 int RunDiff(const Invocation& call) {
@@ -442,11 +468,20 @@ const std::vector<Command>& CommandList() {
          .handler = RunConfig},
         {.name = "spells",
          .files = FileCount::None,
-         .options = {Name, School, Level, Caster, Spellbook, Format},
+         .options = {Name, School, Level, Caster, Text, Spellbook, Format},
          .usage = {{"[FILTERS | --spellbook NAME] [--format text|json|csv]",
-                    "list the stored spells, ordered by name, or the\n"
-                    "spells of a stored spellbook in its order"}},
+                    "list the stored spells, ordered by name (by how\n"
+                    "well they match with --text), or the spells of a\n"
+                    "stored spellbook in its order"}},
          .handler = RunSpells},
+        {.name = "search",
+         .files = FileCount::AtLeastOne,
+         .argument = "QUERY",
+         .options = {Name, School, Level, Caster, Format},
+         .usage = {{"QUERY... [FILTERS] [--format text|json|csv]",
+                    "the spells whose text holds QUERY's words, best\n"
+                    "first, each with the line where they are found"}},
+         .handler = RunSearch},
         {.name = "spell",
          .files = FileCount::One,
          .argument = "NAME",
@@ -461,7 +496,7 @@ const std::vector<Command>& CommandList() {
          .values = {{Format, {Offer::Words, "text json"}}}},
         {.name = "export",
          .files = FileCount::None,
-         .options = {Name, School, Level, Caster, Spellbook, Output, Lossy, SkipMissing},
+         .options = {Name, School, Level, Caster, Text, Spellbook, Output, Lossy, SkipMissing},
          .usage = {{"[FILTERS] -o FILE.spel", "write the stored spells as a spell file"},
                    {"--spellbook NAME -o FILE.sbok [--skip-missing]",
                     "write a stored spellbook as a spellbook file\n"
@@ -471,8 +506,8 @@ const std::vector<Command>& CommandList() {
          .values = {{Output, {Offer::Files, "spel sbok"}}}},
         {.name = "cards",
          .files = FileCount::AtMostOne,
-         .options = {Name, School, Level, Caster, Spellbook, Output, SkipMissing, Backs, Duplex,
-                     Page, CardDimensions, Printer},
+         .options = {Name, School, Level, Caster, Text, Spellbook, Output, SkipMissing, Backs,
+                     Duplex, Page, CardDimensions, Printer},
          .usage =
              {{"(FILE | --spellbook NAME | [FILTERS]) -o OUT.pdf [--backs [--duplex long|short]]\n"
                "[--page SIZE] [--card-size standard|large]",

@@ -45,7 +45,7 @@ QStringList Words(const Offering& offering) {
 
 QString Summary(const Command& command) {
     if (command.usage.empty()) return QString();
-    return QString::fromLatin1(command.usage.front().text).section(u'\n', 0, 0);
+    return QString::fromLatin1(command.usage.front().text).replace(u'\n', u' ');
 }
 
 }  // namespace CompletionFacts

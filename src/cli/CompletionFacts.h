@@ -26,7 +26,7 @@ QString ShortName(Option option);
 bool TakesValue(Option option);
 // An offering's words, split at the blanks.
 QStringList Words(const Offering& offering);
-// What completion says a command does: the first line of its first usage text.
+// What completion says a command does: its first usage text on one line.
 QString Summary(const Command& command);
 // The program's name, as the scripts are installed for it.
 inline constexpr const char* Program = "tw-library";

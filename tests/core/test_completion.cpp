@@ -151,6 +151,8 @@ const TabCase BashCases[] = {
     {"CommandAfterAnOptionsValue", {"--library", "x.mdb", "ve"}, {"verify"}},
     {"OptionsBeforeTheCommand", {"--"}, {"--help", "--library", "--version"}},
     {"OptionsOfTheCommand", {"spells", "--f"}, {"--format"}},
+    {"SearchAmongTheCommands", {"se"}, {"search"}},
+    {"TextSearchOfSpells", {"spells", "--t"}, {"--text"}},
     {"OptionsOfExport", {"export", "--s"}, {"--school", "--skip-missing", "--spellbook"}},
     {"NoHiddenOption", {"schools", "--"}, {"--add", "--help", "--library"}},
     {"FormatsOfSpells", {"spells", "--format", ""}, {"csv", "json", "text"}},

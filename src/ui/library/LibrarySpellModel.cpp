@@ -178,6 +178,7 @@ void LibrarySpellModel::Filter() {
     const SpellFilter& last = m_rowsFilter;
     const bool narrower = m_rowsWhole && m_filter.level == last.level &&
                           m_filter.schools == last.schools &&
+                          m_filter.text.Text() == last.text.Text() &&
                           SearchFold::Contains(m_filter.name, last.name) &&
                           SearchFold::Contains(m_filter.caster, last.caster);
     m_rowsFilter = m_filter;
