@@ -28,7 +28,5 @@ bool TakesValue(Option option);
 QStringList Words(const Offering& offering);
 // What completion says a command does: its first usage text on one line.
 QString Summary(const Command& command);
-// The program's name, as the scripts are installed for it.
-inline constexpr const char* Program = "tw-library";
 
 }  // namespace CompletionFacts
