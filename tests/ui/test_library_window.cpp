@@ -1027,4 +1027,61 @@ TEST(LibrarySpellOrder, NamesSortInTheUsersLanguage) {
     QLocale::setDefault(before);
 }
 
+// The model shows what a search found best first while it sorts by no
+// column, the same spells in a column's order once it does; spells that come
+// after the search are matched as they come, and a search overtaken by a newer
+// question gives up.
+TEST(LibrarySpellSearch, FoundSpellsComeBestFirstUntilSorted) {
+    TW_SpellCollection spells;
+    const std::pair<const char*, const char*> made[] = {
+        {"Acid Rain", "Falls as acid; fire does not quench it."},
+        {"Fire Ward", "Wards off fire."},
+        {"Bless", "A blessing."},
+        {"Cinder", "Fire, fire and more fire in a heap."},
+    };
+    for (const auto& [name, description] : made) {
+        auto spell = std::make_shared<TW_Spell>();
+        spell->Set_Spell_Name(QString::fromUtf8(name));
+        spell->Set_Spell_Description(QString::fromUtf8(description));
+        spells.push_back(spell);
+    }
+    SpellFilter filter;
+    filter.text = TextQuery::Parse(u"fire");
+    const std::atomic<quint64> newest{7};
+    std::vector<int> found = LibrarySpellModel::Search(spells, filter.text, newest, 7);
+    EXPECT_EQ(found, (std::vector<int>{1, 3, 0}));
+    EXPECT_TRUE(LibrarySpellModel::Search(spells, filter.text, newest, 6).empty());
+
+    LibrarySpellModel model;
+    model.SetFound(spells, filter, found);
+    const auto names = [&model] {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.SpellAt(row)->Fetch_Spell_Name();
+        return shown;
+    };
+    struct Step {
+        const char* title;
+        int column;
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {"best first", -2, {"Fire Ward", "Cinder", "Acid Rain"}},
+        {"by name", LibrarySpellModel::NameColumn, {"Acid Rain", "Cinder", "Fire Ward"}},
+        {"by no column", -1, {"Fire Ward", "Cinder", "Acid Rain"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.title);
+        if (step.column > -2) model.sort(step.column, Qt::AscendingOrder);
+        EXPECT_EQ(names(), step.expected);
+    }
+    auto more = std::make_shared<TW_Spell>();
+    more->Set_Spell_Name(QStringLiteral("Wall of Fire"));
+    auto other = std::make_shared<TW_Spell>();
+    other->Set_Spell_Name(QStringLiteral("Frost"));
+    model.AppendSpells({other, more});
+    EXPECT_EQ(names(), (QStringList{"Fire Ward", "Cinder", "Acid Rain", "Wall of Fire"}));
+    EXPECT_EQ(model.Total(), 6);
+}
+
 }  // namespace
