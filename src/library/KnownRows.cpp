@@ -4,6 +4,8 @@
 #include "library/engine/CaseBlindCollation.h"
 #include "library/engine/DbError.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 int KnownRows::IndexOf(const QStringList& columns, const QString& column) {
@@ -23,6 +25,23 @@ void KnownRows::Expect(const LookupIndex::Column& column, const QStringList& key
         if (known.expected.insert(CaseBlindCollation::Key(key)).second) known.keys.append(key);
     }
     m_tables.push_back(std::move(known));
+}
+
+void KnownRows::Expect(const LookupIndex::Column& column, const QStringList& keys,
+                       const QStringList& columns,
+                       const std::vector<std::vector<QStringList>>& rows) {
+    Expect(column, keys, false);
+    Table& known = m_tables.back();
+    known.digestColumns = columns;
+    // The rows the first record of each key would leave: a later one of the
+    // same key meets the rows as the import has left them.
+    for (qsizetype k = 0; k < keys.size() && std::size_t(k) < rows.size(); ++k)
+        known.expectedRows.try_emplace(CaseBlindCollation::Key(keys[k]), rows[std::size_t(k)]);
+}
+
+const QString& KnownRows::Unread() {
+    static const QString unread(QChar(0));
+    return unread;
 }
 
 KnownRows::Table* KnownRows::Of(const QString& table) {
@@ -81,6 +100,63 @@ void KnownRows::Take(std::size_t i, const QStringList& tableColumns,
             values.append(c == known.keyIndex ? row.values.value(0) : QString());
         Add(known, row.rowid, std::move(values));
     }
+    known.fetched = true;
+}
+
+void KnownRows::TakeDigests(std::size_t i, const QStringList& tableColumns,
+                            const std::vector<DbPipeline::Digest>& digests,
+                            const DbPipeline& pipeline) {
+    Table& known = m_tables[i];
+    known.keyIndex = IndexOf(tableColumns, known.column.column);
+    if (known.keyIndex < 0) {
+        throw DbError(
+            DbError::Failed,
+            QStringLiteral("Item not found in this collection: %1").arg(known.column.column));
+    }
+    std::vector<int> places;  // of the digest's columns among the table's
+    for (const QString& column : known.digestColumns)
+        places.push_back(IndexOf(tableColumns, column));
+
+    // The stored rows of each exact key text, in rowid order.
+    std::vector<const DbPipeline::Digest*> order;
+    order.reserve(digests.size());
+    for (const DbPipeline::Digest& digest : digests) order.push_back(&digest);
+    std::sort(order.begin(), order.end(),
+              [](const DbPipeline::Digest* a, const DbPipeline::Digest* b) {
+                  return a->rowid < b->rowid;
+              });
+    QHash<QString, std::vector<const DbPipeline::Digest*>> byText;
+    for (const DbPipeline::Digest* digest : order) byText[digest->key].push_back(digest);
+
+    std::vector<DbPipeline::Row> rows;
+    rows.reserve(digests.size());
+    for (auto group = byText.cbegin(); group != byText.cend(); ++group) {
+        // A key stored in several letter cases is several texts, each compared
+        // with what the import writes on its own: together they are more rows
+        // than it writes, so it writes them all again.
+        const auto expected = known.expectedRows.find(CaseBlindCollation::Key(group.key()));
+        bool same =
+            expected != known.expectedRows.end() && expected->second.size() == group.value().size();
+        for (std::size_t r = 0; same && r < group.value().size(); ++r)
+            same = pipeline.RowDigest(expected->second[r]) == group.value()[r]->digest;
+        for (std::size_t r = 0; r < group.value().size(); ++r) {
+            DbPipeline::Row row;
+            row.rowid = group.value()[r]->rowid;
+            row.values.reserve(tableColumns.size());
+            for (qsizetype c = 0; c < tableColumns.size(); ++c) row.values.append(Unread());
+            if (same) {
+                for (std::size_t c = 0; c < places.size(); ++c) {
+                    if (places[c] >= 0)
+                        row.values[places[c]] = expected->second[r].value(qsizetype(c));
+                }
+            }
+            row.values[known.keyIndex] = group.key();
+            rows.push_back(std::move(row));
+        }
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const DbPipeline::Row& a, const DbPipeline::Row& b) { return a.rowid < b.rowid; });
+    for (DbPipeline::Row& row : rows) Add(known, row.rowid, std::move(row.values));
     known.fetched = true;
 }
 
