@@ -123,40 +123,41 @@ void KnownRows::TakeDigests(std::size_t i, const QStringList& tableColumns,
     for (const DbPipeline::Digest& digest : digests) order.push_back(&digest);
     std::sort(order.begin(), order.end(),
               [](const DbPipeline::Digest* a, const DbPipeline::Digest* b) {
-                  return a->rowid < b->rowid;
+                  const int texts = QString::compare(a->key, b->key);
+                  return texts != 0 ? texts < 0 : a->rowid < b->rowid;
               });
-    QHash<QString, std::vector<const DbPipeline::Digest*>> byText;
-    for (const DbPipeline::Digest* digest : order) byText[digest->key].push_back(digest);
-
-    std::vector<DbPipeline::Row> rows;
-    rows.reserve(digests.size());
-    for (auto group = byText.cbegin(); group != byText.cend(); ++group) {
+    for (std::size_t first = 0, end = 0; first < order.size(); first = end) {
+        end = first + 1;
+        while (end < order.size() && order[end]->key == order[first]->key) ++end;
+        const QString& text = order[first]->key;
+        const std::u32string key = CaseBlindCollation::Key(text);
+        if (!known.expected.count(key)) continue;  // a candidate that is not equal
         // A key stored in several letter cases is several texts, each compared
         // with what the import writes on its own: together they are more rows
         // than it writes, so it writes them all again.
-        const auto expected = known.expectedRows.find(CaseBlindCollation::Key(group.key()));
-        bool same =
-            expected != known.expectedRows.end() && expected->second.size() == group.value().size();
-        for (std::size_t r = 0; same && r < group.value().size(); ++r)
-            same = pipeline.RowDigest(expected->second[r]) == group.value()[r]->digest;
-        for (std::size_t r = 0; r < group.value().size(); ++r) {
-            DbPipeline::Row row;
-            row.rowid = group.value()[r]->rowid;
-            row.values.reserve(tableColumns.size());
-            for (qsizetype c = 0; c < tableColumns.size(); ++c) row.values.append(Unread());
+        const auto expected = known.expectedRows.find(key);
+        bool same = expected != known.expectedRows.end() && expected->second.size() == end - first;
+        for (std::size_t r = 0; same && r < end - first; ++r)
+            same = pipeline.RowDigest(expected->second[r]) == order[first + r]->digest;
+        for (std::size_t r = 0; r < end - first; ++r) {
+            QStringList values;
+            values.reserve(tableColumns.size());
+            for (qsizetype c = 0; c < tableColumns.size(); ++c) values.append(Unread());
             if (same) {
                 for (std::size_t c = 0; c < places.size(); ++c) {
-                    if (places[c] >= 0)
-                        row.values[places[c]] = expected->second[r].value(qsizetype(c));
+                    if (places[c] >= 0) values[places[c]] = expected->second[r].value(qsizetype(c));
                 }
             }
-            row.values[known.keyIndex] = group.key();
-            rows.push_back(std::move(row));
+            values[known.keyIndex] = text;
+            const qint64 rowid = order[first + r]->rowid;
+            known.byKey[key].push_back(rowid);
+            known.rows[rowid] = std::move(values);
         }
     }
-    std::sort(rows.begin(), rows.end(),
-              [](const DbPipeline::Row& a, const DbPipeline::Row& b) { return a.rowid < b.rowid; });
-    for (DbPipeline::Row& row : rows) Add(known, row.rowid, std::move(row.values));
+    // The texts of one key came one after the other: their rows go in rowid order.
+    for (auto& [key, rowids] : known.byKey) {
+        if (rowids.size() > 1) std::sort(rowids.begin(), rowids.end());
+    }
     known.fetched = true;
 }
 

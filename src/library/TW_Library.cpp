@@ -24,6 +24,8 @@
 #include "model/TrimBlanks.h"
 #include "model/WorkProgress.h"
 
+#include <map>
+
 namespace {
 
 const LibrarySchema::Table& SchoolNameTable = LibrarySchema::Of(LibrarySchema::SchoolNames);
@@ -116,6 +118,8 @@ struct TW_Library::Members {
     std::unique_ptr<Database> Lib_Database;
     std::unique_ptr<Recordset> Lib_Recordset;
     QString Lib_SQL;
+    // Each lookup's statement, made once: an import opens three a spell.
+    std::map<const Lookup*, QString> lookupSql;
 
     std::optional<TW_Error> failure;
     ImportCounts counts;
@@ -179,7 +183,13 @@ Database& TW_Library::Members::ConnectedDatabase() {
 void TW_Library::Members::Open(const Lookup& lookup, RecordsetType type, const QString& value) {
     Database& db = ConnectedDatabase();
     const LookupIndex::Column& key = lookup.column();
-    Lib_SQL = LookupIndex::Select(db.Connection(), key, lookup.what, lookup.tail);
+    auto made = lookupSql.find(&lookup);
+    if (made == lookupSql.end())
+        made = lookupSql
+                   .emplace(&lookup,
+                            LookupIndex::Select(db.Connection(), key, lookup.what, lookup.tail))
+                   .first;
+    Lib_SQL = made->second;
     Lib_Recordset.reset();  // the cursor held before goes first
     Lib_Recordset = db.OpenLookup(key, lookup.what, lookup.tail, type, value);
 }

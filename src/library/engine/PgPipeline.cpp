@@ -39,15 +39,6 @@ QByteArray ColumnArray(const std::vector<QStringList>& rows, int c) {
     return PgValues::TextArray(values);
 }
 
-// The characters of a text as the server counts them: a surrogate pair is one.
-qsizetype CodePoints(QStringView text) {
-    qsizetype count = text.size();
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --count;
-    }
-    return count;
-}
-
 }  // namespace
 
 PgPipeline::PgPipeline(PgConnection& db) : m_db(db) {}
@@ -148,15 +139,20 @@ const std::vector<DbPipeline::Digest>& PgPipeline::Digests(int handle) const {
 }
 
 QByteArray PgPipeline::RowDigest(const QStringList& row) const {
-    QString text;
+    QByteArray text;
     for (const QString& value : row) {
         if (value.isNull()) {
-            text += QStringLiteral("-,");
+            text += "-,";
             continue;
         }
-        text += QString::number(CodePoints(value)) + u':' + value + u',';
+        const QByteArray utf8 = value.toUtf8();
+        // The characters as the server counts them: every byte that does not
+        // continue a sequence starts one.
+        qsizetype count = 0;
+        for (const char byte : utf8) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        text += QByteArray::number(count) + ':' + utf8 + ',';
     }
-    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toBase64();
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toBase64();
 }
 
 const std::vector<DbPipeline::Row>& PgPipeline::Candidates(int handle) const {
