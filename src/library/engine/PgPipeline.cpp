@@ -47,9 +47,9 @@ QByteArray PgPipeline::TableInSql(const QString& table) const {
     return LibrarySchema::Qualified(m_db, table).toUtf8();
 }
 
-QByteArray PgPipeline::CandidateCondition(const QString& table, const QString& keyColumn,
-                                          const QStringList& keys,
-                                          QList<QByteArray>& values) const {
+QByteArray PgPipeline::CandidateSelect(const QByteArray& what, const QString& table,
+                                       const QString& keyColumn, const QStringList& keys,
+                                       QList<QByteArray>& values) const {
     // Each key's range of index entries (LookupIndex::Values), each range once;
     // a range of one entry (a key of ASCII alone) is looked up as that entry.
     std::set<QString> entries;
@@ -73,18 +73,20 @@ QByteArray PgPipeline::CandidateCondition(const QString& table, const QString& k
     values.append(PgValues::TextArray(QStringList(entries.begin(), entries.end())));
     values.append(PgValues::TextArray(low));
     values.append(PgValues::TextArray(high));
-    const QByteArray quotedTable = TableInSql(table);
-    const QByteArray indexed = "lower(u." + Quoted(keyColumn) + " Collate \"C\")";
-    // The entries by the index, as one join the planner may hash; for each
-    // range the index's own scan (OFFSET 0 keeps the planner from turning it
-    // into a join that compares every row with every range); a row that agrees
-    // with several comes once.
-    return "t.rowid IN (SELECT u.rowid FROM " + quotedTable + " u WHERE " + indexed +
-           " IN (SELECT lower(e Collate \"C\") FROM unnest($" + first +
-           "::text[]) AS e) UNION ALL SELECT c.rowid FROM unnest($" + second + "::text[], $" +
-           third + "::text[]) AS k(low, high) CROSS JOIN LATERAL (SELECT u.rowid FROM " +
-           quotedTable + " u WHERE " + indexed +
-           " Between lower(k.low Collate \"C\") And lower(k.high Collate \"C\") OFFSET 0) AS c)";
+    const QByteArray from = " FROM " + TableInSql(table) + " t WHERE ";
+    // The entries as one join the planner may hash or run through the index.
+    // A range holds only texts with a character outside ASCII, an entry none,
+    // so no row agrees with both; for each range the index's own scan (OFFSET
+    // 0 keeps the planner from turning it into a join that compares every row
+    // with every range), and a row that agrees with several comes once.
+    return "SELECT " + what + from + "lower(t." + Quoted(keyColumn) +
+           " Collate \"C\") IN (SELECT lower(e Collate \"C\") FROM unnest($" + first +
+           "::text[]) AS e) UNION ALL SELECT " + what + from +
+           "t.rowid IN (SELECT c.rowid FROM unnest($" + second + "::text[], $" + third +
+           "::text[]) AS k(low, high) CROSS JOIN LATERAL (SELECT u.rowid FROM " +
+           TableInSql(table) + " u WHERE lower(u." + Quoted(keyColumn) +
+           " Collate \"C\") Between lower(k.low Collate \"C\") And lower(k.high Collate \"C\") "
+           "OFFSET 0) AS c)";
 }
 
 void PgPipeline::StartReads() {
@@ -100,8 +102,7 @@ int PgPipeline::QueueCandidates(const QString& table, const QString& keyColumn,
                                 const QStringList& keys, bool keyOnly) {
     const QByteArray what = keyOnly ? "t.rowid, t." + Quoted(keyColumn) : "t.rowid, t.*";
     Query query;
-    query.sql = "SELECT " + what + " FROM " + TableInSql(table) + " t WHERE " +
-                CandidateCondition(table, keyColumn, keys, query.values) + " ORDER BY t.rowid";
+    query.sql = CandidateSelect(what, table, keyColumn, keys, query.values) + " ORDER BY 1";
     StartReads();
     const int handle = int(m_candidates.size());
     query.candidates = handle;
@@ -123,9 +124,9 @@ int PgPipeline::QueueDigests(const QString& table, const QString& keyColumn,
         row += "coalesce(char_length(" + value + ")::text || ':' || " + value + ", '-') || ','";
     }
     Query query;
-    query.sql = "SELECT t.rowid, t." + Quoted(keyColumn) + ", encode(sha256(convert_to(" + row +
-                ", 'UTF8')), 'base64') FROM " + TableInSql(table) + " t WHERE " +
-                CandidateCondition(table, keyColumn, keys, query.values);
+    query.sql = CandidateSelect("t.rowid, t." + Quoted(keyColumn) + ", encode(sha256(convert_to(" +
+                                    row + ", 'UTF8')), 'base64')",
+                                table, keyColumn, keys, query.values);
     StartReads();
     const int handle = int(m_digests.size());
     query.digests = handle;

@@ -36,10 +36,12 @@ public:
 private:
     // A table of the library as the statements name it.
     QByteArray TableInSql(const QString& table) const;
-    // "t.rowid IN (...)": the rows of table t whose key column can equal one
-    // of the keys, found by the lookup index; its two arrays are values.
-    QByteArray CandidateCondition(const QString& table, const QString& keyColumn,
-                                  const QStringList& keys, QList<QByteArray>& values) const;
+    // "SELECT what FROM table t ...": what of the rows of the table whose key
+    // column can equal one of the keys, found by the lookup index, each once
+    // (in no order); its arrays are added to values.
+    QByteArray CandidateSelect(const QByteArray& what, const QString& table,
+                               const QString& keyColumn, const QStringList& keys,
+                               QList<QByteArray>& values) const;
     // Reads of earlier Sends are dropped once a new one is queued.
     void StartReads();
 
