@@ -240,7 +240,7 @@ void Database::ExpectLookups(const LookupIndex::Column& column, const QStringLis
                              const QStringList& columns,
                              const std::vector<std::vector<QStringList>>& rows) {
     if (!m_pipeline) return;
-    m_known.Expect(column, keys, columns, rows);
+    m_known.Expect(column, keys, columns, rows, *m_pipeline);
 }
 
 void Database::ForgetKnownRows() { m_known.Forget(); }
@@ -283,8 +283,7 @@ void Database::FetchKnownRows() {
         if (!m_known.DigestColumns(t).isEmpty()) {
             if (columnHandles[t] >= 0 && !m_tableColumns.contains(table))
                 m_tableColumns.insert(table, m_pipeline->CandidateColumns(columnHandles[t]));
-            m_known.TakeDigests(t, TableColumns(table), m_pipeline->Digests(handles[t]),
-                                *m_pipeline);
+            m_known.TakeDigests(t, TableColumns(table), m_pipeline->Digests(handles[t]));
             continue;
         }
         // The statement told the table's columns: no need to ask again.

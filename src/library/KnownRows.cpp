@@ -29,14 +29,35 @@ void KnownRows::Expect(const LookupIndex::Column& column, const QStringList& key
 
 void KnownRows::Expect(const LookupIndex::Column& column, const QStringList& keys,
                        const QStringList& columns,
-                       const std::vector<std::vector<QStringList>>& rows) {
-    Expect(column, keys, false);
-    Table& known = m_tables.back();
+                       const std::vector<std::vector<QStringList>>& rows,
+                       const DbPipeline& pipeline) {
+    Table known;
+    known.column = column;
     known.digestColumns = columns;
     // The rows the first record of each key would leave: a later one of the
     // same key meets the rows as the import has left them.
-    for (qsizetype k = 0; k < keys.size() && std::size_t(k) < rows.size(); ++k)
-        known.expectedRows.try_emplace(CaseBlindCollation::Key(keys[k]), rows[std::size_t(k)]);
+    auto expected = std::make_shared<std::vector<std::vector<QStringList>>>();
+    for (qsizetype k = 0; k < keys.size() && std::size_t(k) < rows.size(); ++k) {
+        std::u32string key = CaseBlindCollation::Key(keys[k]);
+        if (!known.expected.insert(key).second) continue;
+        known.keys.append(keys[k]);
+        known.expectedAt.emplace(std::move(key), expected->size());
+        expected->push_back(rows[std::size_t(k)]);
+    }
+    known.expectedRows = expected;
+    // Their digests are made while the server makes its own.
+    known.expectedDigests = std::async(std::launch::async, [expected, &pipeline] {
+                                std::vector<std::vector<QByteArray>> digests;
+                                digests.reserve(expected->size());
+                                for (const std::vector<QStringList>& keyRows : *expected) {
+                                    std::vector<QByteArray>& made = digests.emplace_back();
+                                    made.reserve(keyRows.size());
+                                    for (const QStringList& row : keyRows)
+                                        made.push_back(pipeline.RowDigest(row));
+                                }
+                                return digests;
+                            }).share();
+    m_tables.push_back(std::move(known));
 }
 
 const QString& KnownRows::Unread() {
@@ -104,8 +125,7 @@ void KnownRows::Take(std::size_t i, const QStringList& tableColumns,
 }
 
 void KnownRows::TakeDigests(std::size_t i, const QStringList& tableColumns,
-                            const std::vector<DbPipeline::Digest>& digests,
-                            const DbPipeline& pipeline) {
+                            const std::vector<DbPipeline::Digest>& digests) {
     Table& known = m_tables[i];
     known.keyIndex = IndexOf(tableColumns, known.column.column);
     if (known.keyIndex < 0) {
@@ -117,6 +137,7 @@ void KnownRows::TakeDigests(std::size_t i, const QStringList& tableColumns,
     for (const QString& column : known.digestColumns)
         places.push_back(IndexOf(tableColumns, column));
 
+    const std::vector<std::vector<QByteArray>>& digestsOf = known.expectedDigests.get();
     // The stored rows of each exact key text, in rowid order.
     std::vector<const DbPipeline::Digest*> order;
     order.reserve(digests.size());
@@ -135,17 +156,19 @@ void KnownRows::TakeDigests(std::size_t i, const QStringList& tableColumns,
         // A key stored in several letter cases is several texts, each compared
         // with what the import writes on its own: together they are more rows
         // than it writes, so it writes them all again.
-        const auto expected = known.expectedRows.find(key);
-        bool same = expected != known.expectedRows.end() && expected->second.size() == end - first;
+        const auto at = known.expectedAt.find(key);
+        const std::vector<QStringList>* expected =
+            at == known.expectedAt.end() ? nullptr : &(*known.expectedRows)[at->second];
+        bool same = expected && expected->size() == end - first;
         for (std::size_t r = 0; same && r < end - first; ++r)
-            same = pipeline.RowDigest(expected->second[r]) == order[first + r]->digest;
+            same = digestsOf[at->second][r] == order[first + r]->digest;
         for (std::size_t r = 0; r < end - first; ++r) {
             QStringList values;
             values.reserve(tableColumns.size());
             for (qsizetype c = 0; c < tableColumns.size(); ++c) values.append(Unread());
             if (same) {
                 for (std::size_t c = 0; c < places.size(); ++c) {
-                    if (places[c] >= 0) values[places[c]] = expected->second[r].value(qsizetype(c));
+                    if (places[c] >= 0) values[places[c]] = (*expected)[r].value(qsizetype(c));
                 }
             }
             values[known.keyIndex] = text;

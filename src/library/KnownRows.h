@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,8 +32,10 @@ public:
     // agrees, its rows are taken to hold those values; where it differs, they
     // hold their key and Unread() in every other column, which the import
     // finds different from what it writes and so writes whole.
+    // The digests are pipeline's (RowDigest), which must outlive these rows.
     void Expect(const LookupIndex::Column& column, const QStringList& keys,
-                const QStringList& columns, const std::vector<std::vector<QStringList>>& rows);
+                const QStringList& columns, const std::vector<std::vector<QStringList>>& rows,
+                const DbPipeline& pipeline);
     // A value not read from the library: it holds the character U+0000, which
     // a server cannot store, so it equals no stored value.
     static const QString& Unread();
@@ -57,10 +61,9 @@ public:
     // key column alone where KeyOnly).
     void Take(std::size_t i, const QStringList& tableColumns,
               const std::vector<DbPipeline::Row>& rows);
-    // Takes the fetched digests of column i, whose table has those columns;
-    // pipeline tells the digest of the expected rows.
+    // Takes the fetched digests of column i, whose table has those columns.
     void TakeDigests(std::size_t i, const QStringList& tableColumns,
-                     const std::vector<DbPipeline::Digest>& digests, const DbPipeline& pipeline);
+                     const std::vector<DbPipeline::Digest>& digests);
 
     // Whether the lookup of key by column is served from these rows.
     bool Serves(const LookupIndex::Column& column, const QString& key) const;
@@ -86,7 +89,11 @@ private:
         bool keyOnly = false;
         bool fetched = false;
         QStringList digestColumns;
-        std::unordered_map<std::u32string, std::vector<QStringList>> expectedRows;
+        // The rows expected of each key, by its place in expectedRows, and
+        // their digests in the same places.
+        std::unordered_map<std::u32string, std::size_t> expectedAt;
+        std::shared_ptr<const std::vector<std::vector<QStringList>>> expectedRows;
+        std::shared_future<std::vector<std::vector<QByteArray>>> expectedDigests;
         std::unordered_map<std::u32string, std::vector<qint64>> byKey;  // rowids in order
         std::unordered_map<qint64, QStringList> rows;                   // every column
     };
