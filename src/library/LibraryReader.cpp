@@ -458,6 +458,7 @@ TW_SpellCollection LibraryReader::Spells(const SpellFilter& filter) {
     for (const TW_SpellRef& spell : m_all ? *m_all : Candidates(filter)) {
         if (filter.Matches(*spell)) matching.push_back(spell);
     }
+    filter.text.Rank(matching);
     return matching;
 }
 

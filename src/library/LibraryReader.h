@@ -32,7 +32,8 @@ public:
     void WithoutDescriptions();
 
     // All calls throw TW_Error when the engine fails. A filter's school that
-    // is none of the library's is refused, naming the nearest schools.
+    // is none of the library's is refused, naming the nearest schools. A
+    // filter with a text query gives its spells ranked by the query.
     TW_SpellCollection Spells(const SpellFilter& filter = {});
     // Every stored spell, in the order Spells gives them, handed to take in
     // parts of at most partSize as they are read: a caller shows the first

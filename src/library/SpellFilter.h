@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/TW_Spell.h"
+#include "model/TextQuery.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +16,11 @@ struct SpellFilter {
     QStringList schools;           // whole school names, ignoring case; any of them
     std::optional<QString> level;  // the level exactly
     QString caster;                // a part of the author, ignoring case and accents
+    TextQuery text;                // words of the searched fields (TextQuery)
 
     bool IsEmpty() const;  // takes every spell
     bool Matches(const TW_Spell& spell) const;
+
+private:
+    bool SchoolMatches(const TW_Spell& spell) const;
 };

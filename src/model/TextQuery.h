@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/SpellCollection.h"
 #include "model/TW_Spell.h"
 
 #include <QString>
@@ -23,8 +24,8 @@
 class TextQuery {
 public:
     struct Term {
-        QStringList words;     // folded, in order: one, or a phrase's
-        bool prefix = false;   // the last word is the start of a word
+        QStringList words;    // folded, in order: one, or a phrase's
+        bool prefix = false;  // the last word is the start of a word
         bool excluded = false;
     };
 
@@ -44,6 +45,9 @@ public:
     // name count before everything else, then how often the terms occur
     // against the length of the fields they occur in.
     double Score(const TW_Spell& spell) const;
+    // Orders spells that Matches by Score, best first, spells of equal score
+    // in the order given.
+    void Rank(TW_SpellCollection& spells) const;
     // Where the words of terms not excluded occur in text, to mark them: the
     // start and length of each in text itself (not its fold), in order and
     // not overlapping. Each word of a phrase is marked where the phrase is.
