@@ -236,6 +236,13 @@ void Database::ExpectLookups(const LookupIndex::Column& column, const QStringLis
     m_known.Expect(column, keys, keyOnly);
 }
 
+void Database::ExpectLookups(const LookupIndex::Column& column, const QStringList& keys,
+                             const QStringList& columns,
+                             const std::vector<std::vector<QStringList>>& rows) {
+    if (!m_pipeline) return;
+    m_known.Expect(column, keys, columns, rows, *m_pipeline);
+}
+
 void Database::ForgetKnownRows() { m_known.Forget(); }
 
 void Database::EndLookups() {
@@ -250,10 +257,19 @@ void Database::FetchKnownRows() {
     // The writes not yet sent go first, so that the rows read include them.
     m_writes.QueueOn(*m_pipeline);
     std::vector<int> handles;
+    std::vector<int> columnHandles(m_known.Count(), -1);
     for (std::size_t t = 0; t < m_known.Count(); ++t) {
         const LookupIndex::Column& column = m_known.Column(t);
-        handles.push_back(m_pipeline->QueueCandidates(column.table, column.column,
-                                                      m_known.KeysToFetch(t), m_known.KeyOnly(t)));
+        if (m_known.DigestColumns(t).isEmpty()) {
+            handles.push_back(m_pipeline->QueueCandidates(
+                column.table, column.column, m_known.KeysToFetch(t), m_known.KeyOnly(t)));
+            continue;
+        }
+        handles.push_back(m_pipeline->QueueDigests(
+            column.table, column.column, m_known.KeysToFetch(t), m_known.DigestColumns(t)));
+        // The table's columns, told by a read of no rows in the same exchange.
+        if (!m_tableColumns.contains(column.table))
+            columnHandles[t] = m_pipeline->QueueCandidates(column.table, column.column, {}, false);
     }
     m_sendFailed = false;
     try {
@@ -264,6 +280,12 @@ void Database::FetchKnownRows() {
     }
     for (std::size_t t = 0; t < m_known.Count(); ++t) {
         const QString& table = m_known.Column(t).table;
+        if (!m_known.DigestColumns(t).isEmpty()) {
+            if (columnHandles[t] >= 0 && !m_tableColumns.contains(table))
+                m_tableColumns.insert(table, m_pipeline->CandidateColumns(columnHandles[t]));
+            m_known.TakeDigests(t, TableColumns(table), m_pipeline->Digests(handles[t]));
+            continue;
+        }
         // The statement told the table's columns: no need to ask again.
         if (!m_known.KeyOnly(t) && !m_tableColumns.contains(table))
             m_tableColumns.insert(table, m_pipeline->CandidateColumns(handles[t]));

@@ -62,6 +62,13 @@ public:
     // columns are not fetched, and read empty.
     void ExpectLookups(const LookupIndex::Column& column, const QStringList& keys,
                        bool keyOnly = false);
+    // The same, for an import that expects the rows of keys[i] to hold rows[i]
+    // (each row the values of columns, in rowid order): a server sends a digest
+    // of each key's rows instead of the rows, and rows whose digest differs are
+    // read as KnownRows::Expect tells.
+    void ExpectLookups(const LookupIndex::Column& column, const QStringList& keys,
+                       const QStringList& columns,
+                       const std::vector<std::vector<QStringList>>& rows);
     // After a rollback: the rows are fetched again at the next lookup.
     void ForgetKnownRows();
     // The import is over: no lookup is served from memory, nothing deferred.

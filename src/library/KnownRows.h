@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,6 +26,19 @@ public:
     // their key column alone (the others empty): for an import that asks only
     // whether a row is there.
     void Expect(const LookupIndex::Column& column, const QStringList& keys, bool keyOnly);
+    // The same, for an import that expects the rows of keys[i] to hold rows[i]
+    // (each row the values of columns, in rowid order): the rows are then
+    // fetched as digests (DbPipeline::QueueDigests). Where a key's digest
+    // agrees, its rows are taken to hold those values; where it differs, they
+    // hold their key and Unread() in every other column, which the import
+    // finds different from what it writes and so writes whole.
+    // The digests are pipeline's (RowDigest), which must outlive these rows.
+    void Expect(const LookupIndex::Column& column, const QStringList& keys,
+                const QStringList& columns, const std::vector<std::vector<QStringList>>& rows,
+                const DbPipeline& pipeline);
+    // A value not read from the library: it holds the character U+0000, which
+    // a server cannot store, so it equals no stored value.
+    static const QString& Unread();
     bool IsEmpty() const { return m_tables.empty(); }
     // No lookup is expected any more.
     void Clear() { m_tables.clear(); }
@@ -39,10 +54,16 @@ public:
     QStringList KeysToFetch(std::size_t i) const;
     // Whether the rows of column i are fetched with their key column alone.
     bool KeyOnly(std::size_t i) const { return m_tables[i].keyOnly; }
+    // The columns the rows of column i are fetched as digests of; none where
+    // they are fetched whole.
+    const QStringList& DigestColumns(std::size_t i) const { return m_tables[i].digestColumns; }
     // Takes the fetched rows of column i, whose table has those columns (the
     // key column alone where KeyOnly).
     void Take(std::size_t i, const QStringList& tableColumns,
               const std::vector<DbPipeline::Row>& rows);
+    // Takes the fetched digests of column i, whose table has those columns.
+    void TakeDigests(std::size_t i, const QStringList& tableColumns,
+                     const std::vector<DbPipeline::Digest>& digests);
 
     // Whether the lookup of key by column is served from these rows.
     bool Serves(const LookupIndex::Column& column, const QString& key) const;
@@ -67,6 +88,12 @@ private:
         int keyIndex = -1;  // of the column in the table's columns
         bool keyOnly = false;
         bool fetched = false;
+        QStringList digestColumns;
+        // The rows expected of each key, by its place in expectedRows, and
+        // their digests in the same places.
+        std::unordered_map<std::u32string, std::size_t> expectedAt;
+        std::shared_ptr<const std::vector<std::vector<QStringList>>> expectedRows;
+        std::shared_future<std::vector<std::vector<QByteArray>>> expectedDigests;
         std::unordered_map<std::u32string, std::vector<qint64>> byKey;  // rowids in order
         std::unordered_map<qint64, QStringList> rows;                   // every column
     };

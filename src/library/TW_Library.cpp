@@ -24,6 +24,8 @@
 #include "model/TrimBlanks.h"
 #include "model/WorkProgress.h"
 
+#include <map>
+
 namespace {
 
 const LibrarySchema::Table& SchoolNameTable = LibrarySchema::Of(LibrarySchema::SchoolNames);
@@ -65,14 +67,23 @@ TW_List SchoolsOf(const TW_Spell& spell) {
     return schools ? schools : std::make_shared<QStringList>();
 }
 
-// The Spells columns with the record's trimmed fields, in stored order; name
-// is the record's name, trimmed already.
-void SetSpellColumns(Recordset& rs, const TW_Spell& spell, const QString& name) {
+// The values of the Spells columns, in stored order, that an import writes for
+// the record: its trimmed fields; name is the record's name, trimmed already.
+QStringList SpellColumnValues(const TW_Spell& spell, const QString& name) {
+    QStringList values;
+    values.reserve(SpellTable.columns.size());
     for (qsizetype i = 0; i < SpellTable.columns.size(); ++i) {
         const auto field = TW_Spell::Field(SpellTable.holds[std::size_t(i)]);
-        rs.SetField(SpellTable.columns[i],
-                    field == TW_Spell::Name ? name : TrimBlanks(spell.FieldText(field)));
+        values.append(field == TW_Spell::Name ? name : TrimBlanks(spell.FieldText(field)));
     }
+    return values;
+}
+
+// The Spells columns with SpellColumnValues.
+void SetSpellColumns(Recordset& rs, const TW_Spell& spell, const QString& name) {
+    const QStringList values = SpellColumnValues(spell, name);
+    for (qsizetype i = 0; i < SpellTable.columns.size(); ++i)
+        rs.SetField(SpellTable.columns[i], values[i]);
 }
 
 // Whether a stored text is the one an import would write: equal, letter case
@@ -83,13 +94,20 @@ bool SameText(const QString& stored, const QString& written) {
 
 // Whether the current row of rs holds what SetSpellColumns would set.
 bool HoldsSpell(const Recordset& rs, const TW_Spell& spell, const QString& name) {
+    const QStringList values = SpellColumnValues(spell, name);
     for (qsizetype i = 0; i < SpellTable.columns.size(); ++i) {
-        const auto field = TW_Spell::Field(SpellTable.holds[std::size_t(i)]);
-        if (!SameText(rs.Fields(SpellTable.columns[i]),
-                      field == TW_Spell::Name ? name : TrimBlanks(spell.FieldText(field))))
-            return false;
+        if (!SameText(rs.Fields(SpellTable.columns[i]), values[i])) return false;
     }
     return true;
+}
+
+// The school rows an import writes for a spell: its name and each school, trimmed.
+std::vector<QStringList> SchoolRowValues(const TW_Spell& spell, const QString& name) {
+    std::vector<QStringList> rows;
+    const TW_List schools = SchoolsOf(spell);
+    rows.reserve(std::size_t(schools->size()));
+    for (const QString& school : *schools) rows.push_back({name, TrimBlanks(school)});
+    return rows;
 }
 
 }  // namespace
@@ -100,6 +118,8 @@ struct TW_Library::Members {
     std::unique_ptr<Database> Lib_Database;
     std::unique_ptr<Recordset> Lib_Recordset;
     QString Lib_SQL;
+    // Each lookup's statement, made once: an import opens three a spell.
+    std::map<const Lookup*, QString> lookupSql;
 
     std::optional<TW_Error> failure;
     ImportCounts counts;
@@ -163,7 +183,13 @@ Database& TW_Library::Members::ConnectedDatabase() {
 void TW_Library::Members::Open(const Lookup& lookup, RecordsetType type, const QString& value) {
     Database& db = ConnectedDatabase();
     const LookupIndex::Column& key = lookup.column();
-    Lib_SQL = LookupIndex::Select(db.Connection(), key, lookup.what, lookup.tail);
+    auto made = lookupSql.find(&lookup);
+    if (made == lookupSql.end())
+        made = lookupSql
+                   .emplace(&lookup,
+                            LookupIndex::Select(db.Connection(), key, lookup.what, lookup.tail))
+                   .first;
+    Lib_SQL = made->second;
     Lib_Recordset.reset();  // the cursor held before goes first
     Lib_Recordset = db.OpenLookup(key, lookup.what, lookup.tail, type, value);
 }
@@ -181,8 +207,25 @@ TW_Library::Members::ExpectedLookups::ExpectedLookups(Members& members,
     QStringList names;
     names.reserve(qsizetype(spells.size()));
     for (const TW_SpellRef& spell : spells) names.append(TrimBlanks(spell->Fetch_Spell_Name()));
-    m_db->ExpectLookups(LookupIndex::SpellName(), names, !overwrite);
-    if (overwrite) m_db->ExpectLookups(LookupIndex::SchoolSpell(), names);
+    if (!overwrite) {
+        m_db->ExpectLookups(LookupIndex::SpellName(), names, true);
+    } else {
+        // What Overwrite_Spell compares: where the library holds it already,
+        // a re-import reads digests rather than the rows.
+        std::vector<std::vector<QStringList>> spellRows;
+        std::vector<std::vector<QStringList>> schoolRows;
+        spellRows.reserve(spells.size());
+        schoolRows.reserve(spells.size());
+        for (std::size_t i = 0; i < spells.size(); ++i) {
+            spellRows.push_back({SpellColumnValues(*spells[i], names[qsizetype(i)])});
+            schoolRows.push_back(SchoolRowValues(*spells[i], names[qsizetype(i)]));
+        }
+        m_db->ExpectLookups(LookupIndex::SpellName(), names, SpellTable.columns, spellRows);
+        m_db->ExpectLookups(LookupIndex::SchoolSpell(), names,
+                            {SchoolTable.Column(LibrarySchema::SchoolSpell),
+                             SchoolTable.Column(LibrarySchema::SchoolOfSpell)},
+                            schoolRows);
+    }
     if (spellbook) {
         m_db->ExpectLookups(LookupIndex::BookHeader(), {*spellbook});
         m_db->ExpectLookups(LookupIndex::BookList(), {*spellbook});

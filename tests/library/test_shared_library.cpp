@@ -30,6 +30,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -354,6 +355,108 @@ TEST_F(SharedLibrary, AnImportsRoundTripsDoNotGrowWithItsSpells) {
     EXPECT_EQ(Count(QStringLiteral("Spells")), 400);
     EXPECT_EQ(Count(QStringLiteral("SpellandSphere")), 800);
 }
+
+// A re-import asks the server for a digest of each stored row rather than the
+// row, and writes only the rows that differ from what it would write: a change
+// anywhere in one spell among many is found, however small.
+struct ReimportCase {
+    const char* title;
+    std::function<void(LoadedSpell&)> change;  // made to the file's spell 7
+    QStringList written;                       // "table: name" of each row written
+};
+
+const ReimportCase ReimportCases[] = {
+    {"the same spells: nothing is written", [](LoadedSpell&) {}, {}},
+    {"blanks around the name and the description, which the import trims: nothing is written",
+     [](LoadedSpell& s) {
+         s.name = u' ' + s.name + u' ';
+         s.description += QStringLiteral("  ");
+     },
+     {}},
+    {"another level: the spell row alone",
+     [](LoadedSpell& s) { s.level = QStringLiteral("2"); },
+     {"Spells: Spell 7"}},
+    {"the description's last character: the spell row alone",
+     [](LoadedSpell& s) { s.description.back() = u'y'; },
+     {"Spells: Spell 7"}},
+    {"the schools alone, in another order: the school rows alone",
+     [](LoadedSpell& s) {
+         s.schools = QStringList({"Alteration", "Abjuration"});
+     },
+     {"SpellandSphere: Spell 7", "SpellandSphere: Spell 7"}},
+    {"the name in other letter case: the spell row and the school rows, which hold the name",
+     [](LoadedSpell& s) { s.name = QStringLiteral("SPELL 7"); },
+     {"Spells: SPELL 7", "SpellandSphere: SPELL 7", "SpellandSphere: SPELL 7"}},
+};
+
+void PrintTo(const ReimportCase& c, std::ostream* os) { *os << c.title; }
+
+class Reimport : public SharedLibrary, public ::testing::WithParamInterface<ReimportCase> {
+protected:
+    // Each stored row as "rowid:xmin": a row written again gets a new xmin.
+    QStringList Versions(const QString& table) {
+        return Column(QStringLiteral("SELECT rowid || ':' || xmin::text FROM \"%1\" ORDER BY rowid")
+                          .arg(table));
+    }
+    // "table: name" of the rows whose version is not among before.
+    QStringList WrittenSince(const QString& table, const QStringList& before) {
+        QStringList written;
+        const Rows rows = Query(
+            QStringLiteral("SELECT rowid || ':' || xmin::text, \"Name\" FROM \"%1\" ORDER BY rowid")
+                .arg(table));
+        for (const QStringList& row : rows) {
+            if (!before.contains(row[0])) written.append(table + QStringLiteral(": ") + row[1]);
+        }
+        return written;
+    }
+};
+
+TEST_P(Reimport, MovesDigestsAndWritesOnlyTheRowsThatDiffer) {
+    constexpr int Known = 200;
+    constexpr int DescriptionBytes = 4000;
+    std::vector<LoadedSpell> spells;
+    for (int i = 0; i < Known; ++i) {
+        LoadedSpell spell{QStringLiteral("Spell %1").arg(i), {"Abjuration", "Alteration"}};
+        spell.description = QString(DescriptionBytes, u'x') + QString::number(i);
+        spells.push_back(spell);
+    }
+    Load(spells);
+    Library()->ImportSpells(Checked());
+    CloseDb();
+    const QStringList spellVersions = Versions(QStringLiteral("Spells"));
+    const QStringList schoolVersions = Versions(QStringLiteral("SpellandSphere"));
+
+    int argc = 1;
+    char name[] = "test_shared_library";
+    char* argv[] = {name, nullptr};
+    std::optional<QCoreApplication> application;
+    if (!QCoreApplication::instance()) application.emplace(argc, argv);
+    LatencyLink link(server->Value("TW_TEST_PG_PORT").toInt(), 0);
+    Settings().path = link.Uri(Settings().path);
+    GetParam().change(spells[7]);
+    Load(spells);
+    const ImportCounts counts = Library()->ImportSpells(Checked());
+    CloseDb();
+    const LatencyLink::Stats stats = link.Settled(1);
+
+    EXPECT_EQ(counts.added, 0);
+    EXPECT_EQ(counts.overwritten, Known);
+    EXPECT_LT(stats.bytesToClient, Known * DescriptionBytes / 10)
+        << stats.bytesToClient << " bytes moved";
+    EXPECT_EQ(WrittenSince(QStringLiteral("Spells"), spellVersions) +
+                  WrittenSince(QStringLiteral("SpellandSphere"), schoolVersions),
+              GetParam().written);
+    const LoadedSpell& changed = spells[7];
+    EXPECT_EQ(Query(QStringLiteral("SELECT \"Name\", \"Lvl\", \"Description\" FROM \"Spells\" "
+                                   "WHERE lower(\"Name\") = 'spell 7'")),
+              Rows({{changed.name.trimmed(), changed.level, changed.description.trimmed()}}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT \"Sphere\" FROM \"SpellandSphere\" WHERE "
+                                    "lower(\"Name\") = 'spell 7' ORDER BY rowid")),
+              changed.schools);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reimport, ::testing::ValuesIn(ReimportCases),
+                         [](const auto& p) { return "Case" + std::to_string(p.index); });
 
 // Without overwrite an import only asks which of its names the server holds:
 // the stored spells' rows (here mostly their descriptions) stay there.

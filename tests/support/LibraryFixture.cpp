@@ -49,7 +49,7 @@ void LibraryFixture::Load(const std::vector<LoadedSpell>& spells) {
         auto spell = std::make_shared<TW_Spell>();
         spell->Set_Spell_Name(s.name);
         spell->Set_Spell_Level(s.level);
-        spell->Set_Spell_Description(QStringLiteral("First line\r\nSecond line"));
+        spell->Set_Spell_Description(s.description);
         spell->Set_Spell_Schools_Collection(std::make_shared<QStringList>(s.schools));
         loadedFile.spells.push_back(spell);
         if (!s.listed) continue;

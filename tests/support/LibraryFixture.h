@@ -27,6 +27,7 @@ struct LoadedSpell {
     QString level = QStringLiteral("1");
     bool checked = true;
     bool listed = true;  // has a list row with exactly its name
+    QString description = QStringLiteral("First line\r\nSecond line");
 };
 
 // A fresh library with two schools (in a folder of its own with a password of

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,22 @@ public:
     virtual const std::vector<Row>& Candidates(int handle) const = 0;
     // The table's columns, in the order of the rows' values.
     virtual const QStringList& CandidateColumns(int handle) const = 0;
+
+    // The candidate rows of QueueCandidates, each its rowid, its key and a
+    // digest of the given columns, which RowDigest gives a row holding the same
+    // values: an import that expects to find the rows it would write reads
+    // them whole only where the digests differ.
+    struct Digest {
+        qint64 rowid = 0;
+        QString key;
+        QByteArray digest;
+    };
+    virtual int QueueDigests(const QString& table, const QString& keyColumn,
+                             const QStringList& keys, const QStringList& columns) = 0;
+    virtual const std::vector<Digest>& Digests(int handle) const = 0;
+    // The digest of a row holding these values, in the order of the columns
+    // given to QueueDigests.
+    virtual QByteArray RowDigest(const QStringList& row) const = 0;
     // Rows appended in the order given; rows changed or deleted by rowid.
     virtual void QueueInsert(const QString& table, const QStringList& columns,
                              const std::vector<QStringList>& rows) = 0;

@@ -7,6 +7,8 @@
 #include "library/engine/LookupIndex.h"
 #include "library/engine/PgValues.h"
 
+#include <QCryptographicHash>
+
 #include <libpq-fe.h>
 
 #include <optional>
@@ -45,13 +47,19 @@ QByteArray PgPipeline::TableInSql(const QString& table) const {
     return LibrarySchema::Qualified(m_db, table).toUtf8();
 }
 
-int PgPipeline::QueueCandidates(const QString& table, const QString& keyColumn,
-                                const QStringList& keys, bool keyOnly) {
-    // Each key's range of index entries (LookupIndex::Values), each range once.
+QByteArray PgPipeline::CandidateSelect(const QByteArray& what, const QString& table,
+                                       const QString& keyColumn, const QStringList& keys,
+                                       QList<QByteArray>& values) const {
+    // Each key's range of index entries (LookupIndex::Values), each range once;
+    // a range of one entry (a key of ASCII alone) is looked up as that entry.
+    std::set<QString> entries;
     std::set<std::pair<QString, QString>> ranges;
     for (const QString& key : keys) {
-        const QStringList values = LookupIndex::Values(key);
-        ranges.insert({values[1], values[2]});
+        const QStringList range = LookupIndex::Values(key);
+        if (range[1] == range[2])
+            entries.insert(range[1]);
+        else
+            ranges.insert({range[1], range[2]});
     }
     QStringList low;
     QStringList high;
@@ -59,30 +67,93 @@ int PgPipeline::QueueCandidates(const QString& table, const QString& keyColumn,
         low.append(from);
         high.append(to);
     }
-    const QByteArray what = keyOnly ? "t.rowid, t." + Quoted(keyColumn) : "t.rowid, t.*";
-    const QByteArray quotedTable = TableInSql(table);
-    // For each range the index's own scan (OFFSET 0 keeps the planner from
-    // turning it into a join that compares every row with every key); a row
-    // that agrees with several ranges comes once.
-    Query query;
-    query.sql = "SELECT " + what + " FROM " + quotedTable +
-                " t WHERE t.rowid IN (SELECT c.rowid FROM unnest($1::text[], $2::text[]) AS "
-                "k(low, high) CROSS JOIN LATERAL (SELECT u.rowid FROM " +
-                quotedTable + " u WHERE lower(u." + Quoted(keyColumn) +
-                " Collate \"C\") Between lower(k.low Collate \"C\") And lower(k.high Collate "
-                "\"C\") OFFSET 0) AS c) ORDER BY t.rowid";
-    query.values = {PgValues::TextArray(low), PgValues::TextArray(high)};
+    const QByteArray first = QByteArray::number(values.size() + 1);
+    const QByteArray second = QByteArray::number(values.size() + 2);
+    const QByteArray third = QByteArray::number(values.size() + 3);
+    values.append(PgValues::TextArray(QStringList(entries.begin(), entries.end())));
+    values.append(PgValues::TextArray(low));
+    values.append(PgValues::TextArray(high));
+    const QByteArray from = " FROM " + TableInSql(table) + " t WHERE ";
+    // The entries as one join the planner may hash or run through the index.
+    // A range holds only texts with a character outside ASCII, an entry none,
+    // so no row agrees with both; for each range the index's own scan (OFFSET
+    // 0 keeps the planner from turning it into a join that compares every row
+    // with every range), and a row that agrees with several comes once.
+    return "SELECT " + what + from + "lower(t." + Quoted(keyColumn) +
+           " Collate \"C\") IN (SELECT lower(e Collate \"C\") FROM unnest($" + first +
+           "::text[]) AS e) UNION ALL SELECT " + what + from +
+           "t.rowid IN (SELECT c.rowid FROM unnest($" + second + "::text[], $" + third +
+           "::text[]) AS k(low, high) CROSS JOIN LATERAL (SELECT u.rowid FROM " +
+           TableInSql(table) + " u WHERE lower(u." + Quoted(keyColumn) +
+           " Collate \"C\") Between lower(k.low Collate \"C\") And lower(k.high Collate \"C\") "
+           "OFFSET 0) AS c)";
+}
+
+void PgPipeline::StartReads() {
     if (m_sent) {  // the rows of an earlier Send were read
         m_candidates.clear();
         m_candidateColumns.clear();
+        m_digests.clear();
     }
     m_sent = false;
+}
+
+int PgPipeline::QueueCandidates(const QString& table, const QString& keyColumn,
+                                const QStringList& keys, bool keyOnly) {
+    const QByteArray what = keyOnly ? "t.rowid, t." + Quoted(keyColumn) : "t.rowid, t.*";
+    Query query;
+    query.sql = CandidateSelect(what, table, keyColumn, keys, query.values) + " ORDER BY 1";
+    StartReads();
     const int handle = int(m_candidates.size());
     query.candidates = handle;
     m_candidates.emplace_back();
     m_candidateColumns.emplace_back();
     m_queued.push_back(std::move(query));
     return handle;
+}
+
+int PgPipeline::QueueDigests(const QString& table, const QString& keyColumn,
+                             const QStringList& keys, const QStringList& columns) {
+    // Each value as its length in characters, a colon and the value, or a dash
+    // for NULL, and a comma after each: no two rows read the same. The text is
+    // hashed in UTF-8 whatever the server's encoding, as RowDigest hashes it.
+    QByteArray row;
+    for (const QString& column : columns) {
+        const QByteArray value = "t." + Quoted(column) + "::text";
+        if (!row.isEmpty()) row += " || ";
+        row += "coalesce(char_length(" + value + ")::text || ':' || " + value + ", '-') || ','";
+    }
+    Query query;
+    query.sql = CandidateSelect("t.rowid, t." + Quoted(keyColumn) + ", encode(sha256(convert_to(" +
+                                    row + ", 'UTF8')), 'base64')",
+                                table, keyColumn, keys, query.values);
+    StartReads();
+    const int handle = int(m_digests.size());
+    query.digests = handle;
+    m_digests.emplace_back();
+    m_queued.push_back(std::move(query));
+    return handle;
+}
+
+const std::vector<DbPipeline::Digest>& PgPipeline::Digests(int handle) const {
+    return m_digests.at(std::size_t(handle));
+}
+
+QByteArray PgPipeline::RowDigest(const QStringList& row) const {
+    QByteArray text;
+    for (const QString& value : row) {
+        if (value.isNull()) {
+            text += "-,";
+            continue;
+        }
+        const QByteArray utf8 = value.toUtf8();
+        // The characters as the server counts them: every byte that does not
+        // continue a sequence starts one.
+        qsizetype count = 0;
+        for (const char byte : utf8) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        text += QByteArray::number(count) + ':' + utf8 + ',';
+    }
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toBase64();
 }
 
 const std::vector<DbPipeline::Row>& PgPipeline::Candidates(int handle) const {
@@ -228,6 +299,18 @@ void PgPipeline::Send(bool underSavepoint, bool release) {
                                                               PQgetlength(result.get(), r, c)));
                 }
                 rows.push_back(std::move(row));
+            }
+        } else if (status == PGRES_TUPLES_OK && query.digests >= 0) {
+            std::vector<Digest>& digests = m_digests[std::size_t(query.digests)];
+            digests.reserve(std::size_t(PQntuples(result.get())));
+            for (int r = 0; r < PQntuples(result.get()); ++r) {
+                Digest digest;
+                digest.rowid = QByteArray(PQgetvalue(result.get(), r, 0)).toLongLong();
+                digest.key = QString::fromUtf8(PQgetvalue(result.get(), r, 1),
+                                               PQgetlength(result.get(), r, 1));
+                digest.digest =
+                    QByteArray(PQgetvalue(result.get(), r, 2), PQgetlength(result.get(), r, 2));
+                digests.push_back(std::move(digest));
             }
         } else if (status == PGRES_FATAL_ERROR && !failure) {
             failure = m_db.Failure(result.get());

@@ -19,6 +19,10 @@ public:
                         bool keyOnly) override;
     const std::vector<Row>& Candidates(int handle) const override;
     const QStringList& CandidateColumns(int handle) const override;
+    int QueueDigests(const QString& table, const QString& keyColumn, const QStringList& keys,
+                     const QStringList& columns) override;
+    const std::vector<Digest>& Digests(int handle) const override;
+    QByteArray RowDigest(const QStringList& row) const override;
     void QueueInsert(const QString& table, const QStringList& columns,
                      const std::vector<QStringList>& rows) override;
     void QueueUpdate(const QString& table, const QStringList& columns,
@@ -32,11 +36,20 @@ public:
 private:
     // A table of the library as the statements name it.
     QByteArray TableInSql(const QString& table) const;
+    // "SELECT what FROM table t ...": what of the rows of the table whose key
+    // column can equal one of the keys, found by the lookup index, each once
+    // (in no order); its arrays are added to values.
+    QByteArray CandidateSelect(const QByteArray& what, const QString& table,
+                               const QString& keyColumn, const QStringList& keys,
+                               QList<QByteArray>& values) const;
+    // Reads of earlier Sends are dropped once a new one is queued.
+    void StartReads();
 
     struct Query {
         QByteArray sql;
         QList<QByteArray> values;
         int candidates = -1;  // where its rows go, if it reads
+        int digests = -1;     // where its digests go, if it reads them
         bool savepoint = false;
     };
     // The next result of the pipeline, as PQgetResult gives it: every wait for
@@ -47,6 +60,7 @@ private:
     std::vector<Query> m_queued;
     std::vector<std::vector<Row>> m_candidates;
     std::vector<QStringList> m_candidateColumns;
+    std::vector<std::vector<Digest>> m_digests;
     bool m_savepointOpen = false;
     bool m_sent = false;  // since candidates were last queued
 };
