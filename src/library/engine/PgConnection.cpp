@@ -499,7 +499,7 @@ QString PgConnection::CaseBlindCandidates(const QString& quotedColumn) const {
         .arg(quotedColumn);
 }
 
-QString PgConnection::AccentBlindPartCandidates(const QString& quotedColumn) const {
+QString PgConnection::AccentBlindFold(const QString& expression) {
     // Under "C" lower() folds A to Z and nothing else; a locale's lower() may
     // turn an ASCII letter into another ("I" into a dotless i in Turkish).
     // The letters outside ASCII that fold to ASCII are mapped by built-in
@@ -508,22 +508,26 @@ QString PgConnection::AccentBlindPartCandidates(const QString& quotedColumn) con
         QString from;
         QString to;
         QString dropped;  // combining marks: translate() drops what to lacks
-        QString expression = QStringLiteral("lower(%1 Collate \"C\")");
-        for (const auto& [c, folded] : SearchFold::AsciiFolds()) {
-            if (folded.size() == 1) {
+        QString folded = QStringLiteral("lower(%1 Collate \"C\")");
+        for (const auto& [c, fold] : SearchFold::AsciiFolds()) {
+            if (fold.size() == 1) {
                 from += QChar(c);
-                to += folded;
-            } else if (folded.isEmpty()) {
+                to += fold;
+            } else if (fold.isEmpty()) {
                 dropped += QChar(c);
             } else {
-                expression = QStringLiteral("replace(%1, '%2', '%3')")
-                                 .arg(expression, QString(QChar(c)), folded);
+                folded = QStringLiteral("replace(%1, '%2', '%3')")
+                             .arg(folded, QString(QChar(c)), fold);
             }
         }
-        return QStringLiteral("translate(%1, '%2', '%3')").arg(expression, from + dropped, to);
+        return QStringLiteral("translate(%1, '%2', '%3')").arg(folded, from + dropped, to);
     }();
+    return QString(folds).replace(QStringLiteral("%1"), expression);
+}
+
+QString PgConnection::AccentBlindPartCandidates(const QString& quotedColumn) const {
     return QStringLiteral("%1 Like Cast(?1 As text) Collate \"C\" Escape '!'")
-        .arg(QString(folds).replace(QStringLiteral("%1"), quotedColumn));
+        .arg(AccentBlindFold(quotedColumn));
 }
 
 QString PgConnection::CaseBlindMatches(const QString& quotedTable, const QString& quotedColumn,
