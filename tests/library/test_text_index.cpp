@@ -10,6 +10,7 @@
 #include "library/LibraryReader.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/TextIndex.h"
+#include "model/SearchFold.h"
 #include "model/TW_Error.h"
 #include "model/TextQuery.h"
 
@@ -317,5 +318,44 @@ TEST_P(FileTextIndex, EveryCharacterIsFoldedAsTheProgramFoldsOrMarkedRare) {
 }
 
 INSTANTIATE_TEST_SUITE_P(File, FileTextIndex, ::testing::Values(Engine::File), EngineName);
+
+class ServerTextIndex : public TextIndexFixture {};
+
+// Every character the program folds to ASCII, between two ASCII words: the
+// server's index holds the program's ASCII words (a word of the program's
+// with more than ASCII, its ASCII start as a prefix).
+TEST_P(ServerTextIndex, HoldsTheProgramsAsciiWordsBesideEveryFoldedCharacter) {
+    QStringList texts;
+    QStringList queries;
+    for (const auto& [c, fold] : SearchFold::AsciiFolds()) {
+        const QString text = QStringLiteral("ab") + QChar(c) + QStringLiteral("cd");
+        QStringList terms;
+        for (const QString& word : TextQuery::Words(text)) {
+            QString ascii;
+            for (const QChar w : word) {
+                if (w.unicode() >= 0x80) break;
+                ascii += w;
+            }
+            if (!ascii.isEmpty()) terms.append(ascii == word ? word : ascii + ":*");
+        }
+        texts.append(text);
+        queries.append(terms.join(QStringLiteral(" & ")));
+    }
+    ASSERT_GT(texts.size(), 1000);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        Exec(QStringLiteral("INSERT INTO \"Spells\" (\"Name\", \"Frequency\") VALUES (?1, ?2)"),
+             {texts[i], queries[i]});
+    }
+    const TextIndex::Condition c = TextIndex::Candidates(Db(), TextQuery::Parse(u"x"));
+    ASSERT_FALSE(c.sql.isEmpty());
+    // The condition's own expression, each row asked for its own words.
+    const QString missed =
+        QStringLiteral("SELECT \"Name\" FROM \"Spells\" WHERE NOT (%1)")
+            .arg(QString(c.sql).replace(QStringLiteral("Cast(?1 As text)"),
+                                        QStringLiteral("\"Frequency\"")));
+    EXPECT_EQ(Column(missed), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ServerTextIndex, ::testing::Values(Engine::Server), EngineName);
 
 }  // namespace
