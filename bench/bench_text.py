@@ -5,7 +5,9 @@
 - a library of 100,000 spells with descriptions of ordinary words, the library already open
   (bench/reader/bench_text_search, median of 7): a two-word query matching 40 spells
   (target <= 20 ms), a two-word query matching about 15 % of them (<= 150 ms), a prefix query
-  (<= 50 ms); and the same library without the index, for comparison;
+  (<= 50 ms); and the same library without the index, for comparison; as a whole process,
+  `tw-library spells --text` of the 40-spell query against `grep -c -E` of its two words over
+  the library exported to a spell file (target a ratio of at most 3);
 - `tw-library import` of 10,000 spells into a library with the index and into one without
   (the index removed), both reported, goal a ratio of at most 3; and how much the index
   grows the file against the bytes of its text (goal <= 1.5).
@@ -33,6 +35,7 @@ QUERIES = ["tarnished lantern", "ember ward", "glimm*"]
 TARGETS_MS = [20, 150, 50]
 TARGET_IMPORT = 3.0
 TARGET_GROWTH = 1.5
+TARGET_GREP = 3.0
 
 WORDS = ("the a of and to in with that by from light dark stone river oath crown glyph rune "
          "sigil ash wind tide frost veil thorn gloom chorus mist shadow spark caster target "
@@ -98,6 +101,14 @@ def measure(build_dir, count=SPELLS, work=None):
         out = subprocess.run([searcher, library] + QUERIES, env=env, check=True,
                              stdout=subprocess.PIPE).stdout
         figures["indexed"] = json.loads(out)
+        exported = os.path.join(folder, "exported.spel")
+        _timed([tool, "--library", library, "export", "-o", exported], env)
+        first, second = QUERIES[0].split()
+        pattern = "%s.*%s|%s.*%s" % (first, second, second, first)
+        figures["process"] = min(_timed([tool, "--library", library, "spells", "--text",
+                                         QUERIES[0]], env) for _ in range(5))
+        figures["grep"] = min(_timed(["grep", "-c", "-E", pattern, exported], env)
+                              for _ in range(5))
         subprocess.run([searcher, "--drop-index", library], env=env, check=True)
         out = subprocess.run([searcher, library] + QUERIES, env=env, check=True,
                              stdout=subprocess.PIPE).stdout
@@ -139,6 +150,9 @@ def run(build_dir, work=None):
                      "%.1f ms, %d found (without the index %.1f ms)"
                      % (query["median_ms"], query["found"], bare["median_ms"]),
                      None, "<= %d ms" % target))
+    rows.append(("tw-library spells --text %r vs grep -c -E, %d spells" % (QUERIES[0], SPELLS),
+                 "%.3f s vs %.3f s" % (f["process"], f["grep"]),
+                 round(f["process"] / f["grep"], 2), "<= %g" % TARGET_GREP))
     imp = f["import"]
     rows.append(("import %d spells, with the text index vs without" % IMPORTED,
                  "%.2f s vs %.2f s" % (imp["with"], imp["without"]),
