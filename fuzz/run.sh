@@ -12,7 +12,7 @@ CXX=clang++-14 CC=clang-14 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Re
     -DTW_FUZZ=ON -DTW_BUILD_TESTS=OFF \
     "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined >/dev/null
-cmake --build "$BUILD" --target fuzz_reader fuzz_count
+cmake --build "$BUILD" --target fuzz_reader fuzz_count fuzz_search
 mkdir -p fuzz/out
 export TMPDIR=${TMPDIR:-/tmp}
 log=$(mktemp)
@@ -32,7 +32,7 @@ run() {
     exit 1
 }
 
-for target in reader count; do
+for target in reader count search; do
     work=$(mktemp -d)
     cp fuzz/corpus/$target/* "$work"/
     if [ "$target" = reader ]; then

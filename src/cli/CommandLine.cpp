@@ -18,7 +18,10 @@ const char* const Afterword =
     "\n"
     "FILTERS: --name TEXT and --caster TEXT match a part of the name or author, ignoring\n"
     "case; --school S matches a whole school name ignoring case (repeat for any of them);\n"
-    "--level L matches the level exactly.\n"
+    "--level L matches the level exactly; --text QUERY takes the spells whose name,\n"
+    "description, components, range, duration, area, saving throw or caster hold every\n"
+    "word of QUERY, ignoring case and accents: \"a phrase\" in order, necro* for words\n"
+    "that start so, -word for none of it (--text=-word). search QUERY is its short form.\n"
     "\n"
     "Settings (Library/Path, Library/Password) are read from tw-viewer.conf in these\n"
     "places, the first file that sets a key winning: the file TW_CONFIG names;\n"
@@ -154,12 +157,13 @@ SpellFilter CommandLine::Filter() const {
     filter.schools = Values(Option::School);
     if (IsSet(Option::Level)) filter.level = Value(Option::Level);
     filter.caster = Value(Option::Caster);
+    if (IsSet(Option::Text)) filter.text = TextQuery::Parse(Value(Option::Text));
     return filter;
 }
 
 bool CommandLine::Filtered() const {
     return IsSet(Option::Name) || IsSet(Option::School) || IsSet(Option::Level) ||
-           IsSet(Option::Caster);
+           IsSet(Option::Caster) || IsSet(Option::Text);
 }
 
 int CommandLine::Refuse(QTextStream& err, const QString& message) {

@@ -11,6 +11,7 @@
 #include "cli/LibraryCommands.h"
 #include "cli/ReadbackCommands.h"
 #include "cli/RightsCommand.h"
+#include "cli/SearchCommand.h"
 #include "cli/SpellCommand.h"
 #include "cli/UpgradeCommand.h"
 #include "cli/VerifyCommand.h"
@@ -126,13 +127,17 @@ constexpr OptionFacts OptionTable[] = {
     {.option = Add,
      .name = "add",
      .description = "schools: add the NAMEs the library's list of schools lacks."},
+    {.option = Text,
+     .name = "text",
+     .valueName = "query",
+     .description = "Spells whose text holds QUERY's words (see FILTERS)."},
 };
 
 constexpr bool OptionsInOrder() {
     for (std::size_t i = 0; i < std::size(OptionTable); ++i) {
         if (static_cast<std::size_t>(OptionTable[i].option) != i) return false;
     }
-    return std::size(OptionTable) == static_cast<std::size_t>(Add) + 1;
+    return std::size(OptionTable) == static_cast<std::size_t>(Text) + 1;
 }
 static_assert(OptionsInOrder(), "each option stands at the index of its Option, once");
 
@@ -210,10 +215,20 @@ std::optional<ReadbackCommands::Format> ReadbackFormat(const Invocation& call, b
     return std::nullopt;
 }
 
+// A query that holds no word would take every spell or none, never what
+// was meant.
+std::optional<QString> EmptyQuery(const TextQuery& query) {
+    if (!query.IsEmpty()) return std::nullopt;
+    return QStringLiteral("the query '%1' holds no word to search for").arg(query.Text());
+}
+
 int RunSpells(const Invocation& call) {
     const auto format = ReadbackFormat(call, true);
     if (!format) {
         return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
+    }
+    if (call.line.IsSet(Text)) {
+        if (const auto empty = EmptyQuery(call.line.Filter().text)) return call.Refuse(*empty);
     }
     std::optional<QString> spellbook;
     if (call.line.IsSet(Spellbook)) spellbook = call.line.Value(Spellbook);
@@ -222,6 +237,17 @@ int RunSpells(const Invocation& call) {
     }
     return ReadbackCommands::Spells(call.settings, spellbook, call.line.Filter(), *format, call.out,
                                     call.err);
+}
+
+int RunSearch(const Invocation& call) {
+    const auto format = ReadbackFormat(call, true);
+    if (!format) {
+        return call.Refuse(QStringLiteral("unknown format '%1'").arg(call.line.Value(Format)));
+    }
+    SpellFilter filter = call.line.Filter();
+    filter.text = TextQuery::Parse(call.line.Files().join(u' '));
+    if (const auto empty = EmptyQuery(filter.text)) return call.Refuse(*empty);
+    return SearchCommand::Search(call.settings, filter, *format, call.out, call.err);
 }
 
 int RunDiff(const Invocation& call) {
@@ -412,11 +438,20 @@ const std::vector<Command>& CommandList() {
          .handler = RunConfig},
         {.name = "spells",
          .files = FileCount::None,
-         .options = {Name, School, Level, Caster, Spellbook, Format},
+         .options = {Name, School, Level, Caster, Text, Spellbook, Format},
          .usage = {{"[FILTERS | --spellbook NAME] [--format text|json|csv]",
-                    "list the stored spells, ordered by name, or the\n"
-                    "spells of a stored spellbook in its order"}},
+                    "list the stored spells, ordered by name (by how\n"
+                    "well they match with --text), or the spells of a\n"
+                    "stored spellbook in its order"}},
          .handler = RunSpells},
+        {.name = "search",
+         .files = FileCount::AtLeastOne,
+         .argument = "QUERY",
+         .options = {Name, School, Level, Caster, Format},
+         .usage = {{"QUERY... [FILTERS] [--format text|json|csv]",
+                    "the spells whose text holds QUERY's words, best\n"
+                    "first, each with the line where they are found"}},
+         .handler = RunSearch},
         {.name = "spell",
          .files = FileCount::One,
          .argument = "NAME",
@@ -430,7 +465,7 @@ const std::vector<Command>& CommandList() {
          .handler = RunSpellbooks},
         {.name = "export",
          .files = FileCount::None,
-         .options = {Name, School, Level, Caster, Spellbook, Output, Lossy, SkipMissing},
+         .options = {Name, School, Level, Caster, Text, Spellbook, Output, Lossy, SkipMissing},
          .usage = {{"[FILTERS] -o FILE.spel", "write the stored spells as a spell file"},
                    {"--spellbook NAME -o FILE.sbok [--skip-missing]",
                     "write a stored spellbook as a spellbook file\n"
@@ -439,8 +474,8 @@ const std::vector<Command>& CommandList() {
          .handler = RunExport},
         {.name = "cards",
          .files = FileCount::AtMostOne,
-         .options = {Name, School, Level, Caster, Spellbook, Output, SkipMissing, Backs, Duplex,
-                     Page, CardDimensions, Printer},
+         .options = {Name, School, Level, Caster, Text, Spellbook, Output, SkipMissing, Backs,
+                     Duplex, Page, CardDimensions, Printer},
          .usage =
              {{"(FILE | --spellbook NAME | [FILTERS]) -o OUT.pdf [--backs [--duplex long|short]]\n"
                "[--page SIZE] [--card-size standard|large]",

@@ -29,6 +29,7 @@ enum class Option {
     Read,
     Write,
     Add,
+    Text,
 };
 
 // What the parser and --help know of an option.

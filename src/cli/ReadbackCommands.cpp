@@ -63,8 +63,8 @@ int Spells(const LibrarySettings& settings, const std::optional<QString>& spellb
     QStringList skipped;
     {
         LibraryReader reader(settings);
-        // The table shows no description.
-        if (format == Format::Text) reader.WithoutDescriptions();
+        // The table shows no description; a text query looks through them.
+        if (format == Format::Text && filter.text.IsEmpty()) reader.WithoutDescriptions();
         QStringList header;
         found = SelectSpells(reader, spellbook, filter, true, header, skipped);
     }

@@ -31,7 +31,7 @@ const struct {
     {"config", {}},         {"spells", {}},        {"spellbooks", {}},
     {"export", {}},         {"cards", {}},         {"grant", {"anna"}},
     {"revoke", {"anna"}},   {"upgrade", {}},       {"spell", {"Gloom Ward"}},
-    {"verify", {}},         {"diff", {"a.spel"}},
+    {"verify", {}},         {"diff", {"a.spel"}},  {"search", {"fire"}},
 };
 
 // Each option as given on a command line, and the commands that take it.
@@ -40,11 +40,12 @@ const struct {
     QString name;
     QStringList owners;  // empty: every command
 } Options[] = {
-    {{"--format", "json"}, "format", {"show", "diff", "spells", "spellbooks"}},
-    {{"--name", "x"}, "name", {"spells", "export", "cards"}},
-    {{"--school", "x"}, "school", {"spells", "export", "cards"}},
-    {{"--level", "1"}, "level", {"spells", "export", "cards"}},
-    {{"--caster", "x"}, "caster", {"spells", "export", "cards"}},
+    {{"--format", "json"}, "format", {"show", "diff", "spells", "search", "spellbooks"}},
+    {{"--name", "x"}, "name", {"spells", "search", "export", "cards"}},
+    {{"--school", "x"}, "school", {"spells", "search", "export", "cards"}},
+    {{"--level", "1"}, "level", {"spells", "search", "export", "cards"}},
+    {{"--caster", "x"}, "caster", {"spells", "search", "export", "cards"}},
+    {{"--text", "x"}, "text", {"spells", "export", "cards"}},
     {{"--spellbook", "x"}, "spellbook", {"spells", "export", "cards"}},
     {{"-o", "x.pdf"}, "output", {"export", "cards"}},
     {{"--output", "x.pdf"}, "output", {"export", "cards"}},
@@ -137,10 +138,10 @@ TEST(TwLibraryCommandLine, HelpListsEveryCommandInOneBlock) {
     for (const auto& match : commandLine.globalMatch(help.sliced(start, end - start))) {
         listed.append(match.captured(1));
     }
-    EXPECT_EQ(listed, (QStringList{"show",    "check",      "create", "diff",    "import",
-                                   "schools", "schools",    "copy",   "config",  "spells",
-                                   "spell",   "spellbooks", "export", "export",  "cards",
-                                   "cards",   "grant",      "revoke", "upgrade", "verify"}));
+    EXPECT_EQ(listed, (QStringList{"show",       "check",   "create", "diff",   "import", "schools",
+                                   "schools",    "copy",    "config", "spells", "search", "spell",
+                                   "spellbooks", "export",  "export", "cards",  "cards",  "grant",
+                                   "revoke",     "upgrade", "verify"}));
     EXPECT_FALSE(commandLine.match(help.sliced(end)).hasMatch()) << help.toStdString();
     // Texts line up: beside a synopsis that leaves room, else on its own lines.
     EXPECT_TRUE(
@@ -148,7 +149,7 @@ TEST(TwLibraryCommandLine, HelpListsEveryCommandInOneBlock) {
                                      "spellbooks\n")));
     EXPECT_TRUE(help.contains(QStringLiteral(
         "\n  spells [FILTERS | --spellbook NAME] [--format text|json|csv]\n"
-        "                                  list the stored spells, ordered by name, or the\n")));
+        "                                  list the stored spells, ordered by name (by how\n")));
 }
 
 // --version gives the version the build was made with.

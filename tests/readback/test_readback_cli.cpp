@@ -474,6 +474,105 @@ TEST_F(ReadbackCli, AValueThatWouldNotReadBackIsRefusedOrReplacedWithLossy) {
         QStringLiteral("10|\u00A620"));
 }
 
+// --- text search --------------------------------------------------------------
+
+class Searching : public ReadbackCli {
+protected:
+    void SetUp() override {
+        ReadbackCli::SetUp();
+        // Name, level, then description; the rest as given.
+        StoreSpell({"Cinder Bolt", "3", "", "", "", "V,S", "60 yards", "", "", "", "", "",
+                    "A bolt of flame.\r\nThe target takes fire damage; undead take double.",
+                    "Aldric Venn"},
+                   {"Necromancy"});
+        StoreSpell({"Fire Ward", "2", "", "", "", "V", "Touch", "", "", "", "", "",
+                    "Wards a creature against fire.", "Maëlle Corbin"},
+                   {"Abjuration"});
+        StoreSpell(
+            {"Mending Touch", "1", "", "", "", "S", "Touch", "", "", "", "", "",
+             "Heals the wounds of the living.\r\nIgnites no fire.\x1b[2J", "Maëlle Corbin"},
+            {"Abjuration"});
+        StoreSpell({"Œil des Morts-Vivants", "4", "", "", "", "V", "Self", "", "", "", "", "",
+                    "Voit à travers les yeux des morts-vivants, sans dégâts de feu.", "Corbin"},
+                   {"Necromancy"});
+    }
+};
+
+struct SearchCase {
+    friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.title; }
+    const char* title;
+    QStringList args;
+    QByteArray out;  // whole
+    QString err = {};
+};
+
+class Searches : public Searching, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(Searches, ListTheRankedMatchesOnStandardOutput) {
+    const Outcome r = Run(GetParam().args);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out), QString::fromUtf8(GetParam().out));
+    EXPECT_EQ(r.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadbackCli, Searches,
+    ::testing::Values(
+        // A name that holds the word comes first, then the text that says it
+        // in fewer words; control characters are escaped.
+        SearchCase{.title = "NameFirstThenTheLineFound",
+                   .args = {"search", "fire"},
+                   .out = "Fire Ward  level 2  Abjuration\n"
+                          "    Wards a creature against [fire].\n"
+                          "Mending Touch  level 1  Abjuration\n"
+                          "    Ignites no [fire].\\x1b[2J\n"
+                          "Cinder Bolt  level 3  Necromancy\n"
+                          "    The target takes [fire] damage; undead take double.\n"},
+        SearchCase{.title = "WordsOfSeveralArgumentsAndAnExclusion",
+                   .args = {"search", "fire", "no", "--", "-undead"},
+                   .out = "Mending Touch  level 1  Abjuration\n"
+                          "    Ignites [no] [fire].\\x1b[2J\n"},
+        SearchCase{.title = "PhraseAndAccentsAndAnotherField",
+                   .args = {"search", "\"morts vivants\"", "degats"},
+                   .out = "Œil des Morts-Vivants  level 4  Necromancy\n"
+                          "    Voit à travers les yeux des [morts]-[vivants], sans [dégâts] de "
+                          "feu.\n"},
+        SearchCase{.title = "OnlyAnotherFieldHoldsTheWord",
+                   .args = {"search", "touch", "--level", "2"},
+                   .out = "Fire Ward  level 2  Abjuration\n"
+                          "    [Touch]\n"},
+        SearchCase{.title = "CsvPlain",
+                   .args = {"search", "heal*", "--format", "csv"},
+                   .out = "name,level,schools,field,line\r\n"
+                          "Mending Touch,1,Abjuration,description,Heals the wounds of the "
+                          "living.\r\n"},
+        SearchCase{.title = "SpellsTextWithOtherFilters",
+                   .args = {"spells", "--text", "fire", "--school", "necromancy"},
+                   .out = "Name         Level  Caster       Schools\n"
+                          "Cinder Bolt  3      Aldric Venn  Necromancy\n"},
+        SearchCase{.title = "SpellsTextExcludedAlone",
+                   .args = {"spells", "--text=-fire", "--format", "csv"},
+                   .out = "name,level,frequency,book_number,page_number,components,range,"
+                          "duration,area_of_effect,casting_time,casting_time_type,saving_throw,"
+                          "description,author,schools\r\n"
+                          "Œil des Morts-Vivants,4,,,,V,Self,,,,,,\"Voit à travers les yeux des "
+                          "morts-vivants, sans dégâts de feu.\",Corbin,Necromancy\r\n"},
+        SearchCase{.title = "NoMatch",
+                   .args = {"spells", "--text", "lightning", "--format", "json"},
+                   .out = "[\n]\n",
+                   .err = "No spells match.\n"}),
+    [](const auto& param) { return std::string(param.param.title); });
+
+TEST_F(Searching, SearchJsonGivesTheLineFoundPlain) {
+    const QJsonArray found = Json({"search", "ignites", "--format", "json"}).array();
+    ASSERT_EQ(found.size(), 1);
+    const QJsonObject spell = found[0].toObject();
+    EXPECT_EQ(spell.value("name").toString(), "Mending Touch");
+    EXPECT_EQ(spell.value("schools").toArray(), QJsonArray{"Abjuration"});
+    EXPECT_EQ(spell.value("field").toString(), "description");
+    EXPECT_EQ(spell.value("line").toString(), "Ignites no fire.\x1b[2J");
+}
+
 struct UsageCase {
     friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.title; }
     const char* title;
@@ -510,6 +609,12 @@ INSTANTIATE_TEST_SUITE_P(
                   .args = {"spells", "--spellbook", "B", "--name", "x"},
                   .exitCode = 2},
         UsageCase{.title = "SpellNeedsAName", .args = {"spell"}, .exitCode = 2},
+        UsageCase{.title = "SearchNeedsAQuery", .args = {"search"}, .exitCode = 2},
+        UsageCase{.title = "QueryWithoutAWord", .args = {"search", "**", "-"}, .exitCode = 2},
+        UsageCase{.title = "TextWithoutAWord", .args = {"spells", "--text", ""}, .exitCode = 2},
+        UsageCase{.title = "TextOfASpellbook",
+                  .args = {"spells", "--spellbook", "B", "--text", "x"},
+                  .exitCode = 2},
         UsageCase{.title = "NoSuchSpellbook",
                   .args = {"export", "--spellbook", "Nobody", "-o", "x.sbok"},
                   .exitCode = 1}),

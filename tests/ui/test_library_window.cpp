@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -90,6 +93,27 @@ protected:
         edit->clear();
         QTest::keyClicks(edit, text);
         Settle();
+    }
+    // Clicks the filter box's switch to searching all the text, or back.
+    void SearchAllText(bool on) {
+        auto* box = Part<QCheckBox>("SearchText");
+        if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_EQ(box->isChecked(), on);
+        Settle();
+    }
+    // Clicks a column's header, as a person sorts.
+    void ClickColumn(int column) {
+        QHeaderView* header = browser->Table().horizontalHeader();
+        const QPoint middle(
+            header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+        Settle();
+    }
+    void ChooseRow(const QString& name) {
+        const int row = int(Names().indexOf(name));
+        ASSERT_GE(row, 0) << name.toStdString();
+        browser->Table().selectRow(row);
     }
     void Pick(const char* box, const QString& entry) {
         auto* combo = Part<QComboBox>(box);
@@ -272,6 +296,61 @@ TEST_P(LibraryWindowOnEngine, ExportAndCardsAskedWhileReadingWaitForTheWholeLibr
         EXPECT_EQ(Count(), QStringLiteral("5 of 5 spells"));
         EXPECT_EQ(ModalAnswers::QueuedFileAnswers() + ModalAnswers::QueuedPrintAnswers(), 0);
         browser = nullptr;
+    }
+}
+
+// With its switch the filter box searches all the text, as the library's
+// own read-back does, best first; without it the same words are a part of
+// the name. The count says how many match.
+TEST_P(LibraryWindowOnEngine, SearchesAllTheTextWithTheSwitchBestFirst) {
+    FillLibrary();
+    Browse();
+    struct Case {
+        const char* title;
+        bool text;
+        QString query;
+        QStringList expected;
+        QString count;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a word of a description, as a name", false, "fire", {}, "0 of 5 spells"},
+        {"a word of a description", true, "fire", {"Ember Lattice"}, "1 of 5 spells match"},
+        {"words in any order, any case", true, "DAMAGE fire", {"Ember Lattice"},
+         "1 of 5 spells match"},
+        {"a phrase", true, "\"soft rustle\"", {"Whisper of Thorns"}, "1 of 5 spells match"},
+        {"a phrase's words out of order", true, "\"rustle soft\"", {}, "0 of 5 spells match"},
+        {"the start of a word", true, "lante*", {"Stone Lantern"}, "1 of 5 spells match"},
+        {"a caster without its accent", true, "maelle", {"Stone Lantern", "Whisper of Thorns"},
+         "2 of 5 spells match"},
+        {"a word left out", true, "-stone",
+         {"Chorus of Bees", "Ember Lattice", "Gloom Ward", "Whisper of Thorns"},
+         "4 of 5 spells match"},
+        // In the names first; then the more often against the text's length.
+        {"best first", true, "of",
+         {"Chorus of Bees", "Whisper of Thorns", "Gloom Ward", "Ember Lattice"},
+         "4 of 5 spells match"},
+        {"nothing matching", true, "undead", {}, "0 of 5 spells match"},
+        {"no query", true, "", {"Chorus of Bees", "Ember Lattice", "Gloom Ward", "Stone Lantern",
+                                "Whisper of Thorns"}, "5 of 5 spells"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        SearchAllText(c.text);
+        Type("Filter", c.query);
+        SpellFilter filter;
+        if (c.text) {
+            filter.text = TextQuery::Parse(c.query);
+        } else {
+            filter.name = c.query;
+        }
+        LibraryReader reader(library->Settings());
+        EXPECT_EQ(Names(), NamesOf(reader.Spells(filter)));
+        EXPECT_EQ(Names(), c.expected);
+        EXPECT_EQ(Count(), c.count);
+        EXPECT_EQ(Notice(),
+                  c.expected.isEmpty() ? QStringLiteral("No spells match the filter.") : QString());
     }
 }
 
@@ -758,6 +837,163 @@ TEST_F(LibraryWindowTest, KeepsLabelsApartAndGivesSpareWidthToTheNames) {
     EXPECT_EQ(used, table.viewport()->width());
 }
 
+// The switch is kept with the window's layout: the next window searches as
+// the last one did, whether it was switched by the box or the menu item.
+TEST_F(LibraryWindowTest, TheTextSwitchIsKeptForTheNextWindow) {
+    FillLibrary();
+    struct Step {
+        const char* title;
+        bool byMenu;
+        bool on;
+        QString placeholder;
+    };
+    const Step steps[] = {
+        {"the box on", false, true, "Words of any spell's text"},
+        {"the menu item off", true, false, "Part of a spell's name"},
+        {"the menu item on", true, true, "Words of any spell's text"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.title);
+        Browse();
+        if (step.byMenu) {
+            Trigger("Library_Search_Text");
+            Settle();
+        } else {
+            SearchAllText(step.on);
+        }
+        EXPECT_EQ(Part<QAction>("Library_Search_Text")->isChecked(), step.on);
+        Trigger("Library_Close");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(window->findChild<LibraryWindow*>(), nullptr);
+        Browse();
+        EXPECT_EQ(Part<QCheckBox>("SearchText")->isChecked(), step.on);
+        EXPECT_EQ(Part<QAction>("Library_Search_Text")->isChecked(), step.on);
+        EXPECT_EQ(Part<QLineEdit>("Filter")->placeholderText(), step.placeholder);
+        Type("Filter", QStringLiteral("lantern"));
+        EXPECT_EQ(Count(), step.on ? QStringLiteral("1 of 5 spells match")
+                                   : QStringLiteral("1 of 5 spells"));
+        Trigger("Library_Close");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The details mark the words a text search found, in the palette's
+// highlight, in the fields it searched and nowhere else: not in a label, not
+// in a field it does not search, not for a part of the name.
+TEST_F(LibraryWindowTest, TheDetailsMarkTheWordsFoundInTheFieldsSearched) {
+    FillLibrary();
+    Browse();
+    const QPalette palette = Part<QPlainTextEdit>("SpellDetails")->palette();
+    struct Case {
+        const char* title;
+        bool text;
+        QString query;
+        QString spell;
+        QStringList marked;  // in the details' order
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a name and a description", true, "lattice", "Ember Lattice",
+         {"Lattice", "lattice", "lattice"}},
+        {"a duration, not the label", true, "fire level", "Ember Lattice", {"level", "fire"}},
+        {"an accented caster", true, "MAELLE", "Whisper of Thorns", {"Maëlle"}},
+        {"a phrase's words and a prefix", true, "\"soft rustle\" whisp*", "Whisper of Thorns",
+         {"Whisper", "soft", "rustle"}},
+        {"a part of the name", false, "lattice", "Ember Lattice", {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        SearchAllText(c.text);
+        Type("Filter", c.query);
+        ChooseRow(c.spell);
+        const QTextDocument* details = Part<QPlainTextEdit>("SpellDetails")->document();
+        ASSERT_TRUE(details->toPlainText().startsWith(QStringLiteral("Name: ") + c.spell));
+        QStringList marked;
+        for (QTextBlock block = details->begin(); block.isValid(); block = block.next()) {
+            for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+                const QTextCharFormat format = piece.fragment().charFormat();
+                if (!format.hasProperty(QTextFormat::BackgroundBrush)) {
+                    EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush));
+                    continue;
+                }
+                marked.append(piece.fragment().text());
+                EXPECT_EQ(format.background().color(), palette.color(QPalette::Highlight));
+                EXPECT_EQ(format.foreground().color(), palette.color(QPalette::HighlightedText));
+            }
+        }
+        EXPECT_EQ(marked, c.marked);
+    }
+}
+
+// Queries typed faster than they are answered: only the newest is shown,
+// the older answer dropped when it comes.
+TEST_F(LibraryWindowTest, AnAnswerToAnOlderQueryIsNeverShown) {
+    FillLibrary();
+    Browse();
+    SearchAllText(true);
+    QList<QStringList> answers;
+    QObject::connect(browser, &LibraryWindow::rowsShown, browser,
+                     [this, &answers] { answers.append(Names()); });
+    // Both asked before either answer reaches the window.
+    auto* filter = Part<QLineEdit>("Filter");
+    filter->setText(QStringLiteral("fire"));
+    filter->setText(QStringLiteral("bees"));
+    Settle();
+    EXPECT_EQ(answers, (QList<QStringList>{{"Chorus of Bees"}}));
+    EXPECT_EQ(Count(), QStringLiteral("1 of 5 spells match"));
+}
+
+// A text query lists its spells best first until a column is chosen; with the
+// query gone the rows take the column they had before it, unless the person
+// chose another meanwhile.
+TEST_F(LibraryWindowTest, RankedRowsGiveWayToAChosenColumn) {
+    FillLibrary();
+    Browse();
+    SearchAllText(true);
+    const QStringList ranked = {"Chorus of Bees", "Whisper of Thorns", "Gloom Ward",
+                                "Ember Lattice"};
+    struct Case {
+        const char* title;
+        int before;  // the column sorted by before the query; -1 none
+        int during;  // the column clicked while it lists; -1 none
+        QStringList shownDuring;
+        QStringList after;  // with the query gone
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"no column", -1, -1, ranked,
+         {"Chorus of Bees", "Ember Lattice", "Gloom Ward", "Stone Lantern", "Whisper of Thorns"}},
+        {"levels before", LibrarySpellModel::LevelColumn, -1, ranked,
+         {"Stone Lantern", "Whisper of Thorns", "Gloom Ward", "Ember Lattice", "Chorus of Bees"}},
+        {"levels before, names chosen", LibrarySpellModel::LevelColumn,
+         LibrarySpellModel::NameColumn,
+         {"Chorus of Bees", "Ember Lattice", "Gloom Ward", "Whisper of Thorns"},
+         {"Chorus of Bees", "Ember Lattice", "Gloom Ward", "Stone Lantern", "Whisper of Thorns"}},
+    };
+    // clang-format on
+    QHeaderView* header = browser->Table().horizontalHeader();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Type("Filter", QString());
+        header->setSortIndicator(c.before, Qt::AscendingOrder);
+        Type("Filter", QStringLiteral("of"));
+        EXPECT_EQ(header->sortIndicatorSection(), -1);
+        EXPECT_EQ(Names(), ranked);
+        if (c.during >= 0) ClickColumn(c.during);
+        EXPECT_EQ(Names(), c.shownDuring);
+        Type("Filter", QString());
+        EXPECT_EQ(Names(), c.after);
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+    // A spellbook's spells are searched and counted out of the spellbook's.
+    browser->ChooseSpellbook(Grimoire);
+    Settle();
+    Type("Filter", QStringLiteral("stone"));
+    EXPECT_EQ(Names(), (QStringList{"Stone Lantern"}));
+    EXPECT_EQ(Count(), QStringLiteral("1 of 3 spells match"));
+}
+
 }  // namespace
 
 namespace {
@@ -789,6 +1025,63 @@ TEST(LibrarySpellOrder, NamesSortInTheUsersLanguage) {
                                QString("Œil du mage"), "Ward 9", "Ward 10", "Zone of Truth"}));
     }
     QLocale::setDefault(before);
+}
+
+// The model shows what a search found best first while it sorts by no
+// column, the same spells in a column's order once it does; spells that come
+// after the search are matched as they come, and a search overtaken by a newer
+// question gives up.
+TEST(LibrarySpellSearch, FoundSpellsComeBestFirstUntilSorted) {
+    TW_SpellCollection spells;
+    const std::pair<const char*, const char*> made[] = {
+        {"Acid Rain", "Falls as acid; fire does not quench it."},
+        {"Fire Ward", "Wards off fire."},
+        {"Bless", "A blessing."},
+        {"Cinder", "Fire, fire and more fire in a heap."},
+    };
+    for (const auto& [name, description] : made) {
+        auto spell = std::make_shared<TW_Spell>();
+        spell->Set_Spell_Name(QString::fromUtf8(name));
+        spell->Set_Spell_Description(QString::fromUtf8(description));
+        spells.push_back(spell);
+    }
+    SpellFilter filter;
+    filter.text = TextQuery::Parse(u"fire");
+    const std::atomic<quint64> newest{7};
+    std::vector<int> found = LibrarySpellModel::Search(spells, filter.text, newest, 7);
+    EXPECT_EQ(found, (std::vector<int>{1, 3, 0}));
+    EXPECT_TRUE(LibrarySpellModel::Search(spells, filter.text, newest, 6).empty());
+
+    LibrarySpellModel model;
+    model.SetFound(spells, filter, found);
+    const auto names = [&model] {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.SpellAt(row)->Fetch_Spell_Name();
+        return shown;
+    };
+    struct Step {
+        const char* title;
+        int column;
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {"best first", -2, {"Fire Ward", "Cinder", "Acid Rain"}},
+        {"by name", LibrarySpellModel::NameColumn, {"Acid Rain", "Cinder", "Fire Ward"}},
+        {"by no column", -1, {"Fire Ward", "Cinder", "Acid Rain"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.title);
+        if (step.column > -2) model.sort(step.column, Qt::AscendingOrder);
+        EXPECT_EQ(names(), step.expected);
+    }
+    auto more = std::make_shared<TW_Spell>();
+    more->Set_Spell_Name(QStringLiteral("Wall of Fire"));
+    auto other = std::make_shared<TW_Spell>();
+    other->Set_Spell_Name(QStringLiteral("Frost"));
+    model.AppendSpells({other, more});
+    EXPECT_EQ(names(), (QStringList{"Fire Ward", "Cinder", "Acid Rain", "Wall of Fire"}));
+    EXPECT_EQ(model.Total(), 6);
 }
 
 }  // namespace

@@ -55,26 +55,64 @@ QString LibrarySpellModel::Text(const TW_Spell& spell, int column) {
     }
 }
 
-void LibrarySpellModel::SetSpells(TW_SpellCollection spells) {
-    beginResetModel();
+void LibrarySpellModel::TakeSpells(TW_SpellCollection spells) {
     m_spells = std::move(spells);
     m_names.clear();
     m_names.reserve(m_spells.size());
     for (const TW_SpellRef& spell : m_spells)
         m_names.push_back(SearchFold::Folded(spell->Fetch_Spell_Name()));
     m_rowsWhole = false;
+}
+
+void LibrarySpellModel::SetSpells(TW_SpellCollection spells) {
+    beginResetModel();
+    TakeSpells(std::move(spells));
+    m_searched = false;
     Order();
     Filter();
     endResetModel();
 }
 
+void LibrarySpellModel::SetFound(TW_SpellCollection spells, const SpellFilter& filter,
+                                 std::vector<int> found) {
+    beginResetModel();
+    TakeSpells(std::move(spells));
+    m_filter = filter;
+    m_foldedName = SearchFold::Folded(filter.name);
+    m_found = std::move(found);
+    m_isFound.assign(m_spells.size(), false);
+    for (const int i : m_found) m_isFound[static_cast<std::size_t>(i)] = true;
+    m_searched = !filter.text.IsEmpty();
+    Order();
+    Filter();
+    endResetModel();
+}
+
+std::vector<int> LibrarySpellModel::Search(const TW_SpellCollection& spells, const TextQuery& query,
+                                           const std::atomic<quint64>& newest, quint64 asked) {
+    // How many spells are looked at between two looks for a newer question.
+    constexpr std::size_t Stride = 256;
+    std::vector<std::pair<double, int>> scored;
+    for (std::size_t i = 0; i < spells.size(); ++i) {
+        if (i % Stride == 0 && newest.load(std::memory_order_relaxed) != asked) return {};
+        const TW_Spell& spell = *spells[i];
+        if (query.Matches(spell)) scored.emplace_back(query.Score(spell), static_cast<int>(i));
+    }
+    // Equal scores keep the spells' own order, as TextQuery::Rank does.
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<int> found;
+    found.reserve(scored.size());
+    for (const auto& [score, spell] : scored) found.push_back(spell);
+    return found;
+}
+
 void LibrarySpellModel::AppendSpells(const TW_SpellCollection& more) {
     if (more.empty()) return;
-    const SpellFilter rest = [this] {
-        SpellFilter r = m_filter;
-        r.name.clear();
-        return r;
-    }();
+    // What was searched holds none of the new spells: the text is matched
+    // here from now on, a part at a time, until it is searched again.
+    m_searched = false;
+    const SpellFilter rest = Rest();
     std::vector<int> taken;
     for (const TW_SpellRef& spell : more) {
         const std::size_t at = m_spells.size();
@@ -96,6 +134,7 @@ void LibrarySpellModel::Resort() {
 
 void LibrarySpellModel::SetFilter(const SpellFilter& filter) {
     beginResetModel();
+    if (filter.text.Text() != m_filter.text.Text()) m_searched = false;
     m_filter = filter;
     m_foldedName = SearchFold::Folded(filter.name);
     Filter();
@@ -114,8 +153,15 @@ void LibrarySpellModel::sort(int column, Qt::SortOrder order) {
     m_sortColumn = column;
     m_sortOrder = order;
     Order();
-    m_rowsWhole = false;  // the rows must follow the new order
-    Filter();
+    // The same spells are shown, in the new order: none is filtered again.
+    std::vector<bool> shown(m_spells.size(), false);
+    for (const int i : m_rows) shown[static_cast<std::size_t>(i)] = true;
+    std::vector<int> rows;
+    rows.reserve(m_rows.size());
+    for (const int i : Walk()) {
+        if (shown[static_cast<std::size_t>(i)]) rows.push_back(i);
+    }
+    m_rows = std::move(rows);
     std::vector<int> rowOf(m_spells.size(), -1);
     for (std::size_t row = 0; row < m_rows.size(); ++row)
         rowOf[static_cast<std::size_t>(m_rows[row])] = static_cast<int>(row);
@@ -169,7 +215,19 @@ void LibrarySpellModel::Order() {
 
 bool LibrarySpellModel::Takes(std::size_t spell, const SpellFilter& rest) const {
     if (!m_filter.name.isEmpty() && !m_names[spell].contains(m_foldedName)) return false;
+    if (m_searched && !m_isFound[spell]) return false;
     return rest.IsEmpty() || rest.Matches(*m_spells[spell]);
+}
+
+SpellFilter LibrarySpellModel::Rest() const {
+    SpellFilter rest = m_filter;
+    rest.name.clear();
+    if (m_searched) rest.text = {};
+    return rest;
+}
+
+const std::vector<int>& LibrarySpellModel::Walk() const {
+    return m_searched && m_sortColumn < 0 ? m_found : m_order;
 }
 
 void LibrarySpellModel::Filter() {
@@ -187,10 +245,9 @@ void LibrarySpellModel::Filter() {
         m_rows = m_order;
         return;
     }
-    SpellFilter rest = m_filter;
-    rest.name.clear();
+    const SpellFilter rest = Rest();
     std::vector<int> rows;
-    for (const int i : narrower ? m_rows : m_order) {
+    for (const int i : narrower ? m_rows : Walk()) {
         if (Takes(static_cast<std::size_t>(i), rest)) rows.push_back(i);
     }
     m_rows = std::move(rows);

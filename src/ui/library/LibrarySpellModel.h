@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 
+#include <atomic>
 #include <vector>
 
 // The library window's table: a flat view over a collection of stored spells
@@ -30,6 +31,15 @@ public:
     void Resort();
     // Shows the spells the filter takes, in the order of the current sort.
     void SetFilter(const SpellFilter& filter);
+    // The spells that match a text query, best first, as indices into spells:
+    // the slow part of a text filter, for a thread other than the window's.
+    // Gives up, handing back nothing, once newest no longer equals asked.
+    static std::vector<int> Search(const TW_SpellCollection& spells, const TextQuery& query,
+                                   const std::atomic<quint64>& newest, quint64 asked);
+    // SetSpells and SetFilter at once, the filter's text searched already:
+    // found is what Search gave for these spells and that text. Sorted by no
+    // column, the rows come in its order.
+    void SetFound(TW_SpellCollection spells, const SpellFilter& filter, std::vector<int> found);
     const TW_SpellCollection& Spells() const { return m_spells; }
 
     // The spell of a shown row; the shown spells in row order.
@@ -49,10 +59,17 @@ public:
 
 private:
     static QString Text(const TW_Spell& spell, int column);
+    void TakeSpells(TW_SpellCollection spells);
     void Order();
     void Filter();
-    // Whether the filter takes the spell; names are compared from m_names.
+    // The order rows are taken in: the text's best first when there is no
+    // column to sort by and the text was searched, else the sort's.
+    const std::vector<int>& Walk() const;
+    // Whether the filter takes the spell; names are compared from m_names,
+    // and the text from m_isFound once it was searched.
     bool Takes(std::size_t spell, const SpellFilter& rest) const;
+    // The filter less what Takes compares itself.
+    SpellFilter Rest() const;
 
     TW_SpellCollection m_spells;
     SpellFilter m_filter;
@@ -69,4 +86,9 @@ private:
     // takes: a narrower filter then looks only at them.
     SpellFilter m_rowsFilter;
     bool m_rowsWhole = false;
+    // The spells the filter's text matches, best first, and the same as
+    // flags by spell: valid while m_searched, which a new spell ends.
+    std::vector<int> m_found;
+    std::vector<bool> m_isFound;
+    bool m_searched = false;
 };

@@ -8,8 +8,10 @@
 #include "library/engine/CaseBlindCollation.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/ServerAddress.h"
+#include "model/ErrorConversion.h"
 #include "model/SpellbookHeader.h"
 #include "model/TW_Error.h"
+#include "model/TextQuery.h"
 #include "model/WholeFile.h"
 #include "ui/library/LibraryExportCommand.h"
 #include "ui/library/LibraryLoader.h"
@@ -22,6 +24,7 @@
 #include "ui/toolkit/ShownText.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -39,6 +42,9 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThreadPool>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -73,28 +79,76 @@ void SortLevels(QStringList& levels) {
     });
 }
 
-QString DetailsText(const TW_Spell& spell) {
-    const std::pair<const char*, QString> fields[] = {
-        {"Name", spell.Fetch_Spell_Name()},
-        {"Level", spell.Fetch_Spell_Level()},
-        {"Schools", SpellTexts::Schools(spell)},
-        {"Caster", spell.Fetch_Spell_Author()},
-        {"Book", spell.Fetch_Spell_Book_Number()},
-        {"Page", spell.Fetch_Spell_Page_Number()},
-        {"Frequency", spell.Fetch_Spell_Frequency()},
-        {"Components", spell.Fetch_Spell_Components()},
-        {"Range", spell.Fetch_Spell_Range()},
-        {"Duration", spell.Fetch_Spell_Duration()},
-        {"Area of effect", spell.Fetch_Spell_Area_of_Effect()},
-        {"Casting time", SpellTexts::CastingTime(spell)},
-        {"Saving throw", spell.Fetch_Spell_Saving_Throw()},
-    };
+const QString NamePlaceholder = QStringLiteral("Part of a spell's name");
+const QString TextPlaceholder = QStringLiteral("Words of any spell's text");
+
+// The details of a spell, piece by piece: the texts a search looks in are
+// the ones that may be marked.
+struct DetailsPiece {
     QString text;
-    for (const auto& [label, value] : fields)
-        text += QLatin1String(label) + QStringLiteral(": ") + ShownText::Shortened(value) + u'\n';
-    text +=
-        QStringLiteral("\nDescription:\n") + ShownText::Shortened(spell.Fetch_Spell_Description());
+    bool searched = false;
+};
+
+std::vector<DetailsPiece> DetailsPieces(const TW_Spell& spell) {
+    struct Field {
+        const char* label;
+        QString value;
+        bool searched;
+    };
+    const Field fields[] = {
+        {"Name", spell.Fetch_Spell_Name(), true},
+        {"Level", spell.Fetch_Spell_Level(), false},
+        {"Schools", SpellTexts::Schools(spell), false},
+        {"Caster", spell.Fetch_Spell_Author(), true},
+        {"Book", spell.Fetch_Spell_Book_Number(), false},
+        {"Page", spell.Fetch_Spell_Page_Number(), false},
+        {"Frequency", spell.Fetch_Spell_Frequency(), false},
+        {"Components", spell.Fetch_Spell_Components(), true},
+        {"Range", spell.Fetch_Spell_Range(), true},
+        {"Duration", spell.Fetch_Spell_Duration(), true},
+        {"Area of effect", spell.Fetch_Spell_Area_of_Effect(), true},
+        {"Casting time", SpellTexts::CastingTime(spell), false},
+        {"Saving throw", spell.Fetch_Spell_Saving_Throw(), true},
+    };
+    std::vector<DetailsPiece> pieces;
+    for (const auto& [label, value, searched] : fields) {
+        pieces.push_back({QLatin1String(label) + QStringLiteral(": ")});
+        pieces.push_back({ShownText::Shortened(value), searched});
+        pieces.push_back({QStringLiteral("\n")});
+    }
+    pieces.push_back({QStringLiteral("\nDescription:\n")});
+    pieces.push_back({ShownText::Shortened(spell.Fetch_Spell_Description()), true});
+    return pieces;
+}
+
+QString DetailsText(const TW_Spell& spell) {
+    QString text;
+    for (const DetailsPiece& piece : DetailsPieces(spell)) text += piece.text;
     return text;
+}
+
+// The details with the words the query found marked in the texts it searched.
+void WriteMarkedDetails(QTextDocument& details, const TW_Spell& spell, const TextQuery& query,
+                        const QTextCharFormat& marked) {
+    details.clear();
+    QTextCursor cursor(&details);
+    const QTextCharFormat plain;
+    for (const DetailsPiece& piece : DetailsPieces(spell)) {
+        qsizetype at = 0;
+        if (piece.searched) {
+            // A shortened text's note of what is left out is no part of the spell.
+            const qsizetype own = ShownText::IsShortened(piece.text)
+                                      ? std::min(piece.text.size(), ShownText::Limit)
+                                      : piece.text.size();
+            for (const auto& [start, length] : query.Found(piece.text)) {
+                if (start + length > own) break;
+                cursor.insertText(piece.text.mid(at, start - at), plain);
+                cursor.insertText(piece.text.mid(start, length), marked);
+                at = start + length;
+            }
+        }
+        cursor.insertText(piece.text.mid(at), plain);
+    }
 }
 
 QString HeaderText(const SpellSelection& book) {
@@ -138,17 +192,24 @@ LibraryWindow::LibraryWindow(const LibrarySettings& settings, QWidget* owner)
     BuildActions();
     resize(DefaultSize);
     LibraryWindowState::Restore(*this, *m_panes, *m_table->horizontalHeader());
+    m_searchText->setChecked(LibraryWindowState::TextSearch());
     FitToScreen();
 
     m_typing.setSingleShot(true);
     m_typing.setInterval(TypingPauseMs);
     connect(&m_typing, &QTimer::timeout, this, &LibraryWindow::ApplyFilter);
 
+    m_searching = std::make_unique<QThreadPool>();
+    m_searching->setObjectName(QStringLiteral("LibrarySearch"));
+    m_searching->setMaxThreadCount(1);
     m_loader = std::make_unique<LibraryLoader>(settings, *this);
     Load();
 }
 
 LibraryWindow::~LibraryWindow() {
+    // A search under way gives up, and its answer is never delivered.
+    m_newest.store(0);
+    m_searching.reset();
     m_loader.reset();
     SaveState();
 }
@@ -161,7 +222,7 @@ void LibraryWindow::SaveState() {
     const int shown = columns->sectionSize(name);
     m_givingSpare = true;
     columns->resizeSection(name, shown - m_nameSpare);
-    LibraryWindowState::Save(*this, *m_panes, *columns);
+    LibraryWindowState::Save(*this, *m_panes, *columns, SearchesText());
     columns->resizeSection(name, shown);
     m_givingSpare = false;
 }
@@ -297,10 +358,32 @@ QLayout* LibraryWindow::BuildFilters() {
         ++at;
     };
     m_filter = new QLineEdit;
-    m_filter->setPlaceholderText(QStringLiteral("Part of a spell's name"));
+    m_filter->setPlaceholderText(NamePlaceholder);
     m_filter->setClearButtonEnabled(true);
     m_filter->installEventFilter(this);
     labelled("&Filter:", m_filter, "Filter");
+    // Beside the box it changes, out of the Tab order so that Tab still goes
+    // from the box to the next filter: its mnemonic and the menu item's
+    // shortcut reach it from the keyboard, and a click leaves the typing in the box.
+    m_textSwitch = new QCheckBox(QStringLiteral("Search all te&xt"));
+    m_textSwitch->setObjectName(QStringLiteral("SearchText"));
+    m_textSwitch->setAccessibleName(QStringLiteral("Search all text"));
+    m_textSwitch->setFocusPolicy(Qt::NoFocus);
+    m_textSwitch->setToolTip(QStringLiteral(
+        "Search names, descriptions, components, range, duration, area of effect, saving "
+        "throw and caster, not only names (Ctrl+Shift+F).\n"
+        "Words in any order: fire damage\n"
+        "A phrase: \"at range\"\n"
+        "The start of a word: necro*\n"
+        "A word left out: -undead"));
+    {
+        auto* box = new QHBoxLayout;
+        box->setContentsMargins(0, 0, 0, 0);
+        filters->removeWidget(m_filter);
+        box->addWidget(m_filter, 1);
+        box->addWidget(m_textSwitch);
+        filters->addLayout(box, 0, 1);
+    }
     m_level = new QComboBox;
     labelled("&Level:", m_level, "Level");
     m_school = new QComboBox;
@@ -428,6 +511,13 @@ void LibraryWindow::BuildActions() {
         m_filter->setFocus(Qt::ShortcutFocusReason);
         m_filter->selectAll();
     });
+    // Switched by the menu, its shortcut, the check box or the stored state alike.
+    m_searchText = menu->addAction(QStringLiteral("Search All &Text"));
+    m_searchText->setObjectName(QStringLiteral("Library_Search_Text"));
+    m_searchText->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    m_searchText->setCheckable(true);
+    connect(m_searchText, &QAction::toggled, this, &LibraryWindow::TextSearchSwitched);
+    connect(m_textSwitch, &QCheckBox::toggled, m_searchText, &QAction::setChecked);
     menu->addSeparator();
     add("Library_Export", "&Export Spells...", {QKeySequence(Qt::CTRL | Qt::Key_E)},
         [this] { RunOnWholeLibrary(&LibraryWindow::ExportSpells); });
@@ -487,6 +577,11 @@ bool LibraryWindow::OnServer() const { return ServerAddress::IsServerUri(m_setti
 
 bool LibraryWindow::IsBusy() const {
     return m_waiting > 0 || m_typing.isActive() || m_waitingCommand != nullptr;
+}
+
+quint64 LibraryWindow::Ask() {
+    m_newest.store(++m_asked);
+    return m_asked;
 }
 
 std::function<void(const TW_Error&)> LibraryWindow::FailureHandler() {
@@ -669,11 +764,25 @@ void LibraryWindow::ShowChoice() {
     m_typing.stop();
     if (m_chosen.isEmpty()) {
         // A spellbook's order means nothing here; the library's name order does.
-        if (m_rows != TableRows::Library) ShowRows(TableRows::Library, m_all);
+        if (m_rows != TableRows::Library) {
+            SpellFilter filter = CurrentFilter();
+            if (!filter.text.IsEmpty()) {
+                FollowRanking(filter);
+                // The spellbook stays until the library's spells are searched.
+                if (!OnServer()) {
+                    SearchText(TableRows::Library, m_all, filter);
+                    return;
+                }
+                // The server searches them; until it answers, the rest filters here.
+                filter.text = {};
+                m_model->SetFilter(filter);
+            }
+            ShowRows(TableRows::Library, m_all);
+        }
         ApplyFilter();
         return;
     }
-    const quint64 asked = ++m_asked;
+    const quint64 asked = Ask();
     ++m_waiting;
     const QString name = m_chosen;
     m_loader->Run(
@@ -699,11 +808,21 @@ void LibraryWindow::ShowBook(const SpellSelection& book) {
 }
 
 void LibraryWindow::ShowRows(TableRows rows, const TW_SpellCollection& spells) {
+    MarkRows(rows);
+    m_model->SetSpells(spells);
+}
+
+void LibraryWindow::ShowFound(TableRows rows, const TW_SpellCollection& spells,
+                              const SpellFilter& filter, std::vector<int> found) {
+    MarkRows(rows);
+    m_model->SetFound(spells, filter, std::move(found));
+}
+
+void LibraryWindow::MarkRows(TableRows rows) {
     m_rows = rows;
     if (rows != TableRows::Spellbook) m_book.reset();
     m_exportSpellbook->setEnabled(m_book.has_value());
     m_bookHeader->setVisible(m_book.has_value());
-    m_model->SetSpells(spells);
 }
 
 void LibraryWindow::RowsShown() {
@@ -719,7 +838,11 @@ void LibraryWindow::RowsShown() {
 
 SpellFilter LibraryWindow::CurrentFilter() const {
     SpellFilter filter;
-    filter.name = m_filter->text();
+    if (SearchesText()) {
+        filter.text = TextQuery::Parse(m_filter->text());
+    } else {
+        filter.name = m_filter->text();
+    }
     filter.caster = m_caster->text();
     if (m_level->currentIndex() > 0) filter.level = m_level->currentText();
     if (m_school->currentIndex() > 0) filter.schools = QStringList{m_school->currentText()};
@@ -740,7 +863,20 @@ void LibraryWindow::FilterChanged() {
 
 void LibraryWindow::ApplyFilter() {
     const SpellFilter filter = CurrentFilter();
-    if (!OnServer() || m_book || filter.IsEmpty()) {
+    FollowRanking(filter);
+    const bool local = !OnServer() || m_book.has_value();
+    if (local && !filter.text.IsEmpty()) {
+        // A spellbook asked for is filtered as it comes.
+        if (!m_chosen.isEmpty() && m_rows != TableRows::Spellbook) return;
+        // Every spell's text is looked through: not on the window's thread.
+        if (m_chosen.isEmpty() && m_rows != TableRows::Library) {
+            SearchText(TableRows::Library, m_all, filter);
+        } else {
+            SearchText(m_rows, m_model->Spells(), filter);
+        }
+        return;
+    }
+    if (local || filter.IsEmpty()) {
         m_model->SetFilter(filter);
         // On a server the spells of a query stood in for the library's.
         if (m_rows == TableRows::Query) ShowRows(TableRows::Library, m_all);
@@ -748,7 +884,7 @@ void LibraryWindow::ApplyFilter() {
         RowsShown();
         return;
     }
-    const quint64 asked = ++m_asked;
+    const quint64 asked = Ask();
     ++m_waiting;
     m_loader->Run(
         LibraryLoader::Reader::Query,
@@ -767,10 +903,70 @@ void LibraryWindow::ApplyFilter() {
         FailureHandler());
 }
 
+bool LibraryWindow::SearchesText() const { return m_searchText->isChecked(); }
+
+void LibraryWindow::TextSearchSwitched(bool on) {
+    m_textSwitch->setChecked(on);
+    m_filter->setPlaceholderText(on ? TextPlaceholder : NamePlaceholder);
+    // The words typed are read anew, as a part of the name or as a search.
+    if (!m_filter->text().isEmpty()) FilterChanged();
+    ShowDetails();
+}
+
+void LibraryWindow::SearchText(TableRows rows, const TW_SpellCollection& spells,
+                               const SpellFilter& filter) {
+    const quint64 asked = Ask();
+    ++m_waiting;
+    // A copy: the spells shown grow while the library is read.
+    auto searched = std::make_shared<const TW_SpellCollection>(spells);
+    std::function<void(const TW_Error&)> failed = FailureHandler();
+    m_searching->start([this, asked, rows, searched, filter, failed] {
+        std::function<void()> answer;
+        try {
+            auto found = std::make_shared<std::vector<int>>(
+                LibrarySpellModel::Search(*searched, filter.text, m_newest, asked));
+            answer = [this, asked, rows, searched, filter, found] {
+                --m_waiting;
+                if (asked != m_asked) return;
+                // Parts read since are matched as they came; the read's end searches again.
+                if (m_state == LibraryState::Reading && m_rows == rows &&
+                    m_model->Total() != static_cast<int>(searched->size()))
+                    return;
+                ShowFound(rows, *searched, filter, std::move(*found));
+                ShowCounts();
+                RowsShown();
+            };
+        } catch (...) {
+            const TW_Error error =
+                ProgramError(std::current_exception(), {.source = QStringLiteral("Library")});
+            answer = [failed, error] { failed(error); };
+        }
+        // Never delivered once the window is gone: it waits for this thread.
+        QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
+    });
+}
+
+void LibraryWindow::FollowRanking(const SpellFilter& filter) {
+    const bool ranking = !filter.text.IsEmpty();
+    if (ranking == m_ranking) return;
+    m_ranking = ranking;
+    QHeaderView* columns = m_table->horizontalHeader();
+    if (ranking) {
+        m_sortBefore = columns->sortIndicatorSection();
+        m_orderBefore = columns->sortIndicatorOrder();
+        if (m_sortBefore >= 0) columns->setSortIndicator(-1, Qt::AscendingOrder);
+    } else if (m_sortBefore >= 0 && columns->sortIndicatorSection() < 0) {
+        columns->setSortIndicator(m_sortBefore, m_orderBefore);
+    }
+}
+
 void LibraryWindow::ShowCounts() {
     const int shown = m_model->rowCount();
     const int total = Total();
-    m_count->setText(QStringLiteral("%1 of %2 spells").arg(shown).arg(total));
+    const QString counted = CurrentFilter().text.IsEmpty()
+                                ? QStringLiteral("%1 of %2 spells")
+                                : QStringLiteral("%1 of %2 spells match");
+    m_count->setText(counted.arg(shown).arg(total));
     ShowNotice();
 }
 
@@ -807,7 +1003,16 @@ void LibraryWindow::ShowDetails() {
         m_details->clear();
         return;
     }
-    m_details->setPlainText(DetailsText(*m_model->SpellAt(current.row())));
+    const TW_Spell& spell = *m_model->SpellAt(current.row());
+    const TextQuery query = SearchesText() ? TextQuery::Parse(m_filter->text()) : TextQuery();
+    if (query.IsEmpty()) {
+        m_details->setPlainText(DetailsText(spell));
+        return;
+    }
+    QTextCharFormat marked;
+    marked.setBackground(m_details->palette().color(QPalette::Highlight));
+    marked.setForeground(m_details->palette().color(QPalette::HighlightedText));
+    WriteMarkedDetails(*m_details->document(), spell, query, marked);
 }
 
 // ---------------------------------------------------------------- Commands

@@ -9,15 +9,18 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CommandRunner;
 class WholeFile;
 class LibraryLoader;
 class LibrarySpellModel;
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLayout;
@@ -26,6 +29,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTableView;
+class QThreadPool;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TW_Error;
@@ -38,6 +42,11 @@ class TW_Error;
 // The library is read on a loader thread: a library file once, then filtered
 // here; a library on a server through the server's filters, typing debounced.
 // A library that cannot be read, or a server lost, is said in the window.
+//
+// The filter box takes a part of the name, or with its switch a search of
+// all the text, whose matching runs on a thread of its own: the spells that
+// match come best first until a column is chosen, their words marked in the
+// details.
 class LibraryWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -126,11 +135,26 @@ private:
     // The one place the table's rows change: the spells, what they are, and
     // the spellbook's header and export with them.
     void ShowRows(TableRows rows, const TW_SpellCollection& spells);
+    // ShowRows with the filter's text searched already: found is what
+    // LibrarySpellModel::Search gave for spells.
+    void ShowFound(TableRows rows, const TW_SpellCollection& spells, const SpellFilter& filter,
+                   std::vector<int> found);
+    void MarkRows(TableRows rows);
     // The table answers the last read or filter; a command that waited for
     // the whole library runs now if it has come.
     void RowsShown();
     void FilterChanged();
     void ApplyFilter();
+    // Whether the filter box searches all the text, the switch's two faces kept alike.
+    bool SearchesText() const;
+    void TextSearchSwitched(bool on);
+    // Searches the text of spells away from the window, to show them as rows
+    // once found, if nothing newer was asked by then.
+    void SearchText(TableRows rows, const TW_SpellCollection& spells, const SpellFilter& filter);
+    // A text query orders the rows best first: the column sorted by before
+    // it is put aside, and taken up again once the query is gone, unless
+    // the person chose another meanwhile.
+    void FollowRanking(const SpellFilter& filter);
     void ShowCounts();
     // What the window says above the table: the read under way or failed, or
     // why the table is empty.
@@ -151,6 +175,8 @@ private:
     void ExportSpells();
     void ExportSpellbook();
     void PrintCards();
+    // A spellbook, a query or a search asked for: what was asked before counts no more.
+    quint64 Ask();
     // A job for the loader whose answer counts only while nothing newer was asked.
     std::function<void(const TW_Error&)> FailureHandler();
 
@@ -166,14 +192,20 @@ private:
     std::optional<SpellSelection> m_book;  // the spellbook shown, as read
     QString m_chosen;                      // the chosen spellbook's name; empty for All Spells
     quint64 m_read = 0;                    // the newest read of the whole library
-    quint64 m_asked = 0;                   // the newest spellbook or query asked of the loader
-    int m_waiting = 0;                     // reads and queries not yet answered
-    Command m_waitingCommand = nullptr;    // waits for the whole library
-    QTimer m_typing;                       // the pause in typing a server query waits for
+    quint64 m_asked = 0;                   // the newest spellbook, query or search asked
+    std::atomic<quint64> m_newest{0};      // m_asked, for a search under way to give up on
+    bool m_ranking = false;                // the rows shown answer a text query
+    int m_sortBefore = -1;                 // the column sorted by before the query
+    Qt::SortOrder m_orderBefore = Qt::AscendingOrder;
+    int m_waiting = 0;                   // reads and queries not yet answered
+    Command m_waitingCommand = nullptr;  // waits for the whole library
+    QTimer m_typing;                     // the pause in typing a server query waits for
 
     QSplitter* m_panes = nullptr;
     QTreeWidget* m_books = nullptr;
     QLineEdit* m_filter = nullptr;
+    QCheckBox* m_textSwitch = nullptr;
+    QAction* m_searchText = nullptr;  // the switch as a menu item and a shortcut
     QComboBox* m_level = nullptr;
     QComboBox* m_school = nullptr;
     QLineEdit* m_caster = nullptr;
@@ -194,6 +226,7 @@ private:
     int m_nameSpare = 0;
     bool m_givingSpare = false;
 
-    // Last: its thread is stopped before anything it answers to goes.
+    // Last: their threads are stopped before anything they answer to goes.
+    std::unique_ptr<QThreadPool> m_searching;  // one search at a time
     std::unique_ptr<LibraryLoader> m_loader;
 };

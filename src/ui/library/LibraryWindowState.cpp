@@ -21,6 +21,7 @@ const QString Geometry = QStringLiteral("LibraryWindow/geometry");
 const QString Size = QStringLiteral("LibraryWindow/size");
 const QString Panes = QStringLiteral("LibraryWindow/panes");
 const QString Columns = QStringLiteral("LibraryWindow/columns");
+const QString TextSearchKey = QStringLiteral("LibraryWindow/textSearch");
 
 }  // namespace
 
@@ -50,8 +51,13 @@ void LibraryWindowState::Restore(QMainWindow& window, QSplitter& panes, QHeaderV
     columns.restoreState(state.value(Columns).toByteArray());
 }
 
+bool LibraryWindowState::TextSearch() {
+    const QSettings state(Path(), QSettings::IniFormat);
+    return state.status() == QSettings::NoError && state.value(TextSearchKey, false).toBool();
+}
+
 void LibraryWindowState::Save(const QMainWindow& window, const QSplitter& panes,
-                              const QHeaderView& columns) {
+                              const QHeaderView& columns, bool textSearch) {
     const QString path = Path();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // QSettings would replace the file itself, losing a failing write; it
@@ -65,6 +71,7 @@ void LibraryWindowState::Save(const QMainWindow& window, const QSplitter& panes,
         state.setValue(Size, window.size());
         state.setValue(Panes, panes.saveState());
         state.setValue(Columns, columns.saveState());
+        state.setValue(TextSearchKey, textSearch);
         state.sync();
         if (state.status() != QSettings::NoError) return;
     }
