@@ -41,6 +41,7 @@ QString JoinedFields(const QString& separator) {
 // engine asks of a trigger's statements; the view is read in their stead.
 QString TriggerName(const char* suffix) { return IndexName + QLatin1String(suffix); }
 
+// The rare ranges lie beyond the short class the view asks first.
 QString GlobClass() {
     QString glob;
     for (const auto& [first, last] : TextIndex::RareRanges()) {
@@ -54,10 +55,15 @@ QString ViewSql() {
     QString folded = QStringLiteral("t");
     for (const auto& [c, fold] : TextIndex::FileFolds())
         folded = QStringLiteral("replace(%1, '%2', '%3')").arg(folded, QString(QChar(c)), fold);
+    // GLOB reads a class anew at every character: the long class of rare
+    // characters is asked only of a text with a character beyond the Latin
+    // letters of Europe and the common punctuation, which a short class finds.
     return QStringLiteral(
-               "CREATE VIEW %1 AS SELECT rowid AS rowid, %2 AS body, CASE WHEN t GLOB '*[%3]*' "
-               "THEN '1' ELSE '' END AS rare FROM (SELECT rowid AS rowid, %4 AS t FROM %5)")
-        .arg(DbConnection::Quote(SourceName), folded, GlobClass(), JoinedFields(QStringLiteral("char(10)")),
+               "CREATE VIEW %1 AS SELECT rowid AS rowid, %2 AS body, CASE WHEN t GLOB '*[^' || "
+               "char(9, 10, 13) || ' -%3%4-%5]*' AND t GLOB '*[%6]*' THEN '1' ELSE '' END AS rare "
+               "FROM (SELECT rowid AS rowid, %7 AS t FROM %8)")
+        .arg(DbConnection::Quote(SourceName), folded, QString(QChar(0x017F)), QString(QChar(0x2000)),
+             QString(QChar(0x2065)), GlobClass(), JoinedFields(QStringLiteral("char(10)")),
              DbConnection::Quote(SpellTable().name));
 }
 
