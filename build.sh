@@ -20,7 +20,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config git
   poppler-utils fonts-dejavu-core weston qt6-wayland
   dpkg-dev file lintian at-spi2-core python3-pyatspi x11-utils
   postgresql libpq-dev postgresql-client
-  cups-daemon cups-client"
+  cups-daemon cups-client
+  bash-completion zsh fish"
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else

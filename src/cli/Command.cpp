@@ -11,6 +11,11 @@ bool Command::Takes(Option option) const {
     return std::ranges::find(options, option) != options.end();
 }
 
+Offering Command::ValueOffer(Option option) const {
+    const auto own = std::ranges::find(values, option, &std::pair<Option, Offering>::first);
+    return own != values.end() ? own->second : CommandTable::Facts(option).value;
+}
+
 std::optional<QString> Command::FileMisuse(qsizetype count, bool named) const {
     if (named) {
         if (count > 0) return std::nullopt;

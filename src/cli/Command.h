@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QString;
@@ -34,9 +35,15 @@ struct Command {
     bool printsCards = false;  // needs the cards module and its application object
     // A switch under which the command takes at least one NAME in place of its FILEs.
     std::optional<Option> namesWith = std::nullopt;
+    // What completion offers for its arguments, and for an option's value
+    // where this command takes fewer values than the option's own offering.
+    Offering arguments = {};
+    std::vector<std::pair<Option, Offering>> values = {};
 
     bool Takes(Option option) const;
     // Why the number of FILE arguments is wrong for the command, if it is;
     // named: the namesWith switch is given.
     std::optional<QString> FileMisuse(qsizetype count, bool named = false) const;
+    // What completion offers for the option's value given to this command.
+    Offering ValueOffer(Option option) const;
 };

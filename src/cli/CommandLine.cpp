@@ -75,8 +75,10 @@ CommandLine::CommandLine(const QStringList& arguments) {
     for (const OptionFacts& facts : CommandTable::Options()) {
         QStringList names{QString::fromLatin1(facts.name)};
         if (facts.shortName != 0) names.prepend(QString(QLatin1Char(facts.shortName)));
-        m_parser.addOption(QCommandLineOption(names, QString::fromLatin1(facts.description),
-                                              QString::fromLatin1(facts.valueName)));
+        QCommandLineOption option(names, QString::fromLatin1(facts.description),
+                                  QString::fromLatin1(facts.valueName));
+        if (facts.hidden) option.setFlags(QCommandLineOption::HiddenFromHelp);
+        m_parser.addOption(option);
     }
     m_parser.addPositionalArgument(QStringLiteral("command"), CommandNames());
     m_parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Exchange files."),

@@ -30,13 +30,20 @@ namespace {
 
 using enum Option;
 
+// The files the commands read and write, by the endings the programs judge
+// them by.
+constexpr Offering ExchangeFiles{Offer::Files, "spel sbok"};
+constexpr Offering AnyFile{Offer::Files};
+constexpr Offering Libraries{Offer::Library};
+
 // In the order --help lists them; each at the index of its Option.
 constexpr OptionFacts OptionTable[] = {
     {.option = Format,
      .name = "format",
      .valueName = "format",
      .description = "show: json (default) or csv; spells: text (default), json or csv; "
-                    "spellbooks: text (default) or json."},
+                    "spellbooks: text (default) or json.",
+     .value = {Offer::Words, "text json csv"}},
     {.option = Name,
      .name = "name",
      .valueName = "text",
@@ -44,7 +51,8 @@ constexpr OptionFacts OptionTable[] = {
     {.option = School,
      .name = "school",
      .valueName = "school",
-     .description = "Spells of school S (repeat for any of them)."},
+     .description = "Spells of school S (repeat for any of them).",
+     .value = {Offer::School}},
     {.option = Level,
      .name = "level",
      .valueName = "level",
@@ -61,7 +69,8 @@ constexpr OptionFacts OptionTable[] = {
      .name = "output",
      .valueName = "file",
      .description = "export, cards: the file to write.",
-     .shortName = 'o'},
+     .shortName = 'o',
+     .value = {Offer::Files, "spel sbok pdf"}},
     {.option = Lossy,
      .name = "lossy",
      .description = "export: write a stated replacement for what cannot be written exactly, "
@@ -76,7 +85,8 @@ constexpr OptionFacts OptionTable[] = {
      .name = "duplex",
      .valueName = "edge",
      .description = "cards: the edge the sheet turns over for the backs: long (default) "
-                    "or short."},
+                    "or short.",
+     .value = {Offer::Words, "long short"}},
     {.option = Page,
      .name = "page",
      .valueName = "size",
@@ -86,7 +96,8 @@ constexpr OptionFacts OptionTable[] = {
      .name = "card-size",
      .valueName = "size",
      .description = "cards: standard (63 x 88 mm, nine to an A4 page; default) or large "
-                    "(A6, 105 x 148 mm, four to an A4 page)."},
+                    "(A6, 105 x 148 mm, four to an A4 page).",
+     .value = {Offer::Words, "standard large"}},
     {.option = Printer,
      .name = "printer",
      .valueName = "name",
@@ -95,11 +106,13 @@ constexpr OptionFacts OptionTable[] = {
     {.option = Library,
      .name = "library",
      .valueName = "path",
-     .description = "The spell library to use."},
+     .description = "The spell library to use.",
+     .value = Libraries},
     {.option = Schools,
      .name = "schools",
      .valueName = "file",
-     .description = "create: the school names, one a line."},
+     .description = "create: the school names, one a line.",
+     .value = AnyFile},
     {.option = NoReplaceList,
      .name = "no-replace-list",
      .description = "import: keep the list of a spellbook the library holds."},
@@ -112,11 +125,13 @@ constexpr OptionFacts OptionTable[] = {
     {.option = From,
      .name = "from",
      .valueName = "library",
-     .description = "copy: the library to copy."},
+     .description = "copy: the library to copy.",
+     .value = Libraries},
     {.option = To,
      .name = "to",
      .valueName = "library",
-     .description = "copy: the library to copy into."},
+     .description = "copy: the library to copy into.",
+     .value = Libraries},
     {.option = Merge,
      .name = "merge",
      .description = "copy: import into a library that holds spells, by the import rules."},
@@ -131,13 +146,19 @@ constexpr OptionFacts OptionTable[] = {
      .name = "text",
      .valueName = "query",
      .description = "Spells whose text holds QUERY's words (see FILTERS)."},
+    // Shell completion asks for the schools at each Tab; a library on a server
+    // would be connected to for that, so this gives none of a server's.
+    {.option = Complete,
+     .name = "complete",
+     .description = "schools: only those of a library file; nothing for a server's.",
+     .hidden = true},
 };
 
 constexpr bool OptionsInOrder() {
     for (std::size_t i = 0; i < std::size(OptionTable); ++i) {
         if (static_cast<std::size_t>(OptionTable[i].option) != i) return false;
     }
-    return std::size(OptionTable) == static_cast<std::size_t>(Text) + 1;
+    return std::size(OptionTable) == static_cast<std::size_t>(Complete) + 1;
 }
 static_assert(OptionsInOrder(), "each option stands at the index of its Option, once");
 
@@ -185,6 +206,10 @@ int RunImport(const Invocation& call) {
 }
 
 int RunSchools(const Invocation& call) {
+    if (call.line.IsSet(Complete)) {
+        if (call.line.IsSet(Add)) return call.Refuse(QStringLiteral("--complete adds no school"));
+        return LibraryCommands::SchoolsOfFile(call.settings, call.out);
+    }
     if (call.line.IsSet(Add))
         return LibraryCommands::AddSchools(call.settings, call.line.Files(), call.out);
     return LibraryCommands::Schools(call.settings, call.out);
@@ -387,12 +412,15 @@ const std::vector<Command>& CommandList() {
          .files = FileCount::One,
          .options = {Format},
          .usage = {{"[--format json|csv] FILE", "print the spells of FILE"}},
-         .handler = RunShow},
+         .handler = RunShow,
+         .arguments = ExchangeFiles,
+         .values = {{Format, {Offer::Words, "json csv"}}}},
         {.name = "check",
          .files = FileCount::AtLeastOne,
          .options = {},
          .usage = {{"FILE...", "read each FILE and report its spell count"}},
-         .handler = RunCheck},
+         .handler = RunCheck,
+         .arguments = ExchangeFiles},
         {.name = "create",
          .files = FileCount::None,
          .options = {Schools},
@@ -407,16 +435,18 @@ const std::vector<Command>& CommandList() {
                     "list each spell of FILE as new, the same as the\n"
                     "stored spell, or different (with the fields that\n"
                     "differ), as an import would find it"}},
-         .handler = RunDiff},
+         .handler = RunDiff,
+         .arguments = ExchangeFiles},
         {.name = "import",
          .files = FileCount::AtLeastOne,
          .options = {NoReplaceList, NoReplaceDetails, NoOverwrite},
          .usage = {{"[--no-replace-list] [--no-replace-details] [--no-overwrite] FILE...",
                     "import the spells, or the spellbook, of each FILE"}},
-         .handler = RunImport},
+         .handler = RunImport,
+         .arguments = ExchangeFiles},
         {.name = "schools",
          .files = FileCount::None,
-         .options = {Add},
+         .options = {Add, Complete},
          .usage = {{"", "print the library's schools, one a line"},
                    {"--add NAME...",
                     "add each NAME the list lacks (any letter case counts\n"
@@ -462,7 +492,8 @@ const std::vector<Command>& CommandList() {
          .files = FileCount::None,
          .options = {Format},
          .usage = {{"[--format text|json]", "list the stored spellbooks"}},
-         .handler = RunSpellbooks},
+         .handler = RunSpellbooks,
+         .values = {{Format, {Offer::Words, "text json"}}}},
         {.name = "export",
          .files = FileCount::None,
          .options = {Name, School, Level, Caster, Text, Spellbook, Output, Lossy, SkipMissing},
@@ -471,7 +502,8 @@ const std::vector<Command>& CommandList() {
                     "write a stored spellbook as a spellbook file\n"
                     "(export: --lossy writes what cannot be written\n"
                     "exactly with a stated replacement)"}},
-         .handler = RunExport},
+         .handler = RunExport,
+         .values = {{Output, {Offer::Files, "spel sbok"}}}},
         {.name = "cards",
          .files = FileCount::AtMostOne,
          .options = {Name, School, Level, Caster, Text, Spellbook, Output, SkipMissing, Backs,
@@ -483,7 +515,9 @@ const std::vector<Command>& CommandList() {
               {"(FILE | --spellbook NAME | [FILTERS]) --printer NAME [--backs ...] [--page SIZE]",
                "send them to a CUPS printer instead"}},
          .handler = RunCards,
-         .printsCards = true},
+         .printsCards = true,
+         .arguments = ExchangeFiles,
+         .values = {{Output, {Offer::Files, "pdf"}}}},
         {.name = "grant",
          .files = FileCount::One,
          .argument = "ROLE",

@@ -8,11 +8,13 @@
 #include "library/TW_Library.h"
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
+#include "library/engine/ServerAddress.h"
 #include "model/SmallFile.h"
 #include "model/TrimBlanks.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -134,6 +136,11 @@ int Schools(const LibrarySettings& settings, QTextStream& out) {
         out << TerminalText::Escape(school) << '\n';
     out.flush();
     return 0;
+}
+
+int SchoolsOfFile(const LibrarySettings& settings, QTextStream& out) {
+    if (ServerAddress::NamesServer(settings.path) || !QFileInfo(settings.path).isFile()) return 0;
+    return Schools(settings, out);
 }
 
 int AddSchools(const LibrarySettings& settings, const QStringList& names, QTextStream& out) {

@@ -26,6 +26,10 @@ int Import(const LibrarySettings& settings, const QStringList& files, const Impo
            QTextStream& out, QTextStream& err);
 // The library's schools, one a line.
 int Schools(const LibrarySettings& settings, QTextStream& out);
+// The same where the library in force is a file that exists, and nothing
+// otherwise: shell completion asks at each Tab, and must neither reach a
+// server nor wait on one.
+int SchoolsOfFile(const LibrarySettings& settings, QTextStream& out);
 // Adds the names the library's list of schools lacks, in one transaction; a
 // line for each name added and each the list held already.
 int AddSchools(const LibrarySettings& settings, const QStringList& names, QTextStream& out);

@@ -66,6 +66,7 @@ const struct {
     {{"--read"}, "read", {"grant"}},
     {{"--write"}, "write", {"grant"}},
     {{"--add", "Evocation"}, "add", {"schools"}},
+    {{"--complete"}, "complete", {"schools"}},
     {{"--library", "x"}, "library", {}},
 };
 
@@ -150,6 +151,17 @@ TEST(TwLibraryCommandLine, HelpListsEveryCommandInOneBlock) {
     EXPECT_TRUE(help.contains(QStringLiteral(
         "\n  spells [FILTERS | --spellbook NAME] [--format text|json|csv]\n"
         "                                  list the stored spells, ordered by name (by how\n")));
+}
+
+// --help lists every option of the table but the one shell completion uses.
+TEST(TwLibraryCommandLine, HelpLeavesOutTheCompletionSwitch) {
+    QProcess process;
+    process.start(QStringLiteral(TW_BIN_DIR "/tw-library"), {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(help.contains(QStringLiteral("  --add ")));
+    EXPECT_TRUE(help.contains(QStringLiteral("  --merge ")));
+    EXPECT_FALSE(help.contains(QStringLiteral("--complete"))) << help.toStdString();
 }
 
 // --version gives the version the build was made with.

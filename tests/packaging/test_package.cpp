@@ -72,6 +72,9 @@ TEST_F(Unpacked, HoldsEveryFileInItsPlace) {
         "usr/share/dbus-1/interfaces/org.tomewright.TW_Viewer._CViewer.xml",
         "usr/share/man/man1/tw-viewer.1.gz",
         "usr/share/man/man1/tw-library.1.gz",
+        "usr/share/bash-completion/completions/tw-library",
+        "usr/share/zsh/vendor-completions/_tw-library",
+        "usr/share/fish/vendor_completions.d/tw-library.fish",
         "usr/share/doc/tw-viewer/copyright",
         "usr/share/doc/tw-viewer/changelog.gz",
     };

@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         InstalledFile{"share/dbus-1/interfaces/org.tomewright.TW_Viewer._CViewer.xml", false},
         InstalledFile{"share/dbus-1/services/org.tomewright.TW_Viewer.service", false},
         InstalledFile{"share/man/man1/tw-viewer.1", false},
-        InstalledFile{"share/man/man1/tw-library.1", false}));
+        InstalledFile{"share/man/man1/tw-library.1", false},
+        InstalledFile{"share/bash-completion/completions/tw-library", false},
+        InstalledFile{"share/zsh/vendor-completions/_tw-library", false},
+        InstalledFile{"share/fish/vendor_completions.d/tw-library.fish", false}));
 
 TEST_F(Installed, ProgramsFolderHoldsOnlyThePrograms) {
     EXPECT_EQ(QDir(Path(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
