@@ -12,7 +12,7 @@ sys.path.insert(0, HERE)
 
 SUITES = ["bench_reader", "bench_import", "bench_growth", "bench_readback", "bench_window",
           "bench_library_window", "bench_shared", "bench_filters", "bench_network", "bench_reads",
-          "bench_cards"]
+          "bench_cards", "bench_text"]
 
 
 def main():

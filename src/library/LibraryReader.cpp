@@ -12,6 +12,7 @@
 #include "library/engine/LibraryEngine.h"
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/LookupIndex.h"
+#include "library/engine/TextIndex.h"
 #include "model/SearchFold.h"
 #include "model/SpellbookHeader.h"
 #include "model/TW_Error.h"
@@ -412,6 +413,10 @@ TW_SpellCollection LibraryReader::Candidates(const SpellFilter& filter) {
             if (pattern.isEmpty()) continue;
             where.And(m_db->AccentBlindPartCandidates(SpellTable.QuotedColumn(column)), {pattern});
         }
+        if (!filter.text.IsEmpty() && TextIndexed()) {
+            const TextIndex::Condition text = TextIndex::Candidates(*m_db, filter.text);
+            if (!text.sql.isEmpty()) where.And(text.sql, {text.value});
+        }
         const Select spells{SpellSelectList(), SpellTable};
         if (oneStatement) {
             // The spells of the wanted schools are those named by their rows:
@@ -449,6 +454,13 @@ TW_SpellCollection LibraryReader::Candidates(const SpellFilter& filter) {
         std::vector<QStringList> schools = SchoolRowsOf(*m_db, rows);
         return Assembled(std::move(rows), std::move(schools));
     });
+}
+
+bool LibraryReader::TextIndexed() {
+    if (!m_textIndexed) {
+        m_textIndexed = EngineFailuresAsErrors([this] { return TextIndex::Present(*m_db); });
+    }
+    return *m_textIndexed;
 }
 
 TW_SpellCollection LibraryReader::Spells(const SpellFilter& filter) {

@@ -35,6 +35,11 @@ public:
     // is none of the library's is refused, naming the nearest schools. A
     // filter with a text query gives its spells ranked by the query.
     TW_SpellCollection Spells(const SpellFilter& filter = {});
+    // Whether the library keeps the index of the spells' text, which a text
+    // query reads through (a library older than version 2 lacks it until
+    // upgraded, and its spells are then all read and searched here). Asked
+    // of the engine once.
+    bool TextIndexed();
     // Every stored spell, in the order Spells gives them, handed to take in
     // parts of at most partSize as they are read: a caller shows the first
     // ones at once, and no more than a part's rows are held beside the
@@ -68,4 +73,5 @@ private:
     std::unique_ptr<DbConnection> m_db;
     std::optional<TW_SpellCollection> m_all;
     bool m_descriptions = true;
+    std::optional<bool> m_textIndexed;
 };

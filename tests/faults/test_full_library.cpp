@@ -121,8 +121,8 @@ constexpr int Group = static_cast<int>(ImportTransaction::GroupSize);
 INSTANTIATE_TEST_SUITE_P(
     Room, FullLibrary,
     ::testing::Values(RoomCase{"spells, full in the first group", false, 4, 1, Group - 1},
-                      RoomCase{"spells, full after a group", false, 200, Group + 1, SpellCount - 1},
-                      RoomCase{"spellbook, full after a group", true, 200, Group + 1,
+                      RoomCase{"spells, full after a group", false, 340, Group + 1, SpellCount - 1},
+                      RoomCase{"spellbook, full after a group", true, 340, Group + 1,
                                SpellCount - 1}));
 
 // A real file system with too little room: the engine holds the import's pages

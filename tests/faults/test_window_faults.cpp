@@ -111,7 +111,7 @@ TEST_P(FullWindowLibrary, ImportFailsKeepingTheSpellsBefore) {
     const std::vector<sqlite3*> connections = opened.Take();
     ASSERT_GE(connections.size(), 1u) << "the window's library";
     ASSERT_LE(connections.size(), 2u) << "the window's library and its row marks' reader";
-    OpenedConnections::LimitGrowth(connections[0], 4);
+    OpenedConnections::LimitGrowth(connections[0], 8);
     EXPECT_TRUE(Prepare().isEmpty());
 
     ExpectImportFails(QStringLiteral("disk is full"));

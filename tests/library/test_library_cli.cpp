@@ -247,7 +247,7 @@ TEST_F(LibraryCli, ImportReportsEachFileAndFailsOnlyForTheBadOnes) {
     EXPECT_EQ(Shell("SELECT Spellbook, Lvl, Ninth FROM SpellCasters;"), "Grimoire|7|9\n");
     EXPECT_EQ(Shell("PRAGMA integrity_check;"), "ok\n");
     // The library's version is a header field the shell reads as any other.
-    EXPECT_EQ(Shell("PRAGMA user_version;"), "1\n");
+    EXPECT_EQ(Shell("PRAGMA user_version;"), "2\n");
     EXPECT_FALSE(transcript.contains(password));
 }
 

@@ -25,8 +25,8 @@ const QString Password = QStringLiteral("failures key");
     "The spell library \"%/None.mdb\" does not exist. \"tw-library create\" makes a new " \
     "library."
 #define TW_NEWER                                                                              \
-    "The spell library \"%/Newer.mdb\" is of version 2, made by a newer TW Viewer; this one " \
-    "knows library versions up to 1. It was left unchanged: use it with the newer program."
+    "The spell library \"%/Newer.mdb\" is of version 3, made by a newer TW Viewer; this one " \
+    "knows library versions up to 2. It was left unchanged: use it with the newer program."
 #define TW_NO_LOGINS(command)                                           \
     "usage:" command                                                    \
     " is for a library on a server: a library file has no logins, and " \
@@ -74,7 +74,7 @@ protected:
             "('Ashen Book', 'Forgotten Spell')");
         const LibrarySettings newer{Path("Newer.mdb"), Password};
         LibraryFile::Create(newer, {"Abjuration"});
-        LibraryFile::Open(newer)->Exec("PRAGMA user_version = 2");
+        LibraryFile::Open(newer)->Exec("PRAGMA user_version = 3");
         Write("notes.txt", "not a library\n");
         Write("Bad.spel", "For Tomewright Use Only, not\r\n1\r\n");
         Write("Short.spel", "For Tomewright Use Only\r\n2\r\n");
@@ -617,7 +617,7 @@ TEST(OutsideText, ComesOutAsGiven) {
     for (const QString& name : newer) {
         const LibrarySettings settings{dir.filePath(name), Password};
         LibraryFile::Create(settings, {"Abjuration"});
-        LibraryFile::Open(settings)->Exec("PRAGMA user_version = 2");
+        LibraryFile::Open(settings)->Exec("PRAGMA user_version = 3");
     }
     const LibrarySettings books{dir.filePath("Books.mdb"), Password};
     LibraryFile::Create(books, {"Abjuration"});
@@ -631,7 +631,7 @@ TEST(OutsideText, ComesOutAsGiven) {
     }
 #define TW_NEWER_NAMED(name)                                                                   \
     "tw-library: The spell library \"@/" name                                                  \
-    "\" is of version 2, made by a newer TW Viewer; this one knows library versions up to 1. " \
+    "\" is of version 3, made by a newer TW Viewer; this one knows library versions up to 2. " \
     "It was left unchanged: use it with the newer program.\n"
     const struct {
         const char* title;

@@ -167,9 +167,17 @@ TEST_F(LibraryFixture, NewLibraryIsProtectedAndHoldsTheFiveTablesAndTheSchools) 
 
     Settings() = fresh;
     Rows tables = Query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-    EXPECT_EQ(
-        tables,
-        Rows({{"SpellCasters"}, {"SpellandSphere"}, {"Spellbook"}, {"Spells"}, {"Sphere Names"}}));
+    // Beside the five, the text index and the engine's own tables of it.
+    EXPECT_EQ(tables, Rows({{"SpellCasters"},
+                            {"SpellandSphere"},
+                            {"Spellbook"},
+                            {"Spells"},
+                            {"Sphere Names"},
+                            {"TW_Spells_Text"},
+                            {"TW_Spells_Text_docsize"},
+                            {"TW_Spells_Text_segdir"},
+                            {"TW_Spells_Text_segments"},
+                            {"TW_Spells_Text_stat"}}));
     QStringList columns;
     for (const QStringList& c : Query("PRAGMA table_info(Spells)")) columns << c[1] + " " + c[2];
     EXPECT_EQ(columns,
@@ -192,7 +200,8 @@ TEST_F(LibraryFixture, NewLibraryIsProtectedAndHoldsTheFiveTablesAndTheSchools) 
                      "(\"Caster\" COLLATE NOCASE)"},
                     {"Spells",
                      "CREATE UNIQUE INDEX \"TW_Spells_Name\" ON \"Spells\" (\"Name\" "
-                     "COLLATE NOCASE)"}}));
+                     "COLLATE NOCASE)"},
+                    {"TW_Spells_Text_segdir", ""}}));
     EXPECT_EQ(Count("Sphere Names"), 23);
 }
 

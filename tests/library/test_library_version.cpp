@@ -65,7 +65,7 @@ TEST_P(Version, CreateStoresTodaysVersion) {
     const ProcessRun upgrade = RunTwLibrary({"upgrade"});
     EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(upgrade.out),
-              QStringLiteral("The spell library %1 is at version 1 already\n").arg(Named()));
+              QStringLiteral("The spell library %1 is at version 2 already\n").arg(Named()));
 }
 
 // Refused at open, before anything is read or written, by the command line
@@ -75,8 +75,8 @@ TEST_P(Version, ANewerLibraryIsRefused) {
     CloseDb();
     const QString refusal =
         QStringLiteral(
-            "The spell library %1 is of version 2, made by a newer TW Viewer; this "
-            "one knows library versions up to 1. It was left unchanged: use it with "
+            "The spell library %1 is of version 3, made by a newer TW Viewer; this "
+            "one knows library versions up to 2. It was left unchanged: use it with "
             "the newer program.")
             .arg(Named());
     for (const QStringList& args : {QStringList{"spells"}, QStringList{"upgrade"}}) {
@@ -110,7 +110,7 @@ TEST_P(Version, ALibraryWithoutAVersionIsBroughtUpToDateOnlyByUpgrade) {
     const ProcessRun upgrade = RunTwLibrary({"upgrade"});
     EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(upgrade.out),
-              QStringLiteral("Upgraded the spell library %1 to version 1\n"
+              QStringLiteral("Upgraded the spell library %1 to version 2\n"
                              "Its spells' names are now held unique, the case of A to Z "
                              "ignored\n")
                   .arg(Named()));
@@ -133,7 +133,7 @@ TEST_P(Version, UpgradeHoldsNamesUniqueOnceNoTwoShareOne) {
     const ProcessRun refused = RunTwLibrary({"upgrade"});
     EXPECT_EQ(refused.exitCode, 0) << refused.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(refused.out),
-              QStringLiteral("The spell library %1 is at version 1 already\n"
+              QStringLiteral("The spell library %1 is at version 2 already\n"
                              "Its spells' names cannot be held unique yet, the case of A to Z "
                              "ignored: \"Frost Lance\" and \"FROST LANCE\" share a name, and 1 "
                              "more name is shared. Keep one spell of each name (\"tw-library "
@@ -148,7 +148,7 @@ TEST_P(Version, UpgradeHoldsNamesUniqueOnceNoTwoShareOne) {
     const ProcessRun made = RunTwLibrary({"upgrade"});
     EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(made.out),
-              QStringLiteral("The spell library %1 is at version 1 already\n"
+              QStringLiteral("The spell library %1 is at version 2 already\n"
                              "Its spells' names are now held unique, the case of A to Z "
                              "ignored\n")
                   .arg(Named()));

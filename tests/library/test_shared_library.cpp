@@ -10,6 +10,7 @@
 #include "library/engine/DbError.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibraryEngine.h"
+#include "library/engine/LibraryVersion.h"
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerAddress.h"
@@ -557,13 +558,16 @@ TEST_F(SharedLibrary, StoredCodeIsFoundOnTheTablesInUseWhateverSchemaComesFirst)
 
 // An import that finds the writers' lock taken says at once what it waits
 // for and who holds it, as far as the server tells, then goes on when the
-// holder finishes (here: as soon as the notice is out).
+// holder finishes (here: as soon as the notice is out). An import of an
+// older program can only be met on a library of version 1, which those
+// programs still write.
 TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
     struct Case {
         const char* title;
         const char* hold;
         QStringList says;
         const char* never;
+        int version = LibraryVersion::Current;
     };
     const Case cases[] = {
         {"another import",
@@ -574,7 +578,8 @@ TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
         {"an import of the program before",
          "SELECT pg_advisory_xact_lock(7270385140551716181)",
          {"Waiting for another import", "login \"tw\""},
-         "another program"},
+         "another program",
+         1},
         {"another program's lock on a table",
          "LOCK TABLE \"Sphere Names\" IN ACCESS EXCLUSIVE MODE",
          {"another program (login \"tw\" with tw-viewer from 127.0.0.1) holds a lock on its "
@@ -597,6 +602,9 @@ TEST_F(SharedLibrary, AWaitingImportSaysWhatItWaitsForThenGoesOn) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
+        Exec(QStringLiteral("COMMENT ON TABLE \"Sphere Names\" IS 'TW Viewer spell library, "
+                            "version %1'")
+                 .arg(c.version));
         PgConnection holder(Settings().path);
         holder.Exec(QStringLiteral("BEGIN"));
         holder.Exec(QString::fromLatin1(c.hold));

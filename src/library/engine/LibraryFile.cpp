@@ -7,6 +7,7 @@
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/LibraryVersion.h"
 #include "library/engine/LookupIndex.h"
+#include "library/engine/TextIndex.h"
 #include "library/engine/SqlCipherConnection.h"
 #include "model/SmallFile.h"
 #include "model/TW_Error.h"
@@ -238,6 +239,7 @@ void LibraryFile::Create(const LibraryAccess& library, const QStringList& school
         DbTransaction transaction(db);
         db.Exec(LibrarySchema::CreateStatements(db, QStringLiteral("TEXT")));
         LookupIndex::Create(db);
+        TextIndex::Create(db);
         LibrarySchema::AddSchools(db, schools);
         LibraryVersion::Store(db);
         transaction.Commit();

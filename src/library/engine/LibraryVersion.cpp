@@ -8,6 +8,7 @@
 #include "library/engine/LookupIndex.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerRights.h"
+#include "library/engine/TextIndex.h"
 #include "model/TW_Error.h"
 
 #include <QRegularExpression>
@@ -97,10 +98,9 @@ namespace {
 // order. A step makes only what the library lacks, and may run ahead of
 // Current where what it makes is safe for every program of the versions
 // before: version 2's unique names index never refuses a name a program of
-// version 1 adds (LookupIndex). Version 2 is complete, and Current 2, with the
-// text search index; from then on a library of version 2 is written only by
-// programs that take the writers' table lock, so the advisory lock of older
-// programs is no longer taken there.
+// version 1 adds (LookupIndex). Version 2 adds the text search index; a
+// library of version 2 is written only by programs that take the writers'
+// table lock, so the advisory lock of older programs is no longer taken there.
 struct Step {
     int version;
     void (*make)(DbConnection& db, LibraryVersion::Upgraded& done);
@@ -116,9 +116,12 @@ void MakeNamesUnique(DbConnection& db, LibraryVersion::Upgraded& done) {
     done.nameClashes = unique.clashes;
 }
 
+void MakeTextIndex(DbConnection& db, LibraryVersion::Upgraded&) { TextIndex::Create(db); }
+
 constexpr Step Steps[] = {
     {.version = 1, .make = MakeLookupIndexes},
     {.version = 2, .make = MakeNamesUnique},
+    {.version = 2, .make = MakeTextIndex},
 };
 // Raising Current needs a step to reach it; only the step being prepared may
 // go beyond.

@@ -17,14 +17,16 @@ class DbConnection;
 // it is rarely written, so the comment's lock never waits for a vacuum).
 //
 // Version 1 is the five tables of LibrarySchema with the lookup indexes of
-// LookupIndex. A library without a version (0, or another comment) was made
+// LookupIndex. Version 2 holds the spells' names unique where they allow it
+// (LookupIndex::MakeUnique) and adds the index of the spells' text
+// (TextIndex). A library without a version (0, or another comment) was made
 // before versions were stored, and is version 1. The version is stored only by
 // a new library's create and by upgrade, never by an import: programs refuse a
 // library of a newer version than theirs, so storing one is the owner's choice.
 // A change to the tables raises Current and adds its step to Upgrade's steps.
 class LibraryVersion {
 public:
-    static constexpr int Current = 1;
+    static constexpr int Current = 2;
     // From this version on, every program that writes the library takes the
     // writers' table lock: the advisory lock of older programs is not taken.
     static constexpr int TableLockOnly = 2;

@@ -499,31 +499,73 @@ QString PgConnection::CaseBlindCandidates(const QString& quotedColumn) const {
         .arg(quotedColumn);
 }
 
-QString PgConnection::AccentBlindPartCandidates(const QString& quotedColumn) const {
+QString PgConnection::AccentBlindFold(const QString& expression) {
     // Under "C" lower() folds A to Z and nothing else; a locale's lower() may
     // turn an ASCII letter into another ("I" into a dotless i in Turkish).
     // The letters outside ASCII that fold to ASCII are mapped by built-in
     // functions, as unaccent would need rights a library's owner may lack.
+    // translate() looks each character up in its whole list, so the list is
+    // in two parts, each asked for only by a text that holds a character
+    // beyond ASCII, or beyond the Latin letters of Western and Central
+    // Europe: a text of those letters alone pays for their short list.
     static const QString folds = [] {
-        QString from;
-        QString to;
-        QString dropped;  // combining marks: translate() drops what to lacks
-        QString expression = QStringLiteral("lower(%1 Collate \"C\")");
-        for (const auto& [c, folded] : SearchFold::AsciiFolds()) {
-            if (folded.size() == 1) {
-                from += QChar(c);
-                to += folded;
-            } else if (folded.isEmpty()) {
-                dropped += QChar(c);
+        struct Part {
+            QString from;
+            QString to;
+            QString dropped;  // combining marks, in order: removed
+            QString folded = QStringLiteral("%1");
+        };
+        Part latin;
+        Part rest;
+        for (const auto& [c, fold] : SearchFold::AsciiFolds()) {
+            Part& part = c < 0x180 ? latin : rest;
+            if (fold.size() == 1) {
+                part.from += QChar(c);
+                part.to += fold;
+            } else if (fold.isEmpty()) {
+                part.dropped += QChar(c);
             } else {
-                expression = QStringLiteral("replace(%1, '%2', '%3')")
-                                 .arg(expression, QString(QChar(c)), folded);
+                part.folded = QStringLiteral("replace(%1, '%2', '%3')")
+                                  .arg(part.folded, QString(QChar(c)), fold);
             }
         }
-        return QStringLiteral("translate(%1, '%2', '%3')").arg(expression, from + dropped, to);
+        // The marks as ranges of a bracket expression: listed one by one
+        // they would make the index's expression too large to store.
+        const auto marksRemoved = [](const Part& part, const QString& text) {
+            if (part.dropped.isEmpty()) return text;
+            QString ranges;
+            for (qsizetype i = 0; i < part.dropped.size();) {
+                qsizetype last = i;
+                while (last + 1 < part.dropped.size() &&
+                       part.dropped[last + 1].unicode() == part.dropped[last].unicode() + 1)
+                    ++last;
+                ranges += part.dropped[i];
+                if (last > i) ranges += u'-' + QString(part.dropped[last]);
+                i = last + 1;
+            }
+            return QStringLiteral("regexp_replace(%1, '[%2]', '', 'g')").arg(text, ranges);
+        };
+        const auto mapped = [&marksRemoved](const Part& part, const QString& text) {
+            return QStringLiteral("translate(%1, '%2', '%3')")
+                .arg(marksRemoved(part, QString(part.folded).replace(QStringLiteral("%1"), text)),
+                     part.from, part.to);
+        };
+        // %1 stands for the text, %2 for its lower().
+        const QString lowered = QStringLiteral("%2");
+        const QString beyondLatin =
+            QStringLiteral("(Case When %1 ~ '[^\\x01-\\u017f]' Then %3 Else %2 End)")
+                .arg(QStringLiteral("%1"), lowered, mapped(rest, lowered));
+        return QStringLiteral("(Case When %1 ~ '[^\\x01-\\x7f]' Then %3 Else %2 End)")
+            .arg(QStringLiteral("%1"), lowered, mapped(latin, beyondLatin));
     }();
+    QString folded = folds;
+    return folded.replace(QStringLiteral("%2"), QStringLiteral("lower(%1 Collate \"C\")"))
+        .replace(QStringLiteral("%1"), expression);
+}
+
+QString PgConnection::AccentBlindPartCandidates(const QString& quotedColumn) const {
     return QStringLiteral("%1 Like Cast(?1 As text) Collate \"C\" Escape '!'")
-        .arg(QString(folds).replace(QStringLiteral("%1"), quotedColumn));
+        .arg(AccentBlindFold(quotedColumn));
 }
 
 QString PgConnection::CaseBlindMatches(const QString& quotedTable, const QString& quotedColumn,

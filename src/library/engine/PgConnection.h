@@ -91,6 +91,9 @@ public:
     qint64 StepInsert(DbStatement& insert) override;
     QString CaseBlindCandidates(const QString& quotedColumn) const override;
     QString AccentBlindPartCandidates(const QString& quotedColumn) const override;
+    // The expression folding the text expression as SearchFold does, for
+    // the ASCII it finds, with built-in functions only.
+    static QString AccentBlindFold(const QString& expression);
     QString CaseBlindMatches(const QString& quotedTable, const QString& quotedColumn,
                              const QString& keys) const override;
     QString ListedKeys() const override;

@@ -5,6 +5,7 @@
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/LibraryVersion.h"
 #include "library/engine/LookupIndex.h"
+#include "library/engine/TextIndex.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerAddress.h"
 #include "library/engine/ServerRights.h"
@@ -190,6 +191,7 @@ void ServerLibrary::Create(const QString& uri, const QStringList& schools) {
             *db, QStringLiteral("text"),
             QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY")));
         LookupIndex::Create(*db);
+        TextIndex::Create(*db);
         LibrarySchema::AddSchools(*db, schools);
         LibraryVersion::Store(*db);
         transaction.Commit();

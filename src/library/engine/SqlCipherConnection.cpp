@@ -3,6 +3,7 @@
 
 #include "library/engine/CaseBlindCollation.h"
 #include "library/engine/SqlCipherStatement.h"
+#include "library/engine/TextIndex.h"
 #include "model/SearchFold.h"
 
 // The key functions are declared only for codec builds.
@@ -181,11 +182,19 @@ std::vector<DbConnection::IndexState> SqlCipherConnection::IndexStates(const QSt
 QString SqlCipherConnection::OtherIndexMaker() { return {}; }
 
 QStringList SqlCipherConnection::StoredCode() {
+    // The text index's own triggers are the library's, but only exactly as
+    // this program makes them, over its view as it makes it.
+    SqlCipherStatement view(*this, QStringLiteral("SELECT sql FROM main.sqlite_master"
+                                                  " WHERE type = 'view' AND name = ?1"));
+    view.Bind(1, TextIndex::ViewName());
+    const QString viewSql = view.Step() ? view.ColumnText(0) : QString();
     SqlCipherStatement triggers(*this,
-                                QStringLiteral("SELECT name, tbl_name FROM main.sqlite_master"
+                                QStringLiteral("SELECT name, tbl_name, sql FROM main.sqlite_master"
                                                " WHERE type = 'trigger' ORDER BY name"));
     QStringList named;
     while (triggers.Step()) {
+        if (TextIndex::IsOwnTrigger(triggers.ColumnText(0), triggers.ColumnText(2), viewSql))
+            continue;
         named.append(
             QStringLiteral("\"%1\" on \"%2\"").arg(triggers.ColumnText(0), triggers.ColumnText(1)));
     }

@@ -169,7 +169,7 @@ ALTER TABLE public."Sphere Names" OWNER TO LOGIN;
 -- Name: TABLE "Sphere Names"; Type: COMMENT; Schema: public; Owner: LOGIN
 --
 
-COMMENT ON TABLE public."Sphere Names" IS 'TW Viewer spell library, version 1';
+COMMENT ON TABLE public."Sphere Names" IS 'TW Viewer spell library, version 2';
 
 
 --
@@ -252,6 +252,21 @@ CREATE INDEX "TW_Spellbook_Caster" ON public."Spellbook" USING btree (lower(("Ca
 --
 
 CREATE UNIQUE INDEX "TW_Spells_Name" ON public."Spells" USING btree (lower(("Name" COLLATE "C")));
+
+
+--
+-- Name: TW_Spells_Text; Type: INDEX; Schema: public; Owner: LOGIN
+--
+
+CREATE INDEX "TW_Spells_Text" ON public."Spells" USING gin (to_tsvector('simple'::regconfig, regexp_replace(
+CASE
+    WHEN (((((((((((((((COALESCE("Name", ''::text) || ' '::text) || COALESCE("Description", ''::text)) || ' '::text) || COALESCE("Components", ''::text)) || ' '::text) || COALESCE("Range", ''::text)) || ' '::text) || COALESCE("Duration", ''::text)) || ' '::text) || COALESCE("Area of Effect", ''::text)) || ' '::text) || COALESCE("Saving Throw", ''::text)) || ' '::text) || COALESCE("Author", ''::text)) ~ '[^\x01-\x7f]'::text) THEN translate(replace(replace(replace(replace(replace(replace(replace(
+    CASE
+        WHEN (((((((((((((((COALESCE("Name", ''::text) || ' '::text) || COALESCE("Description", ''::text)) || ' '::text) || COALESCE("Components", ''::text)) || ' '::text) || COALESCE("Range", ''::text)) || ' '::text) || COALESCE("Duration", ''::text)) || ' '::text) || COALESCE("Area of Effect", ''::text)) || ' '::text) || COALESCE("Saving Throw", ''::text)) || ' '::text) || COALESCE("Author", ''::text)) ~ '[^\x01-\u017f]'::text) THEN translate(regexp_replace(replace(replace(replace(replace(replace(lower((((((((((((((((COALESCE("Name", ''::text) || ' '::text) || COALESCE("Description", ''::text)) || ' '::text) || COALESCE("Components", ''::text)) || ' '::text) || COALESCE("Range", ''::text)) || ' '::text) || COALESCE("Duration", ''::text)) || ' '::text) || COALESCE("Area of Effect", ''::text)) || ' '::text) || COALESCE("Saving Throw", ''::text)) || ' '::text) || COALESCE("Author", ''::text)) COLLATE "C")), 'Ǣ'::text, 'ae'::text), 'ǣ'::text, 'ae'::text), 'Ǽ'::text, 'ae'::text), 'ǽ'::text, 'ae'::text), 'ẞ'::text, 'ss'::text), '[̀-ͯ҃-҉֑-ֽֿׁ-ׂׄ-ׇׅؐ-ًؚ-ٰٟۖ-ۜ۟-ۤۧ-۪ۨ-ܑۭܰ-݊ަ-ް߫-߽߳ࠖ-࠙ࠛ-ࠣࠥ-ࠧࠩ-࡙࠭-࡛࢘-࢟࣊-ࣣ࣡-ःऺ-़ा-ॏ॑-ॗॢ-ॣঁ-ঃ়া-ৄে-ৈো-্ৗৢ-ৣ৾ਁ-ਃ਼ਾ-ੂੇ-ੈੋ-੍ੑੰ-ੱੵઁ-ઃ઼ા-ૅે-ૉો-્ૢ-ૣૺ-૿ଁ-ଃ଼ା-ୄେ-ୈୋ-୍୕-ୗୢ-ୣஂா-ூெ-ைொ-்ௗఀ-ఄ఼ా-ౄె-ైొ-్ౕ-ౖౢ-ౣಁ-ಃ಼ಾ-ೄೆ-ೈೊ-್ೕ-ೖೢ-ೣഀ-ഃ഻-഼ാ-ൄെ-ൈൊ-്ൗൢ-ൣඁ-ඃ්ා-ුූෘ-ෟෲ-ෳัิ-ฺ็-๎ັິ-ຼ່-ໍ༘-༹༙༵༷༾-༿ཱ-྄྆-྇ྍ-ྗྙ-ྼ࿆ါ-ှၖ-ၙၞ-ၠၢ-ၤၧ-ၭၱ-ၴႂ-ႍႏႚ-ႝ፝-፟ᜒ-᜕ᜲ-᜴ᝒ-ᝓᝲ-ᝳ឴-៓៝᠋-᠍᠏ᢅ-ᢆᢩᤠ-ᤫᤰ-᤻ᨗ-ᨛᩕ-ᩞ᩠-᩿᩼᪰-ᫎᬀ-ᬄ᬴-᭄᭫-᭳ᮀ-ᮂᮡ-ᮭ᯦-᯳ᰤ-᰷᳐-᳔᳒-᳨᳭᳴᳷-᳹᷀-᷿⃐-⃰⳯-⵿⳱ⷠ-〪ⷿ-゙〯-゚꙯-꙲ꙴ-꙽ꚞ-ꚟ꛰-꛱ꠂ꠆ꠋꠣ-ꠧ꠬ꢀ-ꢁꢴ-ꣅ꣠-꣱ꣿꤦ-꤭ꥇ-꥓ꦀ-ꦃ꦳-꧀ꧥꨩ-ꨶꩃꩌ-ꩍꩻ-ꩽꪰꪲ-ꪴꪷ-ꪸꪾ-꪿꫁ꫫ-ꫯꫵ-꫶ꯣ-ꯪ꯬-꯭ﬞ︀-️︠-︯﻿]'::text, ''::text, 'g'::text), 'ƠơƯưǍǎǏǐǑǒǓǔǕǖǗǘǙǚǛǜǞǟǠǡǦǧǨǩǪǫǬǭǰǴǵǸǹǺǻǾǿȀȁȂȃȄȅȆȇȈȉȊȋȌȍȎȏȐȑȒȓȔȕȖȗȘșȚțȞȟȦȧȨȩȪȫȬȭȮȯȰȱȲȳ;ḀḁḂḃḄḅḆḇḈḉḊḋḌḍḎḏḐḑḒḓḔḕḖḗḘḙḚḛḜḝḞḟḠḡḢḣḤḥḦḧḨḩḪḫḬḭḮḯḰḱḲḳḴḵḶḷḸḹḺḻḼḽḾḿṀṁṂṃṄṅṆṇṈṉṊṋṌṍṎṏṐṑṒṓṔṕṖṗṘṙṚṛṜṝṞṟṠṡṢṣṤṥṦṧṨṩṪṫṬṭṮṯṰṱṲṳṴṵṶṷṸṹṺṻṼṽṾṿẀẁẂẃẄẅẆẇẈẉẊẋẌẍẎẏẐẑẒẓẔẕẖẗẘẙẛẠạẢảẤấẦầẨẩẪẫẬậẮắẰằẲẳẴẵẶặẸẹẺẻẼẽẾếỀềỂểỄễỆệỈỉỊịỌọỎỏỐốỒồỔổỖỗỘộỚớỜờỞởỠỡỢợỤụỦủỨứỪừỬửỮữỰựỲỳỴỵỶỷỸỹ`KÅ≠≮≯'::text, 'oouuaaiioouuuuuuuuuuaaaaggkkoooojggnnaaooaaaaeeeeiiiioooorrrruuuusstthhaaeeooooooooyy;aabbbbbbccddddddddddeeeeeeeeeeffgghhhhhhhhhhiiiikkkkkkllllllllmmmmmmnnnnnnnnoooooooopppprrrrrrrrssssssssssttttttttuuuuuuuuuuvvvvwwwwwwwwwwxxxxyyzzzzzzhtwysaaaaaaaaaaaaaaaaaaaaaaaaeeeeeeeeeeeeeeeeiiiioooooooooooooooooooooooouuuuuuuuuuuuuuyyyyyyyy`ka=<>'::text)
+        ELSE lower((((((((((((((((COALESCE("Name", ''::text) || ' '::text) || COALESCE("Description", ''::text)) || ' '::text) || COALESCE("Components", ''::text)) || ' '::text) || COALESCE("Range", ''::text)) || ' '::text) || COALESCE("Duration", ''::text)) || ' '::text) || COALESCE("Area of Effect", ''::text)) || ' '::text) || COALESCE("Saving Throw", ''::text)) || ' '::text) || COALESCE("Author", ''::text)) COLLATE "C"))
+    END, 'Æ'::text, 'ae'::text), 'ß'::text, 'ss'::text), 'æ'::text, 'ae'::text), 'Ĳ'::text, 'ij'::text), 'ĳ'::text, 'ij'::text), 'Œ'::text, 'oe'::text), 'œ'::text, 'oe'::text), 'ÀÁÂÃÄÅÇÈÉÊËÌÍÎÏÑÒÓÔÕÖØÙÚÛÜÝàáâãäåçèéêëìíîïñòóôõöøùúûüýÿĀāĂăĄąĆćĈĉĊċČčĎďĐđĒēĔĕĖėĘęĚěĜĝĞğĠġĢģĤĥĦħĨĩĪīĬĭĮįİıĴĵĶķĹĺĻļĽľŁłŃńŅņŇňŌōŎŏŐőŔŕŖŗŘřŚśŜŝŞşŠšŢţŤťŦŧŨũŪūŬŭŮůŰűŲųŴŵŶŷŸŹźŻżŽžſ'::text, 'aaaaaaceeeeiiiinoooooouuuuyaaaaaaceeeeiiiinoooooouuuuyyaaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiijjkkllllllllnnnnnnoooooorrrrrrssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs'::text)
+    ELSE lower((((((((((((((((COALESCE("Name", ''::text) || ' '::text) || COALESCE("Description", ''::text)) || ' '::text) || COALESCE("Components", ''::text)) || ' '::text) || COALESCE("Range", ''::text)) || ' '::text) || COALESCE("Duration", ''::text)) || ' '::text) || COALESCE("Area of Effect", ''::text)) || ' '::text) || COALESCE("Saving Throw", ''::text)) || ' '::text) || COALESCE("Author", ''::text)) COLLATE "C"))
+END, '[^a-z0-9]+'::text, ' '::text, 'g'::text)));
 
 
 --

@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/engine/TextIndex.h"
+
+#include "library/engine/DbConnection.h"
+#include "library/engine/DbStatement.h"
+#include "library/engine/LibrarySchema.h"
+#include "library/engine/PgConnection.h"
+#include "model/TW_Spell.h"
+#include "model/TextQuery.h"
+
+#include <QRegularExpression>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+const QString IndexName = QStringLiteral("TW_Spells_Text");
+const QString SourceName = QStringLiteral("TW_Spells_TextSource");
+
+// The fields searched, in TextQuery's order.
+constexpr std::array<TW_Spell::Field, 8> Searched = {
+    TW_Spell::Name,     TW_Spell::Description,  TW_Spell::Components,  TW_Spell::Range,
+    TW_Spell::Duration, TW_Spell::AreaOfEffect, TW_Spell::SavingThrow, TW_Spell::Author,
+};
+
+bool OnServer(const DbConnection& db) { return dynamic_cast<const PgConnection*>(&db) != nullptr; }
+
+const LibrarySchema::Table& SpellTable() { return LibrarySchema::Of(LibrarySchema::Spells); }
+
+// The searched fields as one text, separated so that no word runs from one
+// field into the next.
+QString JoinedFields(const QString& separator) {
+    QStringList parts;
+    for (const TW_Spell::Field field : Searched)
+        parts.append(QStringLiteral("coalesce(%1, '')").arg(SpellTable().QuotedColumn(field)));
+    return parts.join(QStringLiteral(" || %1 || ").arg(separator));
+}
+
+// The file's statements. Triggers name their tables unqualified, as the
+// engine asks of a trigger's statements; the view is read in their stead.
+QString TriggerName(const char* suffix) { return IndexName + QLatin1String(suffix); }
+
+// The rare ranges lie beyond the short class the view asks first.
+QString GlobClass() {
+    QString glob;
+    for (const auto& [first, last] : TextIndex::RareRanges()) {
+        glob += QString::fromUcs4(&first, 1);
+        if (last != first) glob += u'-' + QString::fromUcs4(&last, 1);
+    }
+    return glob;
+}
+
+QString ViewSql() {
+    QString folded = QStringLiteral("t");
+    for (const auto& [c, fold] : TextIndex::FileFolds())
+        folded = QStringLiteral("replace(%1, '%2', '%3')").arg(folded, QString(QChar(c)), fold);
+    // GLOB reads a class anew at every character: the long class of rare
+    // characters is asked only of a text with a character beyond the Latin
+    // letters of Europe and the common punctuation, which a short class finds.
+    return QStringLiteral(
+               "CREATE VIEW %1 AS SELECT rowid AS rowid, %2 AS body, CASE WHEN t GLOB '*[^' || "
+               "char(9, 10, 13) || ' -%3%4-%5]*' AND t GLOB '*[%6]*' THEN '1' ELSE '' END AS rare "
+               "FROM (SELECT rowid AS rowid, %7 AS t FROM %8)")
+        .arg(DbConnection::Quote(SourceName), folded, QString(QChar(0x017F)), QString(QChar(0x2000)),
+             QString(QChar(0x2065)), GlobClass(), JoinedFields(QStringLiteral("char(10)")),
+             DbConnection::Quote(SpellTable().name));
+}
+
+QString TableSql() {
+    return QStringLiteral(
+               "CREATE VIRTUAL TABLE %1 USING fts4(content=%2, body, rare, tokenize=%3)")
+        .arg(DbConnection::Quote(IndexName), DbConnection::Quote(SourceName),
+             TextIndex::FileTokenizer());
+}
+
+struct Trigger {
+    QString name;
+    QString sql;
+};
+
+// The external-content table's usual keepers: the old text leaves the index
+// before the row changes (the index reads it through the view), the new text
+// enters it after.
+const std::vector<Trigger>& Triggers() {
+    static const std::vector<Trigger> triggers = [] {
+        const QString spells = DbConnection::Quote(SpellTable().name);
+        const QString index = DbConnection::Quote(IndexName);
+        const QString add = QStringLiteral(
+                                "BEGIN INSERT INTO %1(docid, body, rare) SELECT rowid, body, rare "
+                                "FROM %2 WHERE rowid = new.rowid; END")
+                                .arg(index, DbConnection::Quote(SourceName));
+        const QString remove =
+            QStringLiteral("BEGIN DELETE FROM %1 WHERE docid = old.rowid; END").arg(index);
+        std::vector<Trigger> made;
+        for (const auto& [suffix, when, body] :
+             {std::tuple{"_ai", "AFTER INSERT", add}, std::tuple{"_bu", "BEFORE UPDATE", remove},
+              std::tuple{"_bd", "BEFORE DELETE", remove}, std::tuple{"_au", "AFTER UPDATE", add}}) {
+            const QString name = TriggerName(suffix);
+            made.push_back({name, QStringLiteral("CREATE TRIGGER %1 %2 ON %3 %4")
+                                      .arg(DbConnection::Quote(name), QLatin1String(when), spells,
+                                           body)});
+        }
+        return made;
+    }();
+    return triggers;
+}
+
+// The statement stored for a name of the file's schema, or a null string.
+QString StoredSql(DbConnection& db, const QString& name) {
+    const std::unique_ptr<DbStatement> found =
+        db.Prepare(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE name = ?1"));
+    found->Bind(1, name);
+    if (!found->Step()) return {};
+    const QString sql = found->ColumnText(0);
+    return sql.isNull() ? QStringLiteral("") : sql;
+}
+
+// The server's folded text: letters folded as PgConnection folds them, and
+// everything but ASCII letters and digits a space, so that the text search
+// parser sees plain words only and never joins two of the program's words
+// into one of its tokens (a host name, a number with a point).
+QString ServerVector() {
+    return QStringLiteral("to_tsvector('simple', regexp_replace(%1, '[^a-z0-9]+', ' ', 'g'))")
+        .arg(PgConnection::AccentBlindFold(QStringLiteral("(%1)").arg(JoinedFields(QStringLiteral("' '")))));
+}
+
+// Only words of ASCII letters and digits are looked up: those are the
+// words the index holds as the program reads them.
+bool Indexable(const TextQuery::Term& term) {
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]+$"));
+    if (term.excluded || term.words.isEmpty()) return false;
+    for (const QString& word : term.words) {
+        if (!plain.match(word).hasMatch()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<std::pair<char16_t, QString>>& TextIndex::FileFolds() {
+    // The tokenizer keeps these letters as they are where SearchFold writes
+    // them plainly; found by tokenizing every character (the tests hold it).
+    static const std::vector<std::pair<char16_t, QString>> folds = {
+        {u'\u00D8', QStringLiteral("o")},  {u'\u00F8', QStringLiteral("o")},
+        {u'\u0141', QStringLiteral("l")},  {u'\u0142', QStringLiteral("l")},
+        {u'\u0110', QStringLiteral("d")},  {u'\u0111', QStringLiteral("d")},
+        {u'\u0126', QStringLiteral("h")},  {u'\u0127', QStringLiteral("h")},
+        {u'\u0166', QStringLiteral("t")},  {u'\u0167', QStringLiteral("t")},
+        {u'\u0131', QStringLiteral("i")},  {u'\u0152', QStringLiteral("oe")},
+        {u'\u0153', QStringLiteral("oe")}, {u'\u00C6', QStringLiteral("ae")},
+        {u'\u00E6', QStringLiteral("ae")}, {u'\u0132', QStringLiteral("ij")},
+        {u'\u0133', QStringLiteral("ij")}, {u'\u00DF', QStringLiteral("ss")},
+        {u'\u1E9E', QStringLiteral("ss")},
+    };
+    return folds;
+}
+
+const std::vector<std::pair<char32_t, char32_t>>& TextIndex::RareRanges() {
+    // Letters with two marks and loose marks the tokenizer keeps or splits
+    // at, and the symbols and punctuation its tables (older than the
+    // program's) take for letters; closely spaced runs taken whole, but
+    // never a letter common in a European language. Beyond the basic plane
+    // everything counts as rare. The engine's parser holds too few nested
+    // calls to fold all of these with replace().
+    static const std::vector<std::pair<char32_t, char32_t>> ranges = {
+        {0x01D5, 0x01E3},   {0x01EC, 0x01ED}, {0x01FA, 0x01FF}, {0x022A, 0x0231}, {0x0300, 0x036F},
+        {0x0483, 0x0489},   {0x058D, 0x109D}, {0x135D, 0x135F}, {0x1712, 0x193B}, {0x1A17, 0x1C37},
+        {0x1CD0, 0x1CF9},   {0x1DC0, 0x1DFF}, {0x1E08, 0x1E09}, {0x1E14, 0x1E1D}, {0x1E2E, 0x1E2F},
+        {0x1E38, 0x1E39},   {0x1E4C, 0x1E53}, {0x1E5C, 0x1E69}, {0x1E78, 0x1E7B}, {0x1EA4, 0x1EC7},
+        {0x1ED0, 0x1EF1},   {0x2066, 0x20F0}, {0x218A, 0x218B}, {0x23F4, 0x23FF}, {0x2700, 0x2700},
+        {0x2B4D, 0x2BFF},   {0x2CEF, 0x2CF1}, {0x2D7F, 0x2E5D}, {0x302A, 0x309A}, {0x32FF, 0x32FF},
+        {0xA66F, 0xA6F1},   {0xA802, 0xABED}, {0xE000, 0xF8FF}, {0xFA6C, 0xFB1E}, {0xFBC2, 0xFBC2},
+        {0xFD40, 0xFE2F},   {0x10000, 0x10FFFF},
+    };
+    return ranges;
+}
+
+QString TextIndex::FileTokenizer() { return QStringLiteral("unicode61 \"remove_diacritics=1\""); }
+
+QString TextIndex::ViewName() { return SourceName; }
+
+bool TextIndex::IsOwnTrigger(const QString& name, const QString& sql, const QString& viewSql) {
+    if (viewSql != ViewSql()) return false;
+    for (const Trigger& trigger : Triggers()) {
+        if (trigger.name == name) return trigger.sql == sql;
+    }
+    return false;
+}
+
+void TextIndex::Create(DbConnection& db) {
+    if (OnServer(db)) {
+        // Asked by name first: CREATE INDEX locks the table even when the
+        // index is there.
+        if (Present(db)) return;
+        db.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3)")
+                    .arg(DbConnection::Quote(IndexName), SpellTable().Quoted(db), ServerVector()));
+        return;
+    }
+    bool made = false;
+    if (StoredSql(db, SourceName).isNull()) {
+        db.Exec(ViewSql());
+        made = true;
+    }
+    if (StoredSql(db, IndexName).isNull()) {
+        db.Exec(TableSql());
+        made = true;
+    }
+    for (const Trigger& trigger : Triggers()) {
+        if (!StoredSql(db, trigger.name).isNull()) continue;
+        db.Exec(trigger.sql);
+        made = true;
+    }
+    // What was missing may have let the index fall out of step.
+    if (made) {
+        db.Exec(QStringLiteral("INSERT INTO %1(%1) VALUES('rebuild')")
+                    .arg(DbConnection::Quote(IndexName)));
+    }
+}
+
+bool TextIndex::Present(DbConnection& db) {
+    if (OnServer(db)) {
+        const std::unique_ptr<DbStatement> found = db.Prepare(QStringLiteral(
+            "SELECT 1 FROM pg_index WHERE indexrelid = to_regclass(Cast(?1 As text)) And "
+            "indisvalid"));
+        found->Bind(1, LibrarySchema::Qualified(db, IndexName));
+        return found->Step();
+    }
+    if (StoredSql(db, SourceName) != ViewSql() || StoredSql(db, IndexName) != TableSql())
+        return false;
+    for (const Trigger& trigger : Triggers()) {
+        if (StoredSql(db, trigger.name) != trigger.sql) return false;
+    }
+    return true;
+}
+
+TextIndex::Condition TextIndex::Candidates(const DbConnection& db, const TextQuery& query) {
+    QStringList terms;
+    for (const TextQuery::Term& term : query.Terms()) {
+        if (!Indexable(term)) continue;
+        // A phrase's words each, in any order: candidates need no more.
+        QStringList words = term.words;
+        if (OnServer(db)) {
+            if (term.prefix) words.last() += QStringLiteral(":*");
+            terms.append(words.join(QStringLiteral(" & ")));
+        } else {
+            if (term.prefix) words.last() += u'*';
+            terms.append(words.join(u' '));
+        }
+    }
+    if (terms.isEmpty()) return {};
+    if (OnServer(db)) {
+        return {QStringLiteral("%1 @@ to_tsquery('simple', Cast(?1 As text))").arg(ServerVector()),
+                terms.join(QStringLiteral(" & "))};
+    }
+    // A rare text is a candidate whatever the words.
+    const QString index = LibrarySchema::Qualified(db, IndexName);
+    const QString table = DbConnection::Quote(IndexName);
+    return {QStringLiteral("rowid In (Select docid From %1 Where %2 Match ?1 Union All Select "
+                           "docid From %1 Where %2 Match 'rare:1')")
+                .arg(index, table),
+            terms.join(u' ')};
+}
