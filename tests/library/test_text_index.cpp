@@ -5,10 +5,12 @@
 // and a library made before it searches without it until upgraded.
 #include "LibraryFixture.h"
 #include "ProcessRun.h"
+#include "TestServer.h"
 #include "library/Database.h"
 #include "library/ImportTransaction.h"
 #include "library/LibraryReader.h"
 #include "library/engine/DbStatement.h"
+#include "library/engine/PgConnection.h"
 #include "library/engine/TextIndex.h"
 #include "model/SearchFold.h"
 #include "model/TW_Error.h"
@@ -17,11 +19,13 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QScopeGuard>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -354,6 +358,71 @@ TEST_P(ServerTextIndex, HoldsTheProgramsAsciiWordsBesideEveryFoldedCharacter) {
             .arg(QString(c.sql).replace(QStringLiteral("Cast(?1 As text)"),
                                         QStringLiteral("\"Frequency\"")));
     EXPECT_EQ(Column(missed), QStringList());
+}
+
+// An index of the name made with another fold, as an older program made it,
+// is never used by the planner for this program's searches: it counts as
+// missing, searches still find the same spells, and upgrade replaces it.
+TEST_P(ServerTextIndex, AnIndexOfAnotherFoldCountsAsMissingUntilUpgrade) {
+    ImportTexts(Spellbook);
+    Exec(QStringLiteral("DROP INDEX \"TW_Spells_Text\""));
+    Exec(QStringLiteral("CREATE INDEX \"TW_Spells_Text\" ON \"Spells\" USING gin "
+                        "(to_tsvector('simple', %1))")
+             .arg(PgConnection::AccentBlindFold(QStringLiteral("\"Description\""), false)));
+    CloseDb();
+    {
+        LibraryReader reader(Settings());
+        EXPECT_FALSE(reader.TextIndexed());
+    }
+    EXPECT_EQ(Found(QStringLiteral("brulent")), QStringList({"Cœur de Flamme"}));
+    const ProcessRun upgrade = ProcessRun::Run(TwLibrary, {QStringLiteral("upgrade")});
+    EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
+    {
+        LibraryReader reader(Settings());
+        EXPECT_TRUE(reader.TextIndexed());
+    }
+    EXPECT_EQ(Found(QStringLiteral("brulent")), QStringList({"Cœur de Flamme"}));
+    EXPECT_EQ(Offered(QStringLiteral("brulent")), QStringList({"Cœur de Flamme"}));
+}
+
+struct EncodingCase {
+    const char* title;
+    const char* encoding;  // of a new database; none: the library's own
+    bool utf8;
+};
+
+const EncodingCase Encodings[] = {
+    {"the library's UTF-8 database", nullptr, true},
+    {"a database of bytes", "SQL_ASCII", false},
+};
+
+// normalize() is refused where the text is not UTF-8: there the fold is
+// the one by translate(), and it still folds.
+TEST_P(ServerTextIndex, TheFoldSuitsTheDatabasesEncoding) {
+    for (const EncodingCase& c : Encodings) {
+        SCOPED_TRACE(c.title);
+        std::unique_ptr<PgConnection> other;
+        if (c.encoding) {
+            const std::optional<TestServer> server = TestServer::Find();
+            ASSERT_TRUE(server);
+            const QString name = QStringLiteral("tw_bytes_") +
+                                 QUuid::createUuid().toString(QUuid::Id128).left(16);
+            PgConnection(server->Value("TW_TEST_PG_URI"))
+                .Exec(QStringLiteral("CREATE DATABASE %1 ENCODING '%2' TEMPLATE template0")
+                          .arg(name, QLatin1String(c.encoding)));
+            QString uri = server->Value("TW_TEST_PG_URI");
+            uri.chop(QStringLiteral("postgres").size());
+            other = std::make_unique<PgConnection>(uri + name);
+        }
+        PgConnection& db = other ? *other : static_cast<PgConnection&>(Db());
+        EXPECT_EQ(db.Utf8(), c.utf8);
+        const std::unique_ptr<DbStatement> folded = db.Prepare(
+            QStringLiteral("SELECT %1")
+                .arg(PgConnection::AccentBlindFold(QStringLiteral("Cast(?1 As text)"), db.Utf8())));
+        folded->Bind(1, QStringLiteral("Turn UNDEAD, 3 Feet"));
+        ASSERT_TRUE(folded->Step());
+        EXPECT_EQ(folded->ColumnText(0), QStringLiteral("turn undead, 3 feet"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ServerTextIndex, ::testing::Values(Engine::Server), EngineName);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <map>
 
 namespace {
 
@@ -35,6 +36,123 @@ int WriteLockWaitGiven() {
     bool given = false;
     const int wait = qEnvironmentVariableIntValue("TW_PG_LOCK_WAIT_SECONDS", &given);
     return given && wait > 0 ? wait : PgConnection::LockWaitSeconds;
+}
+
+// The characters, in order, as the ranges of a bracket expression: listed one
+// by one they would make the index's expression too large to store.
+QString Ranges(const QString& characters) {
+    QString ranges;
+    for (qsizetype i = 0; i < characters.size();) {
+        qsizetype last = i;
+        while (last + 1 < characters.size() &&
+               characters[last + 1].unicode() == characters[last].unicode() + 1)
+            ++last;
+        ranges += characters[i];
+        if (last > i) ranges += u'-' + QString(characters[last]);
+        i = last + 1;
+    }
+    return ranges;
+}
+
+// The fold by translate() alone, for a database whose text is not UTF-8,
+// where normalize() is refused. translate() looks each character up in its
+// whole list, so the list is in two parts, each asked for only by a text
+// that holds a character beyond ASCII, or beyond the Latin letters of
+// Western and Central Europe: a text of those letters alone pays for their
+// short list. %1 stands for the text, %2 for its lower().
+const QString& TranslatedFold() {
+    static const QString folds = [] {
+        struct Part {
+            QString from;
+            QString to;
+            QString dropped;  // combining marks, in order: removed
+            QString folded = QStringLiteral("%1");
+        };
+        Part latin;
+        Part rest;
+        for (const auto& [c, fold] : SearchFold::AsciiFolds()) {
+            Part& part = c < 0x180 ? latin : rest;
+            if (fold.size() == 1) {
+                part.from += QChar(c);
+                part.to += fold;
+            } else if (fold.isEmpty()) {
+                part.dropped += QChar(c);
+            } else {
+                part.folded = QStringLiteral("replace(%1, '%2', '%3')")
+                                  .arg(part.folded, QString(QChar(c)), fold);
+            }
+        }
+        const auto marksRemoved = [](const Part& part, const QString& text) {
+            if (part.dropped.isEmpty()) return text;
+            return QStringLiteral("regexp_replace(%1, '[%2]', '', 'g')")
+                .arg(text, Ranges(part.dropped));
+        };
+        const auto mapped = [&marksRemoved](const Part& part, const QString& text) {
+            return QStringLiteral("translate(%1, '%2', '%3')")
+                .arg(marksRemoved(part, QString(part.folded).replace(QStringLiteral("%1"), text)),
+                     part.from, part.to);
+        };
+        const QString lowered = QStringLiteral("%2");
+        const QString beyondLatin =
+            QStringLiteral("(Case When %1 ~ '[^\\x01-\\u017f]' Then %3 Else %2 End)")
+                .arg(QStringLiteral("%1"), lowered, mapped(rest, lowered));
+        return QStringLiteral("(Case When %1 ~ '[^\\x01-\\x7f]' Then %3 Else %2 End)")
+            .arg(QStringLiteral("%1"), lowered, mapped(latin, beyondLatin));
+    }();
+    return folds;
+}
+
+// The fold by canonical decomposition, as the program takes a character
+// apart: normalize() splits a letter from its accents and one
+// regexp_replace() drops the marks. translate() looks each character of the
+// text up in its whole list, even a short one, so it and replace() are asked
+// only of a text holding one of the few letters that keep a mark inside them
+// or fold beyond their decomposition. %1 stands for the text.
+const QString& NormalizedFold() {
+    static const QString fold = [] {
+        QString dropped;  // in order
+        for (const auto& [c, folded] : SearchFold::AsciiFolds()) {
+            if (folded.isEmpty()) dropped += QChar(c);
+        }
+        // What decomposition leaves of the characters folding to ASCII that
+        // the program still folds on, by the program's own fold of it, and
+        // the characters leaving it.
+        std::map<char16_t, QString> left;
+        QString leaving;  // in order
+        for (const auto& [c, folded] : SearchFold::AsciiFolds()) {
+            for (const QChar part : QString(QChar(c)).normalized(QString::NormalizationForm_D)) {
+                if (part.unicode() < 0x80 || dropped.contains(part)) continue;
+                const QString own = SearchFold::Folded(QStringView(&part, 1));
+                if (own == part) continue;
+                left.emplace(part.unicode(), own);
+                if (!leaving.endsWith(QChar(c))) leaving += QChar(c);
+            }
+        }
+        const QString plain = QStringLiteral(
+                                  "lower(regexp_replace(normalize(%1, NFD), '[%2]', '', 'g') "
+                                  "Collate \"C\")")
+                                  .arg(QStringLiteral("%1"), Ranges(dropped));
+        QString from;
+        QString to;
+        for (const auto& [c, own] : left) {
+            if (own.size() == 1) {
+                from += QChar(c);
+                to += own;
+            }
+        }
+        QString mapped = QStringLiteral("translate(%1, '%2', '%3')").arg(plain, from, to);
+        for (const auto& [c, own] : left) {
+            if (own.size() != 1) {
+                mapped = QStringLiteral("replace(%1, '%2', '%3')")
+                             .arg(mapped, QString(QChar(c)), own);
+            }
+        }
+        return QStringLiteral(
+                   "(Case When %1 !~ '[^\\x01-\\x7f]' Then lower(%1 Collate \"C\") "
+                   "When %1 ~ '[%2]' Then %3 Else %4 End)")
+            .arg(QStringLiteral("%1"), Ranges(leaving), mapped, plain);
+    }();
+    return fold;
 }
 
 }  // namespace
@@ -499,73 +617,25 @@ QString PgConnection::CaseBlindCandidates(const QString& quotedColumn) const {
         .arg(quotedColumn);
 }
 
-QString PgConnection::AccentBlindFold(const QString& expression) {
+QString PgConnection::AccentBlindFold(const QString& expression, bool utf8) {
     // Under "C" lower() folds A to Z and nothing else; a locale's lower() may
     // turn an ASCII letter into another ("I" into a dotless i in Turkish).
     // The letters outside ASCII that fold to ASCII are mapped by built-in
     // functions, as unaccent would need rights a library's owner may lack.
-    // translate() looks each character up in its whole list, so the list is
-    // in two parts, each asked for only by a text that holds a character
-    // beyond ASCII, or beyond the Latin letters of Western and Central
-    // Europe: a text of those letters alone pays for their short list.
-    static const QString folds = [] {
-        struct Part {
-            QString from;
-            QString to;
-            QString dropped;  // combining marks, in order: removed
-            QString folded = QStringLiteral("%1");
-        };
-        Part latin;
-        Part rest;
-        for (const auto& [c, fold] : SearchFold::AsciiFolds()) {
-            Part& part = c < 0x180 ? latin : rest;
-            if (fold.size() == 1) {
-                part.from += QChar(c);
-                part.to += fold;
-            } else if (fold.isEmpty()) {
-                part.dropped += QChar(c);
-            } else {
-                part.folded = QStringLiteral("replace(%1, '%2', '%3')")
-                                  .arg(part.folded, QString(QChar(c)), fold);
-            }
-        }
-        // The marks as ranges of a bracket expression: listed one by one
-        // they would make the index's expression too large to store.
-        const auto marksRemoved = [](const Part& part, const QString& text) {
-            if (part.dropped.isEmpty()) return text;
-            QString ranges;
-            for (qsizetype i = 0; i < part.dropped.size();) {
-                qsizetype last = i;
-                while (last + 1 < part.dropped.size() &&
-                       part.dropped[last + 1].unicode() == part.dropped[last].unicode() + 1)
-                    ++last;
-                ranges += part.dropped[i];
-                if (last > i) ranges += u'-' + QString(part.dropped[last]);
-                i = last + 1;
-            }
-            return QStringLiteral("regexp_replace(%1, '[%2]', '', 'g')").arg(text, ranges);
-        };
-        const auto mapped = [&marksRemoved](const Part& part, const QString& text) {
-            return QStringLiteral("translate(%1, '%2', '%3')")
-                .arg(marksRemoved(part, QString(part.folded).replace(QStringLiteral("%1"), text)),
-                     part.from, part.to);
-        };
-        // %1 stands for the text, %2 for its lower().
-        const QString lowered = QStringLiteral("%2");
-        const QString beyondLatin =
-            QStringLiteral("(Case When %1 ~ '[^\\x01-\\u017f]' Then %3 Else %2 End)")
-                .arg(QStringLiteral("%1"), lowered, mapped(rest, lowered));
-        return QStringLiteral("(Case When %1 ~ '[^\\x01-\\x7f]' Then %3 Else %2 End)")
-            .arg(QStringLiteral("%1"), lowered, mapped(latin, beyondLatin));
-    }();
-    QString folded = folds;
+    if (utf8) return QString(NormalizedFold()).replace(QStringLiteral("%1"), expression);
+    QString folded = TranslatedFold();
     return folded.replace(QStringLiteral("%2"), QStringLiteral("lower(%1 Collate \"C\")"))
         .replace(QStringLiteral("%1"), expression);
 }
 
+bool PgConnection::Utf8() const {
+    const char* encoding = PQparameterStatus(m_conn.get(), "server_encoding");
+    return encoding && qstrcmp(encoding, "UTF8") == 0;
+}
+
 QString PgConnection::AccentBlindPartCandidates(const QString& quotedColumn) const {
     return QStringLiteral("%1 Like Cast(?1 As text) Collate \"C\" Escape '!'")
-        .arg(AccentBlindFold(quotedColumn));
+        .arg(AccentBlindFold(quotedColumn, Utf8()));
 }
 
 QString PgConnection::CaseBlindMatches(const QString& quotedTable, const QString& quotedColumn,

@@ -92,8 +92,10 @@ public:
     QString CaseBlindCandidates(const QString& quotedColumn) const override;
     QString AccentBlindPartCandidates(const QString& quotedColumn) const override;
     // The expression folding the text expression as SearchFold does, for
-    // the ASCII it finds, with built-in functions only.
-    static QString AccentBlindFold(const QString& expression);
+    // the ASCII it finds, with built-in functions only; the quicker form,
+    // by decomposition, only where the database's text is UTF-8 (Utf8()).
+    static QString AccentBlindFold(const QString& expression, bool utf8);
+    bool Utf8() const;
     QString CaseBlindMatches(const QString& quotedTable, const QString& quotedColumn,
                              const QString& keys) const override;
     QString ListedKeys() const override;

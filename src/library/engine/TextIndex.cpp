@@ -120,9 +120,23 @@ QString StoredSql(DbConnection& db, const QString& name) {
 // everything but ASCII letters and digits a space, so that the text search
 // parser sees plain words only and never joins two of the program's words
 // into one of its tokens (a host name, a number with a point).
-QString ServerVector() {
+QString ServerVector(const DbConnection& db) {
+    const bool utf8 = static_cast<const PgConnection&>(db).Utf8();
     return QStringLiteral("to_tsvector('simple', regexp_replace(%1, '[^a-z0-9]+', ' ', 'g'))")
-        .arg(PgConnection::AccentBlindFold(QStringLiteral("(%1)").arg(JoinedFields(QStringLiteral("' '")))));
+        .arg(PgConnection::AccentBlindFold(
+            QStringLiteral("(%1)").arg(JoinedFields(QStringLiteral("' '"))), utf8));
+}
+
+// The server's index by its name, valid, and made with the fold this
+// program asks for: a UTF-8 database's by decomposition, which an index made
+// by an older program lacks (the planner would not use that one).
+bool ServerIndexPresent(DbConnection& db) {
+    const std::unique_ptr<DbStatement> found = db.Prepare(QStringLiteral(
+        "SELECT Cast(pg_get_indexdef(indexrelid) ILike '%normalize(%' As int) FROM pg_index "
+        "WHERE indexrelid = to_regclass(Cast(?1 As text)) And indisvalid"));
+    found->Bind(1, LibrarySchema::Qualified(db, IndexName));
+    const bool decomposed = static_cast<PgConnection&>(db).Utf8();
+    return found->Step() && found->ColumnInt64(0) == (decomposed ? 1 : 0);
 }
 
 // Only words of ASCII letters and digits are looked up: those are the
@@ -191,10 +205,13 @@ bool TextIndex::IsOwnTrigger(const QString& name, const QString& sql, const QStr
 void TextIndex::Create(DbConnection& db) {
     if (OnServer(db)) {
         // Asked by name first: CREATE INDEX locks the table even when the
-        // index is there.
-        if (Present(db)) return;
-        db.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3)")
-                    .arg(DbConnection::Quote(IndexName), SpellTable().Quoted(db), ServerVector()));
+        // index is there. One of another fold, or left invalid, is replaced.
+        if (ServerIndexPresent(db)) return;
+        db.Exec(QStringLiteral("DROP INDEX IF EXISTS %1")
+                    .arg(LibrarySchema::Qualified(db, IndexName)));
+        db.Exec(QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3)")
+                    .arg(DbConnection::Quote(IndexName), SpellTable().Quoted(db),
+                         ServerVector(db)));
         return;
     }
     bool made = false;
@@ -219,13 +236,7 @@ void TextIndex::Create(DbConnection& db) {
 }
 
 bool TextIndex::Present(DbConnection& db) {
-    if (OnServer(db)) {
-        const std::unique_ptr<DbStatement> found = db.Prepare(QStringLiteral(
-            "SELECT 1 FROM pg_index WHERE indexrelid = to_regclass(Cast(?1 As text)) And "
-            "indisvalid"));
-        found->Bind(1, LibrarySchema::Qualified(db, IndexName));
-        return found->Step();
-    }
+    if (OnServer(db)) return ServerIndexPresent(db);
     if (StoredSql(db, SourceName) != ViewSql() || StoredSql(db, IndexName) != TableSql())
         return false;
     for (const Trigger& trigger : Triggers()) {
@@ -250,7 +261,8 @@ TextIndex::Condition TextIndex::Candidates(const DbConnection& db, const TextQue
     }
     if (terms.isEmpty()) return {};
     if (OnServer(db)) {
-        return {QStringLiteral("%1 @@ to_tsquery('simple', Cast(?1 As text))").arg(ServerVector()),
+        return {QStringLiteral("%1 @@ to_tsquery('simple', Cast(?1 As text))")
+                    .arg(ServerVector(db)),
                 terms.join(QStringLiteral(" & "))};
     }
     // A rare text is a candidate whatever the words.
