@@ -7,6 +7,8 @@ Each row sets tw-library beside psql in one run.
 
 - a one-spell `tw-library spells --name` lookup against `psql -c` of the one equivalent query
   (the spell and its schools), at 5 and at 25 ms each way: target at most 1.5;
+- a `tw-library spells --text` query matching one spell against `psql -c` of a query for the
+  same spell, at 5 ms each way: target at most 1.5, and at most 16 KB moved;
 - `tw-library spells --school` matching about 2,400 of the 20,000 spells: the bytes the server
   sends against the bytes of the rows it matches (its spell rows and their school rows): target
   at most 2;
@@ -35,6 +37,7 @@ import bench_shared  # noqa: E402
 import generate_exchange  # noqa: E402
 
 LOOKUP_RATIO = 1.5
+TEXT_RATIO = 1.5
 BYTES_RATIO = 2.0
 UNCHANGED_RATIO = 0.5
 NEW_RATIO = 2.0
@@ -166,6 +169,30 @@ def measure(build_dir, work, count=20000, delays=(5, 25), runs=3):
                          "%.3f s vs %.3f s; %d vs %d round trips"
                          % (ours_s, theirs_s, trips[0], trips[1]),
                          ours_s / theirs_s, "<= %g" % LOOKUP_RATIO))
+
+        # A text query matching one spell (its name's number, which no other field of
+        # theirs holds), against psql's query for the same spell: time and bytes moved.
+        number = str(count - 1)
+        query = ("SELECT s.*, (SELECT string_agg(k.\"Sphere\", ', ' ORDER BY k.rowid) FROM "
+                 "\"SpellandSphere\" k WHERE lower(k.\"Name\") = lower(s.\"Name\")) FROM \"Spells\" s "
+                 "WHERE s.\"Name\" ~ '\\m%s\\M'" % number)
+        ours, theirs, moved = [], [], []
+        for _ in range(runs):
+            seconds, stats, out = _run(build_dir, server, delays[0],
+                                       tool_args("spells", "--text", number), work)
+            if out.count(b"\n") != 2:
+                raise RuntimeError("--text %s listed %d lines" % (number, out.count(b"\n")))
+            ours.append(seconds)
+            moved.append(stats.get("bytes_to_client", 0))
+            seconds, _, _ = _run(build_dir, server, delays[0],
+                                 lambda link: _psql(server, link, database, "-c", query), work)
+            theirs.append(seconds)
+        ours_s, theirs_s = statistics.median(ours), statistics.median(theirs)
+        rows.append(("tw-library spells --text (one of {:,} spells) vs psql -c, {} ms each way"
+                     .format(count, delays[0]),
+                     "%.3f s vs %.3f s; %s bytes moved (target <= 16 KB)"
+                     % (ours_s, theirs_s, "{:,}".format(max(moved))),
+                     ours_s / theirs_s, "<= %g" % TEXT_RATIO))
 
         # --school of the rare school: bytes moved against the bytes of the rows it matches.
         matched, matching = _matched_bytes(spells)
