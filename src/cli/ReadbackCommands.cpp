@@ -57,6 +57,12 @@ QString OneLine(QString text) {
     return TerminalText::Escape(text);
 }
 
+void SayWhenNotIndexed(LibraryReader& reader, const SpellFilter& filter, QTextStream& err) {
+    if (filter.text.IsEmpty() || reader.TextIndexed()) return;
+    err << "Searched without a text index, more slowly: the library's owner adds one with "
+           "'tw-library upgrade'.\n";
+}
+
 int Spells(const LibrarySettings& settings, const std::optional<QString>& spellbook,
            const SpellFilter& filter, Format format, QTextStream& out, QTextStream& err) {
     TW_SpellCollection found;
@@ -67,6 +73,7 @@ int Spells(const LibrarySettings& settings, const std::optional<QString>& spellb
         if (format == Format::Text && filter.text.IsEmpty()) reader.WithoutDescriptions();
         QStringList header;
         found = SelectSpells(reader, spellbook, filter, true, header, skipped);
+        SayWhenNotIndexed(reader, filter, err);
     }
     if (format == Format::Json) {
         QJsonArray array;

@@ -22,6 +22,10 @@ void WriteTable(QTextStream& out, const std::vector<QStringList>& rows);
 // other controls escaped.
 QString OneLine(QString text);
 
+// Says on err that a text query was answered without the library's text
+// index, which upgrade adds, when the filter holds one and the library lacks it.
+void SayWhenNotIndexed(LibraryReader& reader, const SpellFilter& filter, QTextStream& err);
+
 // The stored spells the filter takes, ordered by name, or those a stored
 // spellbook lists, in its order (listed spells the library lacks are named
 // on err).

@@ -112,7 +112,9 @@ QString Marked(const FoundLine& found, bool terminal) {
 
 int Search(const LibrarySettings& settings, const SpellFilter& filter,
            ReadbackCommands::Format format, QTextStream& out, QTextStream& err) {
-    const TW_SpellCollection found = LibraryReader(settings).Spells(filter);
+    LibraryReader reader(settings);
+    const TW_SpellCollection found = reader.Spells(filter);
+    ReadbackCommands::SayWhenNotIndexed(reader, filter, err);
     if (format == ReadbackCommands::Format::Json) {
         QJsonArray array;
         for (const TW_SpellRef& spell : found) {

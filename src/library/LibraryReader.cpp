@@ -50,21 +50,25 @@ constexpr int SpellColumns = TW_Spell::FieldCount;
 // in all: each key costs the statement three values, and the file engine
 // takes at most 999.
 constexpr qsizetype KeysPerStatement = 100;
-constexpr qsizetype MostKeys = 1000;
+constexpr qsizetype MostKeys = 5000;
 
 struct Select {
     QString columns;
     const LibrarySchema::Table& table;
 };
 
-// The rows of a table the condition takes, in the order they were stored,
-// each its columns' texts (and the row's number last, when asked for).
+// The rows of a table the condition takes, each its columns' texts: in the
+// order they were stored, or in any order with the row's number last.
 std::vector<QStringList> StoredRows(DbConnection& db, const Select& select,
                                     const ReadCondition& where, bool withRowid = false) {
+    // With its rowid a row is put in order by the caller: asked to keep the
+    // table's order, the file's engine would rather read every row than look
+    // up each of many keys in the index.
     const std::unique_ptr<DbStatement> statement =
-        db.Prepare(QStringLiteral("Select %1%2 from %3%4 Order by rowid")
+        db.Prepare(QStringLiteral("Select %1%2 from %3%4%5")
                        .arg(select.columns, withRowid ? QStringLiteral(", rowid") : QString(),
-                            select.table.Quoted(db), where.Sql()));
+                            select.table.Quoted(db), where.Sql(),
+                            withRowid ? QString() : QStringLiteral(" Order by rowid")));
     for (qsizetype i = 0; i < where.Values().size(); ++i)
         statement->Bind(int(i) + 1, where.Values()[i]);
     std::vector<QStringList> rows;
@@ -466,11 +470,14 @@ bool LibraryReader::TextIndexed() {
 TW_SpellCollection LibraryReader::Spells(const SpellFilter& filter) {
     if (filter.IsEmpty()) return AllSpells();
     if (!filter.schools.isEmpty()) RequireKnownSchools(filter.schools);
+    // The text is looked through once, for matching and ranking alike.
+    SpellFilter rest = filter;
+    rest.text = {};
     TW_SpellCollection matching;
     for (const TW_SpellRef& spell : m_all ? *m_all : Candidates(filter)) {
-        if (filter.Matches(*spell)) matching.push_back(spell);
+        if (rest.Matches(*spell)) matching.push_back(spell);
     }
-    filter.text.Rank(matching);
+    filter.text.Select(matching);
     return matching;
 }
 

@@ -165,19 +165,18 @@ TextQuery TextQuery::Parse(QStringView query) {
     return parsed;
 }
 
-bool TextQuery::Matches(const TW_Spell& spell) const {
-    if (m_terms.empty()) return true;
-    const SpellWords fields = WordsOf(spell);
-    return std::all_of(m_terms.begin(), m_terms.end(), [&fields](const Term& term) {
+namespace {
+
+bool AllTermsHold(const std::vector<TextQuery::Term>& terms, const SpellWords& fields) {
+    return std::all_of(terms.begin(), terms.end(), [&fields](const TextQuery::Term& term) {
         return InAnyField(fields, term) != term.excluded;
     });
 }
 
-double TextQuery::Score(const TW_Spell& spell) const {
-    const SpellWords fields = WordsOf(spell);
+double Weighed(const std::vector<TextQuery::Term>& terms, const SpellWords& fields) {
     int inName = 0;
     double weight = 0;
-    for (const Term& term : m_terms) {
+    for (const TextQuery::Term& term : terms) {
         if (term.excluded) continue;
         for (std::size_t f = 0; f < fields.size(); ++f) {
             const std::size_t found = fields[f].Count(term);
@@ -190,6 +189,30 @@ double TextQuery::Score(const TW_Spell& spell) const {
     // A term in the name outranks any amount of text; the weight stays
     // below one step of that.
     return inName + weight / (weight + 1.0);
+}
+
+}  // namespace
+
+bool TextQuery::Matches(const TW_Spell& spell) const {
+    if (m_terms.empty()) return true;
+    return AllTermsHold(m_terms, WordsOf(spell));
+}
+
+double TextQuery::Score(const TW_Spell& spell) const { return Weighed(m_terms, WordsOf(spell)); }
+
+void TextQuery::Select(TW_SpellCollection& spells) const {
+    if (m_terms.empty()) return;
+    std::vector<std::pair<double, TW_SpellRef>> scored;
+    for (TW_SpellRef& spell : spells) {
+        const SpellWords fields = WordsOf(*spell);
+        if (AllTermsHold(m_terms, fields))
+            scored.emplace_back(Weighed(m_terms, fields), std::move(spell));
+    }
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    spells.clear();
+    spells.reserve(scored.size());
+    for (auto& [score, spell] : scored) spells.push_back(std::move(spell));
 }
 
 void TextQuery::Rank(TW_SpellCollection& spells) const {

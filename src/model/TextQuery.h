@@ -48,6 +48,9 @@ public:
     // Orders spells that Matches by Score, best first, spells of equal score
     // in the order given.
     void Rank(TW_SpellCollection& spells) const;
+    // Keeps the spells that Matches, ranked as Rank does: each spell's text
+    // looked through once for both.
+    void Select(TW_SpellCollection& spells) const;
     // Where the words of terms not excluded occur in text, to mark them: the
     // start and length of each in text itself (not its fold), in order and
     // not overlapping. Each word of a phrase is marked where the phrase is.

@@ -88,6 +88,9 @@ QString Ranked(const TextQuery& query) {
         if (query.Matches(*spell)) found.push_back(spell);
     }
     query.Rank(found);
+    TW_SpellCollection selected = Spells();
+    query.Select(selected);
+    EXPECT_EQ(selected, found);
     QStringList names;
     for (const TW_SpellRef& spell : found) names.append(spell->Fetch_Spell_Name());
     return names.join(u'|');

@@ -71,14 +71,16 @@ protected:
         SpellFilter filter;
         filter.text = TextQuery::Parse(query);
         QStringList names;
-        for (const TW_SpellRef& spell : reader.Spells(filter)) names.append(spell->Fetch_Spell_Name());
+        for (const TW_SpellRef& spell : reader.Spells(filter))
+            names.append(spell->Fetch_Spell_Name());
         return names;
     }
     // The names of the spells the engine offers for a query through the
     // index, in stored order; every spell when the query cannot use it.
     QStringList Offered(const QString& query) {
         const TextIndex::Condition c = TextIndex::Candidates(Db(), TextQuery::Parse(query));
-        if (c.sql.isEmpty()) return Column(QStringLiteral("SELECT \"Name\" FROM \"Spells\" ORDER BY rowid"));
+        if (c.sql.isEmpty())
+            return Column(QStringLiteral("SELECT \"Name\" FROM \"Spells\" ORDER BY rowid"));
         return Column(
             QStringLiteral("SELECT \"Name\" FROM \"Spells\" WHERE %1 ORDER BY rowid").arg(c.sql),
             {c.value});
@@ -129,11 +131,15 @@ TEST_P(Queried, FindTheSameSpellsOnBothEngines) {
     ImportTexts(Spellbook);
     LibraryReader reader(Settings());
     EXPECT_TRUE(reader.TextIndexed());
+    const ProcessRun after = ProcessRun::Run(TwLibrary, {"spells", "--text", "heal*"});
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(after.err), QString());
     for (const QueryCase& c : Queries) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(Found(QString::fromUtf8(c.query)), c.found);
         const QStringList offered = Offered(QString::fromUtf8(c.query));
-        for (const QString& name : c.found) EXPECT_TRUE(offered.contains(name)) << name.toStdString();
+        for (const QString& name : c.found)
+            EXPECT_TRUE(offered.contains(name)) << name.toStdString();
         if (c.narrows) {
             EXPECT_FALSE(offered.contains(QStringLiteral("Healing Word")));
         }
@@ -195,10 +201,19 @@ TEST_P(Queried, AnOlderLibraryIsSearchedBeforeAndAfterUpgrade) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(Found(QString::fromUtf8(c.query)), c.found);
     }
+    const QString notIndexed = QStringLiteral(
+        "Searched without a text index, more slowly: the library's owner adds one with "
+        "'tw-library upgrade'.\n");
+    const ProcessRun before = ProcessRun::Run(TwLibrary, {"search", "heal*"});
+    EXPECT_EQ(before.exitCode, 0) << before.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(before.err), notIndexed);
     const ProcessRun upgrade = ProcessRun::Run(TwLibrary, {QStringLiteral("upgrade")});
     EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
     LibraryReader reader(Settings());
     EXPECT_TRUE(reader.TextIndexed());
+    const ProcessRun after = ProcessRun::Run(TwLibrary, {"spells", "--text", "heal*"});
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(after.err), QString());
     for (const QueryCase& c : Queries) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(Found(QString::fromUtf8(c.query)), c.found);
@@ -253,14 +268,16 @@ TEST_P(FileTextIndex, OwnTriggersPassTheStoredCodeCheckOnlyAsDefined) {
     EXPECT_EQ(Db().StoredCode(), QStringList());
     EXPECT_NO_THROW(ImportTransaction::RequireNoStoredCode(Db()));
     Exec(QStringLiteral("DROP TRIGGER \"TW_Spells_Text_bd\""));
-    Exec(QStringLiteral("CREATE TRIGGER \"TW_Spells_Text_bd\" BEFORE DELETE ON \"Spells\" BEGIN "
-                        "DELETE FROM \"TW_Spells_Text\" WHERE docid = old.rowid; DELETE FROM "
-                        "\"Spellbook\"; END"));
+    Exec(
+        QStringLiteral("CREATE TRIGGER \"TW_Spells_Text_bd\" BEFORE DELETE ON \"Spells\" BEGIN "
+                       "DELETE FROM \"TW_Spells_Text\" WHERE docid = old.rowid; DELETE FROM "
+                       "\"Spellbook\"; END"));
     EXPECT_EQ(Db().StoredCode(), QStringList({"\"TW_Spells_Text_bd\" on \"Spells\""}));
     EXPECT_THROW(ImportTransaction::RequireNoStoredCode(Db()), TW_Error);
 
-    const QString view = Column(QStringLiteral(
-        "SELECT sql FROM sqlite_master WHERE name = 'TW_Spells_TextSource'")).value(0);
+    const QString view =
+        Column(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'TW_Spells_TextSource'"))
+            .value(0);
     Exec(QStringLiteral("DROP TRIGGER \"TW_Spells_Text_bd\""));
     Exec(QStringLiteral("DROP VIEW \"TW_Spells_TextSource\""));
     Exec(QString(view).replace(QStringLiteral("char(10)"), QStringLiteral("char(32)")));
@@ -300,11 +317,11 @@ TEST_P(FileTextIndex, EveryCharacterIsFoldedAsTheProgramFoldsOrMarkedRare) {
                 if (w.unicode() >= 0x80) break;
                 ascii += w;
             }
-            const bool kept = ascii == word ? given.contains(word)
-                                            : std::any_of(given.begin(), given.end(),
-                                                          [&ascii](const QString& t) {
-                                                              return t.startsWith(ascii);
-                                                          });
+            const bool kept =
+                ascii == word ? given.contains(word)
+                              : std::any_of(given.begin(), given.end(), [&ascii](const QString& t) {
+                                    return t.startsWith(ascii);
+                                });
             if (!ascii.isEmpty() && !kept)
                 unfolded.append(QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')));
         }
@@ -423,10 +440,9 @@ TEST_P(ServerTextIndex, HoldsTheProgramsAsciiWordsBesideEveryFoldedCharacter) {
     const TextIndex::Condition c = TextIndex::Candidates(Db(), TextQuery::Parse(u"x"));
     ASSERT_FALSE(c.sql.isEmpty());
     // The condition's own expression, each row asked for its own words.
-    const QString missed =
-        QStringLiteral("SELECT \"Name\" FROM \"Spells\" WHERE NOT (%1)")
-            .arg(QString(c.sql).replace(QStringLiteral("Cast(?1 As text)"),
-                                        QStringLiteral("\"Frequency\"")));
+    const QString missed = QStringLiteral("SELECT \"Name\" FROM \"Spells\" WHERE NOT (%1)")
+                               .arg(QString(c.sql).replace(QStringLiteral("Cast(?1 As text)"),
+                                                           QStringLiteral("\"Frequency\"")));
     EXPECT_EQ(Column(missed), QStringList());
 }
 

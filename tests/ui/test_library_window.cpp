@@ -7,6 +7,8 @@
 #include "ProcessRun.h"
 #include "library/LibraryReader.h"
 #include "library/TW_Library.h"
+#include "library/engine/DbConnection.h"
+#include "library/engine/LibraryEngine.h"
 #include "library/engine/LibraryFile.h"
 #include "ui/library/LibrarySpellModel.h"
 #include "ui/library/LibraryWindow.h"
@@ -352,6 +354,35 @@ TEST_P(LibraryWindowOnEngine, SearchesAllTheTextWithTheSwitchBestFirst) {
         EXPECT_EQ(Notice(),
                   c.expected.isEmpty() ? QStringLiteral("No spells match the filter.") : QString());
     }
+}
+
+// A library made before the text index says so while a text query filters,
+// and finds the same spells.
+TEST_P(LibraryWindowOnEngine, ALibraryWithoutTheTextIndexSaysUpgradeMakesIt) {
+    FillLibrary();
+    {
+        const std::unique_ptr<DbConnection> db = LibraryEngine::Open(library->Settings());
+        if (GetParam() == Engine::File) {
+            for (const char* trigger : {"_ai", "_bu", "_bd", "_au"})
+                db->Exec(QStringLiteral("DROP TRIGGER \"TW_Spells_Text%1\"").arg(trigger));
+            db->Exec(QStringLiteral("DROP TABLE \"TW_Spells_Text\""));
+        } else {
+            db->Exec(QStringLiteral("DROP INDEX \"TW_Spells_Text\""));
+        }
+    }
+    Browse();
+    const QString notIndexed = QStringLiteral(
+        "This library has no text index yet; its owner adds one with 'tw-library upgrade'.");
+    SearchAllText(true);
+    Type("Filter", QStringLiteral("fire"));
+    EXPECT_EQ(Names(), QStringList{"Ember Lattice"});
+    EXPECT_EQ(Notice(), notIndexed);
+    Type("Filter", QStringLiteral("undead"));
+    EXPECT_EQ(Notice(), QStringLiteral("No spells match the filter. ") + notIndexed);
+    // Names are found as ever, with nothing to say.
+    SearchAllText(false);
+    Type("Filter", QStringLiteral("ward"));
+    EXPECT_EQ(Notice(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LibraryWindowOnEngine, ::testing::ValuesIn(Engines),

@@ -81,6 +81,10 @@ void SortLevels(QStringList& levels) {
 
 const QString NamePlaceholder = QStringLiteral("Part of a spell's name");
 const QString TextPlaceholder = QStringLiteral("Words of any spell's text");
+// A library made before the text index is searched all the same, every spell
+// read; its owner's upgrade makes the index.
+const QString NotIndexed = QStringLiteral(
+    "This library has no text index yet; its owner adds one with 'tw-library upgrade'.");
 
 // The details of a spell, piece by piece: the texts a search looks in are
 // the ones that may be marked.
@@ -178,6 +182,7 @@ struct LibraryWindow::Loaded {
     QStringList schools;   // the library's, then any other a spell holds
     qsizetype listed = 0;  // how many of them are the library's
     QStringList levels;
+    bool textIndexed = true;
 };
 
 LibraryWindow::LibraryWindow(const LibrarySettings& settings, QWidget* owner)
@@ -647,6 +652,7 @@ void LibraryWindow::Load() {
                 first = false;
             });
             loaded->books = reader.Spellbooks();
+            loaded->textIndexed = reader.TextIndexed();
             loaded->levels = QStringList(levels.begin(), levels.end());
             SortLevels(loaded->levels);
             return [this, loaded] {
@@ -713,6 +719,7 @@ void LibraryWindow::FillLists(const Loaded& loaded) {
     m_school->view()->setMinimumWidth(m_school->view()->sizeHintForColumn(0) +
                                       m_school->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
+    m_textIndexed = loaded.textIndexed;
     // Only names the list can hold are offered.
     m_unlisted.clear();
     for (const QString& unlisted : loaded.schools.mid(loaded.listed)) {
@@ -992,6 +999,10 @@ void LibraryWindow::ShowNotice() {
         } else {
             notice = QStringLiteral("The library holds no spells.");
         }
+    }
+    if (m_state == LibraryState::Ready && !m_textIndexed && !CurrentFilter().text.IsEmpty()) {
+        if (!notice.isEmpty()) notice += u' ';
+        notice += NotIndexed;
     }
     m_notice->setText(notice);
     m_notice->setVisible(!notice.isEmpty());

@@ -191,6 +191,7 @@ private:
     TW_SpellCollection m_all;              // the library as last read whole
     std::optional<SpellSelection> m_book;  // the spellbook shown, as read
     QString m_chosen;                      // the chosen spellbook's name; empty for All Spells
+    bool m_textIndexed = true;             // the library has its text index, as last read
     quint64 m_read = 0;                    // the newest read of the whole library
     quint64 m_asked = 0;                   // the newest spellbook, query or search asked
     std::atomic<quint64> m_newest{0};      // m_asked, for a search under way to give up on
