@@ -39,7 +39,8 @@ int main(int argc, char* argv[]) {
         for (const char* sql :
              {"DROP TRIGGER \"TW_Spells_Text_ai\"", "DROP TRIGGER \"TW_Spells_Text_bu\"",
               "DROP TRIGGER \"TW_Spells_Text_bd\"", "DROP TRIGGER \"TW_Spells_Text_au\"",
-              "DROP TABLE \"TW_Spells_Text\"", "DROP VIEW \"TW_Spells_TextSource\"", "VACUUM"})
+              "DROP TABLE \"TW_Spells_Text\"", "DROP TABLE \"TW_Spells_TextLater\"",
+              "DROP VIEW \"TW_Spells_TextSource\"", "VACUUM"})
             db->Exec(QString::fromLatin1(sql));
         return 0;
     }

@@ -28,6 +28,8 @@ int Upgrade(const LibrarySettings& settings, QTextStream& out) {
     }
     if (done.namesMadeUnique)
         out << "Its spells' names are now held unique, the case of A to Z ignored" << Qt::endl;
+    if (done.textIndexMended)
+        out << "Its text index was out of step with the spells and is made again" << Qt::endl;
     if (!done.nameClashes.empty()) {
         const QStringList& first = done.nameClashes.front();
         QStringList quoted;

@@ -6,6 +6,7 @@
 #include "library/engine/DbError.h"
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/LookupIndex.h"
+#include "library/engine/TextIndex.h"
 #include "model/TW_Error.h"
 #include "model/WorkReport.h"
 
@@ -42,8 +43,14 @@ void ImportTransaction::Begin(bool deferred) {
         WorkReport::Notice(lacking);
         m_toldIndexesMissing = true;
     }
+    m_textLater = TextIndex::IndexLater(m_db);
     m_deferred = deferred;
     m_database.DeferWrites(deferred);
+}
+
+void ImportTransaction::CommitWhole() {
+    if (m_textLater) TextIndex::IndexNow(m_db);
+    m_transaction->Commit();
 }
 
 void ImportTransaction::RequireNoStoredCode(DbConnection& db) {
@@ -165,11 +172,11 @@ void ImportTransaction::Commit() {
                 }
                 for (Done& done : m_groupSteps) Keep(std::move(done));
                 m_groupSteps.clear();
-                m_transaction->Commit();
+                CommitWhole();
                 return;
             }
             CloseGroup();
-            m_transaction->Commit();
+            CommitWhole();
             return;
         } catch (const DbError& e) {
             if (e.Ends()) End(e);
@@ -209,7 +216,7 @@ void ImportTransaction::CommitCompleted() {
             if (sent) {
                 for (Done& done : m_groupSteps) Keep(std::move(done));
                 m_groupSteps.clear();
-                m_transaction->Commit();
+                CommitWhole();
                 return;
             }
         } else {
@@ -241,8 +248,14 @@ void ImportTransaction::CommitCompleted() {
         m_transaction.reset();
         Begin(false);
     }
+    // Run again, the steps meet the index's writes each as its own, as the
+    // room that remains decides which of them fit.
+    if (m_textLater) {
+        TextIndex::IndexNow(m_db);
+        m_textLater = false;
+    }
     RunAgain(again);
-    m_transaction->Commit();
+    CommitWhole();
 }
 
 void ImportTransaction::RunAgain(std::vector<Done>& steps) {

@@ -27,6 +27,12 @@ class DbConnection;
 // only the pages that were there when it began, so pages the import itself
 // adds are encrypted once, as without a savepoint.
 //
+// On a library file the text index takes the spells the import adds in one
+// statement before the commit (TextIndex::IndexLater): row by row, the engine
+// would write the index's new words at every insert. When steps run again
+// after a failure, the index takes each at once again, so that the room left
+// decides which steps fit, with their index words.
+//
 // Some failures (a full disk or library, an I/O error) make the engine roll the
 // whole transaction back, not just the failing statement. When a step meets one,
 // every step kept so far runs again, each under its own savepoint, in a new
@@ -89,6 +95,8 @@ private:
     // Begins the transaction; deferred, the steps' writes wait for the commit.
     void Begin(bool deferred);
     void CloseGroup();
+    // Every commit: the text index takes the spells it was to index later.
+    void CommitWhole();
     // Runs a step whose writes wait; see Run.
     int RunDeferred(Step& step);
     // After the server refused deferred writes: rolls them back and runs the
@@ -121,6 +129,8 @@ private:
     // m_failedMark.
     bool m_failed = false;
     quint64 m_failedMark = 0;
+    // The text index takes this transaction's new spells at the commit.
+    bool m_textLater = false;
     // The failure that ended the work, for CommitCompleted to throw again.
     std::optional<DbError> m_ended;
 };

@@ -11,6 +11,7 @@
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/LookupIndex.h"
 #include "library/engine/SchemaExposure.h"
+#include "library/engine/TextIndex.h"
 #include "model/FailureDescription.h"
 #include "model/TW_Spell.h"
 #include "model/TrimBlanks.h"
@@ -156,6 +157,21 @@ void CheckNames(DbConnection& db, const LibrarySettings&, Findings& found) {
     }
 }
 
+// The file's text index against the spells' text: an index out of step (the
+// spells' rowids renumbered by a copy of the table, the index's triggers
+// dropped for a while) offers searches the wrong spells.
+void CheckTextIndex(DbConnection& db, const LibrarySettings&, Findings& found) {
+    try {
+        if (!TextIndex::Present(db) || TextIndex::InStep(db)) return;
+        Damage(found, QStringLiteral("the text index is out of step with the spells, so text "
+                                     "searches miss spells; \"tw-library upgrade\" makes it "
+                                     "again"));
+    } catch (const std::exception& e) {
+        Damage(found, QStringLiteral("the text index cannot be checked: ") +
+                          TrimBlanks(FailureDescription(e)));
+    }
+}
+
 // Where a login other than the owner could make tables or schemas that the
 // library's search_path meets: never used in the library's place, but a group
 // is better told.
@@ -196,6 +212,7 @@ constexpr LibraryCheck::Check CheckTable[] = {
     {.name = "rows", .standsAlone = false, .run = CheckRows},
     {.name = "read-back", .standsAlone = false, .run = CheckReadBack},
     {.name = "names", .standsAlone = false, .run = CheckNames},
+    {.name = "text index", .standsAlone = false, .run = CheckTextIndex},
     {.name = "exposure", .standsAlone = false, .run = CheckExposure},
 };
 

@@ -104,6 +104,10 @@ TEST_P(FullLibrary, KeepsTheSpellsBeforeWholeAndSaysTheLibraryIsFull) {
     ExpectListed({});
     EXPECT_EQ(Count(QStringLiteral("SpellCasters")), 0) << "the spellbook is one unit";
     EXPECT_EQ(Query(QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
+    // The text index holds the spells kept, and no more.
+    EXPECT_NO_THROW(Exec(QStringLiteral(
+        "INSERT INTO \"TW_Spells_Text\"(\"TW_Spells_Text\") VALUES('integrity-check')")));
+    EXPECT_EQ(Count(QStringLiteral("TW_Spells_TextLater")), 0);
 
     // With room again, the same library object imports the rest, and the
     // spellbook is listed once.

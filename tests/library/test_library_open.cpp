@@ -167,13 +167,15 @@ TEST_F(LibraryFixture, NewLibraryIsProtectedAndHoldsTheFiveTablesAndTheSchools) 
 
     Settings() = fresh;
     Rows tables = Query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-    // Beside the five, the text index and the engine's own tables of it.
+    // Beside the five, the text index, its writers' mark and the engine's own
+    // tables of it.
     EXPECT_EQ(tables, Rows({{"SpellCasters"},
                             {"SpellandSphere"},
                             {"Spellbook"},
                             {"Spells"},
                             {"Sphere Names"},
                             {"TW_Spells_Text"},
+                            {"TW_Spells_TextLater"},
                             {"TW_Spells_Text_docsize"},
                             {"TW_Spells_Text_segdir"},
                             {"TW_Spells_Text_segments"},

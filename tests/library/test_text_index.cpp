@@ -94,6 +94,8 @@ protected:
         if (LibraryEngine() != Engine::File) return;
         EXPECT_NO_THROW(Exec(QStringLiteral(
             "INSERT INTO \"TW_Spells_Text\"(\"TW_Spells_Text\") VALUES('integrity-check')")));
+        EXPECT_EQ(Column(QStringLiteral("SELECT after FROM \"TW_Spells_TextLater\"")),
+                  QStringList());
     }
 };
 
@@ -335,6 +337,78 @@ TEST_P(FileTextIndex, EveryCharacterIsFoldedAsTheProgramFoldsOrMarkedRare) {
         SCOPED_TRACE(query);
         EXPECT_EQ(Offered(QString::fromUtf8(query)), QStringList({"Rare"}));
         EXPECT_EQ(Found(QString::fromUtf8(query)), QStringList({"Rare"}));
+    }
+}
+
+// Two ways the index falls out of step with the spells through a plain
+// connection: the spells' rowids renumbered while the triggers were away, and
+// a writer leaving its mark for rows it would index later. Verify finds it,
+// upgrade fills the index again, and the spells moved are found again.
+struct OutOfStepCase {
+    const char* title;
+    QStringList sql;
+};
+
+const OutOfStepCase OutOfStep[] = {
+    {"rowids renumbered",
+     {"DROP TRIGGER \"TW_Spells_Text_bu\"", "DROP TRIGGER \"TW_Spells_Text_au\"",
+      "UPDATE \"Spells\" SET rowid = rowid + 1000 WHERE \"Name\" = 'Turn Undead'", "%bu",
+      "%au"}},
+    {"rows left to index later",
+     {"INSERT INTO \"TW_Spells_TextLater\" (after) VALUES (0)",
+      "UPDATE \"Spells\" SET \"Description\" = 'Undead gust.' WHERE \"Name\" = 'Fire "
+      "Bolt'"}},
+};
+
+TEST_P(FileTextIndex, OutOfStepIsFoundByVerifyAndMendedByUpgrade) {
+    for (const OutOfStepCase& c : OutOfStep) {
+        SCOPED_TRACE(c.title);
+        ImportTexts({Spellbook.begin(), Spellbook.begin() + 4});
+        const auto stored = [this](const char* trigger) {
+            return Column(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = "
+                                         "'TW_Spells_Text_%1'")
+                              .arg(QLatin1String(trigger)))
+                .value(0);
+        };
+        const QString bu = stored("bu");
+        const QString au = stored("au");
+        for (const QString& sql : c.sql)
+            Exec(sql == u"%bu" ? bu : sql == u"%au" ? au : sql);
+        const auto found = [this] {
+            QStringList names = Found(QStringLiteral("undead"));
+            names.sort();
+            return names;
+        };
+        const QStringList undead = Column(QStringLiteral(
+            "SELECT \"Name\" FROM \"Spells\" WHERE \"Description\" LIKE '%undead%' ORDER BY "
+            "\"Name\""));
+        ASSERT_NE(found(), undead);
+        CloseDb();
+
+        const QString file = Settings().path;
+        const ProcessRun damaged = ProcessRun::Run(TwLibrary, {QStringLiteral("verify")});
+        EXPECT_EQ(damaged.exitCode, 1) << damaged.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(damaged.out),
+                  QStringLiteral("damaged: the text index is out of step with the spells, so "
+                                 "text searches miss spells; \"tw-library upgrade\" makes it "
+                                 "again\nThe spell library %1 is damaged\n")
+                      .arg(file));
+        const ProcessRun upgrade = ProcessRun::Run(TwLibrary, {QStringLiteral("upgrade")});
+        EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(upgrade.out),
+                  QStringLiteral("The spell library \"%1\" is at version 2 already\nIts text "
+                                 "index was out of step with the spells and is made again\n")
+                      .arg(file));
+        const ProcessRun sound = ProcessRun::Run(TwLibrary, {QStringLiteral("verify")});
+        EXPECT_EQ(sound.exitCode, 0) << sound.out.toStdString();
+        EXPECT_EQ(QString::fromUtf8(sound.out),
+                  QStringLiteral("The spell library %1 is sound\n").arg(file));
+        const ProcessRun again = ProcessRun::Run(TwLibrary, {QStringLiteral("upgrade")});
+        EXPECT_EQ(QString::fromUtf8(again.out),
+                  QStringLiteral("The spell library \"%1\" is at version 2 already\n").arg(file));
+        EXPECT_EQ(found(), undead);
+        ExpectFileIndexInStep();
+        Exec(QStringLiteral("DELETE FROM \"Spells\""));
     }
 }
 

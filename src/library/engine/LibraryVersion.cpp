@@ -116,7 +116,9 @@ void MakeNamesUnique(DbConnection& db, LibraryVersion::Upgraded& done) {
     done.nameClashes = unique.clashes;
 }
 
-void MakeTextIndex(DbConnection& db, LibraryVersion::Upgraded&) { TextIndex::Create(db); }
+void MakeTextIndex(DbConnection& db, LibraryVersion::Upgraded& done) {
+    done.textIndexMended = TextIndex::Create(db);
+}
 
 constexpr Step Steps[] = {
     {.version = 1, .make = MakeLookupIndexes},

@@ -48,6 +48,8 @@ public:
         // The spells' names' unique index (LookupIndex::MakeUnique).
         bool namesMadeUnique = false;
         std::vector<QStringList> nameClashes;
+        // The text index was out of step with the spells and is filled again.
+        bool textIndexMended = false;
     };
     // Brings the library up to Current in a transaction of its own, step by
     // step, each step making only what the library lacks (so a dropped lookup

@@ -2,6 +2,7 @@
 #include "library/engine/TextIndex.h"
 
 #include "library/engine/DbConnection.h"
+#include "library/engine/DbError.h"
 #include "library/engine/DbStatement.h"
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/PgConnection.h"
@@ -17,6 +18,7 @@ namespace {
 
 const QString IndexName = QStringLiteral("TW_Spells_Text");
 const QString SourceName = QStringLiteral("TW_Spells_TextSource");
+const QString LaterName = QStringLiteral("TW_Spells_TextLater");
 
 // The fields searched, in TextQuery's order.
 constexpr std::array<TW_Spell::Field, 8> Searched = {
@@ -55,23 +57,35 @@ QString ViewSql() {
     QString folded = QStringLiteral("t");
     for (const auto& [c, fold] : TextIndex::FileFolds())
         folded = QStringLiteral("replace(%1, '%2', '%3')").arg(folded, QString(QChar(c)), fold);
-    // GLOB reads a class anew at every character: the long class of rare
+    // Most texts are plain ASCII, which the tokenizer folds as the program
+    // does: a text whose characters are as many as its bytes is taken as it
+    // is, and only the others pass the replacements and the classes. GLOB
+    // reads a class anew at every character: the long class of rare
     // characters is asked only of a text with a character beyond the Latin
     // letters of Europe and the common punctuation, which a short class finds.
     return QStringLiteral(
-               "CREATE VIEW %1 AS SELECT rowid AS rowid, %2 AS body, CASE WHEN t GLOB '*[^' || "
-               "char(9, 10, 13) || ' -%3%4-%5]*' AND t GLOB '*[%6]*' THEN '1' ELSE '' END AS rare "
-               "FROM (SELECT rowid AS rowid, %7 AS t FROM %8)")
-        .arg(DbConnection::Quote(SourceName), folded, QString(QChar(0x017F)), QString(QChar(0x2000)),
-             QString(QChar(0x2065)), GlobClass(), JoinedFields(QStringLiteral("char(10)")),
-             DbConnection::Quote(SpellTable().name));
+               "CREATE VIEW %1 AS SELECT rowid AS rowid, CASE WHEN length(t) = "
+               "length(CAST(t AS BLOB)) THEN t ELSE %2 END AS body, CASE WHEN length(t) = "
+               "length(CAST(t AS BLOB)) THEN '' WHEN t GLOB '*[^' || char(9, 10, 13) || "
+               "' -%3%4-%5]*' AND t GLOB '*[%6]*' THEN '1' ELSE '' END AS rare FROM (SELECT "
+               "rowid AS rowid, %7 AS t FROM %8)")
+        .arg(DbConnection::Quote(SourceName), folded, QString(QChar(0x017F)),
+             QString(QChar(0x2000)), QString(QChar(0x2065)), GlobClass(),
+             JoinedFields(QStringLiteral("char(10)")), DbConnection::Quote(SpellTable().name));
 }
 
 QString TableSql() {
-    return QStringLiteral(
-               "CREATE VIRTUAL TABLE %1 USING fts4(content=%2, body, rare, tokenize=%3)")
+    return QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts4(content=%2, body, rare, tokenize=%3)")
         .arg(DbConnection::Quote(IndexName), DbConnection::Quote(SourceName),
              TextIndex::FileTokenizer());
+}
+
+// Holds, while a writer of this program indexes later, the highest rowid
+// the spells had before: the triggers leave the rows above it to that
+// writer, which indexes them at once before it commits. Empty otherwise.
+QString LaterSql() {
+    return QStringLiteral("CREATE TABLE %1 (after INTEGER NOT NULL)")
+        .arg(DbConnection::Quote(LaterName));
 }
 
 struct Trigger {
@@ -81,7 +95,7 @@ struct Trigger {
 
 // The external-content table's usual keepers: the old text leaves the index
 // before the row changes (the index reads it through the view), the new text
-// enters it after.
+// enters it after. A row that a writer indexes later is left alone.
 const std::vector<Trigger>& Triggers() {
     static const std::vector<Trigger> triggers = [] {
         const QString spells = DbConnection::Quote(SpellTable().name);
@@ -92,14 +106,20 @@ const std::vector<Trigger>& Triggers() {
                                 .arg(index, DbConnection::Quote(SourceName));
         const QString remove =
             QStringLiteral("BEGIN DELETE FROM %1 WHERE docid = old.rowid; END").arg(index);
+        const auto now = [](const char* row) {
+            return QStringLiteral("WHEN NOT EXISTS (SELECT 1 FROM %1 WHERE %2.rowid > after) ")
+                .arg(DbConnection::Quote(LaterName), QLatin1String(row));
+        };
         std::vector<Trigger> made;
-        for (const auto& [suffix, when, body] :
-             {std::tuple{"_ai", "AFTER INSERT", add}, std::tuple{"_bu", "BEFORE UPDATE", remove},
-              std::tuple{"_bd", "BEFORE DELETE", remove}, std::tuple{"_au", "AFTER UPDATE", add}}) {
+        for (const auto& [suffix, when, row, body] :
+             {std::tuple{"_ai", "AFTER INSERT", "new", add},
+              std::tuple{"_bu", "BEFORE UPDATE", "old", remove},
+              std::tuple{"_bd", "BEFORE DELETE", "old", remove},
+              std::tuple{"_au", "AFTER UPDATE", "new", add}}) {
             const QString name = TriggerName(suffix);
-            made.push_back({name, QStringLiteral("CREATE TRIGGER %1 %2 ON %3 %4")
+            made.push_back({name, QStringLiteral("CREATE TRIGGER %1 %2 ON %3 FOR EACH ROW %4%5")
                                       .arg(DbConnection::Quote(name), QLatin1String(when), spells,
-                                           body)});
+                                           now(row), body)});
         }
         return made;
     }();
@@ -114,6 +134,26 @@ QString StoredSql(DbConnection& db, const QString& name) {
     if (!found->Step()) return {};
     const QString sql = found->ColumnText(0);
     return sql.isNull() ? QStringLiteral("") : sql;
+}
+
+// Drops what the file's schema holds by that name, of whatever kind.
+void DropStored(DbConnection& db, const QString& name) {
+    QString type;
+    {
+        const std::unique_ptr<DbStatement> found =
+            db.Prepare(QStringLiteral("SELECT type FROM main.sqlite_master WHERE name = ?1"));
+        found->Bind(1, name);
+        if (!found->Step()) return;
+        type = found->ColumnText(0).toUpper();
+    }
+    db.Exec(QStringLiteral("DROP %1 %2").arg(type, DbConnection::Quote(name)));
+}
+
+// Fills the file's index anew from the spells, every row now.
+void Fill(DbConnection& db) {
+    db.Exec(QStringLiteral("DELETE FROM %1").arg(DbConnection::Quote(LaterName)));
+    db.Exec(
+        QStringLiteral("INSERT INTO %1(%1) VALUES('rebuild')").arg(DbConnection::Quote(IndexName)));
 }
 
 // The server's folded text: letters folded as PgConnection folds them, and
@@ -178,14 +218,14 @@ const std::vector<std::pair<char32_t, char32_t>>& TextIndex::RareRanges() {
     // everything counts as rare. The engine's parser holds too few nested
     // calls to fold all of these with replace().
     static const std::vector<std::pair<char32_t, char32_t>> ranges = {
-        {0x01D5, 0x01E3},   {0x01EC, 0x01ED}, {0x01FA, 0x01FF}, {0x022A, 0x0231}, {0x0300, 0x036F},
-        {0x0483, 0x0489},   {0x058D, 0x109D}, {0x135D, 0x135F}, {0x1712, 0x193B}, {0x1A17, 0x1C37},
-        {0x1CD0, 0x1CF9},   {0x1DC0, 0x1DFF}, {0x1E08, 0x1E09}, {0x1E14, 0x1E1D}, {0x1E2E, 0x1E2F},
-        {0x1E38, 0x1E39},   {0x1E4C, 0x1E53}, {0x1E5C, 0x1E69}, {0x1E78, 0x1E7B}, {0x1EA4, 0x1EC7},
-        {0x1ED0, 0x1EF1},   {0x2066, 0x20F0}, {0x218A, 0x218B}, {0x23F4, 0x23FF}, {0x2700, 0x2700},
-        {0x2B4D, 0x2BFF},   {0x2CEF, 0x2CF1}, {0x2D7F, 0x2E5D}, {0x302A, 0x309A}, {0x32FF, 0x32FF},
-        {0xA66F, 0xA6F1},   {0xA802, 0xABED}, {0xE000, 0xF8FF}, {0xFA6C, 0xFB1E}, {0xFBC2, 0xFBC2},
-        {0xFD40, 0xFE2F},   {0x10000, 0x10FFFF},
+        {0x01D5, 0x01E3}, {0x01EC, 0x01ED},    {0x01FA, 0x01FF}, {0x022A, 0x0231}, {0x0300, 0x036F},
+        {0x0483, 0x0489}, {0x058D, 0x109D},    {0x135D, 0x135F}, {0x1712, 0x193B}, {0x1A17, 0x1C37},
+        {0x1CD0, 0x1CF9}, {0x1DC0, 0x1DFF},    {0x1E08, 0x1E09}, {0x1E14, 0x1E1D}, {0x1E2E, 0x1E2F},
+        {0x1E38, 0x1E39}, {0x1E4C, 0x1E53},    {0x1E5C, 0x1E69}, {0x1E78, 0x1E7B}, {0x1EA4, 0x1EC7},
+        {0x1ED0, 0x1EF1}, {0x2066, 0x20F0},    {0x218A, 0x218B}, {0x23F4, 0x23FF}, {0x2700, 0x2700},
+        {0x2B4D, 0x2BFF}, {0x2CEF, 0x2CF1},    {0x2D7F, 0x2E5D}, {0x302A, 0x309A}, {0x32FF, 0x32FF},
+        {0xA66F, 0xA6F1}, {0xA802, 0xABED},    {0xE000, 0xF8FF}, {0xFA6C, 0xFB1E}, {0xFBC2, 0xFBC2},
+        {0xFD40, 0xFE2F}, {0x10000, 0x10FFFF},
     };
     return ranges;
 }
@@ -202,42 +242,77 @@ bool TextIndex::IsOwnTrigger(const QString& name, const QString& sql, const QStr
     return false;
 }
 
-void TextIndex::Create(DbConnection& db) {
+bool TextIndex::Create(DbConnection& db) {
     if (OnServer(db)) {
         // Asked by name first: CREATE INDEX locks the table even when the
         // index is there. One of another fold, or left invalid, is replaced.
-        if (ServerIndexPresent(db)) return;
+        if (ServerIndexPresent(db)) return false;
         db.Exec(QStringLiteral("DROP INDEX IF EXISTS %1")
                     .arg(LibrarySchema::Qualified(db, IndexName)));
         db.Exec(QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3)")
                     .arg(DbConnection::Quote(IndexName), SpellTable().Quoted(db),
                          ServerVector(db)));
-        return;
+        return false;
     }
-    bool made = false;
-    if (StoredSql(db, SourceName).isNull()) {
-        db.Exec(ViewSql());
-        made = true;
+    if (Present(db)) {
+        if (InStep(db)) return false;
+        Fill(db);
+        return true;
     }
-    if (StoredSql(db, IndexName).isNull()) {
-        db.Exec(TableSql());
-        made = true;
+    // What is missing, or defined otherwise than here, is made as defined
+    // here; the index may have fallen out of step meanwhile.
+    std::vector<std::pair<QString, QString>> objects = {
+        {SourceName, ViewSql()}, {LaterName, LaterSql()}, {IndexName, TableSql()}};
+    for (const Trigger& trigger : Triggers()) objects.emplace_back(trigger.name, trigger.sql);
+    for (const auto& [name, sql] : objects) {
+        if (StoredSql(db, name) == sql) continue;
+        DropStored(db, name);
+        db.Exec(sql);
     }
-    for (const Trigger& trigger : Triggers()) {
-        if (!StoredSql(db, trigger.name).isNull()) continue;
-        db.Exec(trigger.sql);
-        made = true;
-    }
-    // What was missing may have let the index fall out of step.
-    if (made) {
-        db.Exec(QStringLiteral("INSERT INTO %1(%1) VALUES('rebuild')")
+    Fill(db);
+    return false;
+}
+
+bool TextIndex::InStep(DbConnection& db) {
+    if (OnServer(db)) return true;
+    const std::unique_ptr<DbStatement> waiting =
+        db.Prepare(QStringLiteral("SELECT 1 FROM %1").arg(DbConnection::Quote(LaterName)));
+    if (waiting->Step()) return false;
+    // The engine compares the index with the text the view gives now, and
+    // calls the difference damage.
+    try {
+        db.Exec(QStringLiteral("INSERT INTO %1(%1) VALUES('integrity-check')")
                     .arg(DbConnection::Quote(IndexName)));
+    } catch (const DbError& e) {
+        if (e.Code() == DbError::Corrupt) return false;
+        throw;
     }
+    return true;
+}
+
+bool TextIndex::IndexLater(DbConnection& db) {
+    if (OnServer(db) || !Present(db)) return false;
+    const std::unique_ptr<DbStatement> waiting =
+        db.Prepare(QStringLiteral("SELECT 1 FROM %1").arg(DbConnection::Quote(LaterName)));
+    if (waiting->Step()) return false;
+    db.Exec(QStringLiteral("INSERT INTO %1 (after) SELECT coalesce(max(rowid), 0) FROM %2")
+                .arg(DbConnection::Quote(LaterName), DbConnection::Quote(SpellTable().name)));
+    return true;
+}
+
+void TextIndex::IndexNow(DbConnection& db) {
+    // One statement: the index writes its new words once, not row by row.
+    db.Exec(QStringLiteral("INSERT INTO %1(docid, body, rare) SELECT rowid, body, rare FROM %2 "
+                           "WHERE rowid > (SELECT after FROM %3)")
+                .arg(DbConnection::Quote(IndexName), DbConnection::Quote(SourceName),
+                     DbConnection::Quote(LaterName)));
+    db.Exec(QStringLiteral("DELETE FROM %1").arg(DbConnection::Quote(LaterName)));
 }
 
 bool TextIndex::Present(DbConnection& db) {
     if (OnServer(db)) return ServerIndexPresent(db);
-    if (StoredSql(db, SourceName) != ViewSql() || StoredSql(db, IndexName) != TableSql())
+    if (StoredSql(db, SourceName) != ViewSql() || StoredSql(db, IndexName) != TableSql() ||
+        StoredSql(db, LaterName) != LaterSql())
         return false;
     for (const Trigger& trigger : Triggers()) {
         if (StoredSql(db, trigger.name) != trigger.sql) return false;

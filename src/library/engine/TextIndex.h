@@ -27,10 +27,22 @@ class TextQuery;
 // accent-blind fold), cut into words of ASCII letters and digits.
 class TextIndex {
 public:
-    // Makes what the library lacks of the index, and fills it when made
-    // now; in the caller's write transaction. On a server only the tables'
-    // owner may.
-    static void Create(DbConnection& db);
+    // Makes what the library lacks of the index (in a file, also what is
+    // defined otherwise than here), and fills it when made now; fills a whole
+    // file index again that is out of step with the spells, and says so. In
+    // the caller's write transaction. On a server only the tables' owner may.
+    static bool Create(DbConnection& db);
+    // Whether a file's index holds every spell's text as it is now (a server's
+    // index is the engine's own, always).
+    static bool InStep(DbConnection& db);
+
+    // A writer of many spells in one transaction: the index takes the spells
+    // it adds (the rows above the highest rowid now) only at IndexNow, in one
+    // statement, where row by row the engine would write the index's new
+    // words at every statement. False, and nothing to do, where the library
+    // has no whole file index. IndexNow must run before the commit.
+    static bool IndexLater(DbConnection& db);
+    static void IndexNow(DbConnection& db);
     // Whether the library has the whole index, so that searches may use it.
     static bool Present(DbConnection& db);
 
