@@ -352,8 +352,7 @@ struct OutOfStepCase {
 const OutOfStepCase OutOfStep[] = {
     {"rowids renumbered",
      {"DROP TRIGGER \"TW_Spells_Text_bu\"", "DROP TRIGGER \"TW_Spells_Text_au\"",
-      "UPDATE \"Spells\" SET rowid = rowid + 1000 WHERE \"Name\" = 'Turn Undead'", "%bu",
-      "%au"}},
+      "UPDATE \"Spells\" SET rowid = rowid + 1000 WHERE \"Name\" = 'Turn Undead'", "%bu", "%au"}},
     {"rows left to index later",
      {"INSERT INTO \"TW_Spells_TextLater\" (after) VALUES (0)",
       "UPDATE \"Spells\" SET \"Description\" = 'Undead gust.' WHERE \"Name\" = 'Fire "
@@ -372,8 +371,7 @@ TEST_P(FileTextIndex, OutOfStepIsFoundByVerifyAndMendedByUpgrade) {
         };
         const QString bu = stored("bu");
         const QString au = stored("au");
-        for (const QString& sql : c.sql)
-            Exec(sql == u"%bu" ? bu : sql == u"%au" ? au : sql);
+        for (const QString& sql : c.sql) Exec(sql == u"%bu" ? bu : sql == u"%au" ? au : sql);
         const auto found = [this] {
             QStringList names = Found(QStringLiteral("undead"));
             names.sort();
@@ -495,8 +493,8 @@ TEST_P(ServerTextIndex, TheFoldSuitsTheDatabasesEncoding) {
         if (c.encoding) {
             const std::optional<TestServer> server = TestServer::Find();
             ASSERT_TRUE(server);
-            const QString name = QStringLiteral("tw_bytes_") +
-                                 QUuid::createUuid().toString(QUuid::Id128).left(16);
+            const QString name =
+                QStringLiteral("tw_bytes_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
             PgConnection(server->Value("TW_TEST_PG_URI"))
                 .Exec(QStringLiteral("CREATE DATABASE %1 ENCODING '%2' TEMPLATE template0")
                           .arg(name, QLatin1String(c.encoding)));

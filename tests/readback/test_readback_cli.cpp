@@ -488,10 +488,9 @@ protected:
         StoreSpell({"Fire Ward", "2", "", "", "", "V", "Touch", "", "", "", "", "",
                     "Wards a creature against fire.", "Maëlle Corbin"},
                    {"Abjuration"});
-        StoreSpell(
-            {"Mending Touch", "1", "", "", "", "S", "Touch", "", "", "", "", "",
-             "Heals the wounds of the living.\r\nIgnites no fire.\x1b[2J", "Maëlle Corbin"},
-            {"Abjuration"});
+        StoreSpell({"Mending Touch", "1", "", "", "", "S", "Touch", "", "", "", "", "",
+                    "Heals the wounds of the living.\r\nIgnites no fire.\x1b[2J", "Maëlle Corbin"},
+                   {"Abjuration"});
         StoreSpell({"Œil des Morts-Vivants", "4", "", "", "", "V", "Self", "", "", "", "", "",
                     "Voit à travers les yeux des morts-vivants, sans dégâts de feu.", "Corbin"},
                    {"Necromancy"});

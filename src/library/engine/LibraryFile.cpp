@@ -7,8 +7,8 @@
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/LibraryVersion.h"
 #include "library/engine/LookupIndex.h"
-#include "library/engine/TextIndex.h"
 #include "library/engine/SqlCipherConnection.h"
+#include "library/engine/TextIndex.h"
 #include "model/SmallFile.h"
 #include "model/TW_Error.h"
 

@@ -143,8 +143,8 @@ const QString& NormalizedFold() {
         QString mapped = QStringLiteral("translate(%1, '%2', '%3')").arg(plain, from, to);
         for (const auto& [c, own] : left) {
             if (own.size() != 1) {
-                mapped = QStringLiteral("replace(%1, '%2', '%3')")
-                             .arg(mapped, QString(QChar(c)), own);
+                mapped =
+                    QStringLiteral("replace(%1, '%2', '%3')").arg(mapped, QString(QChar(c)), own);
             }
         }
         return QStringLiteral(

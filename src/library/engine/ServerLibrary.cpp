@@ -5,10 +5,10 @@
 #include "library/engine/LibrarySchema.h"
 #include "library/engine/LibraryVersion.h"
 #include "library/engine/LookupIndex.h"
-#include "library/engine/TextIndex.h"
 #include "library/engine/PgConnection.h"
 #include "library/engine/ServerAddress.h"
 #include "library/engine/ServerRights.h"
+#include "library/engine/TextIndex.h"
 #include "model/TW_Error.h"
 
 #include <libpq-fe.h>

@@ -247,11 +247,11 @@ bool TextIndex::Create(DbConnection& db) {
         // Asked by name first: CREATE INDEX locks the table even when the
         // index is there. One of another fold, or left invalid, is replaced.
         if (ServerIndexPresent(db)) return false;
-        db.Exec(QStringLiteral("DROP INDEX IF EXISTS %1")
-                    .arg(LibrarySchema::Qualified(db, IndexName)));
-        db.Exec(QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3)")
-                    .arg(DbConnection::Quote(IndexName), SpellTable().Quoted(db),
-                         ServerVector(db)));
+        db.Exec(
+            QStringLiteral("DROP INDEX IF EXISTS %1").arg(LibrarySchema::Qualified(db, IndexName)));
+        db.Exec(
+            QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3)")
+                .arg(DbConnection::Quote(IndexName), SpellTable().Quoted(db), ServerVector(db)));
         return false;
     }
     if (Present(db)) {
@@ -336,9 +336,9 @@ TextIndex::Condition TextIndex::Candidates(const DbConnection& db, const TextQue
     }
     if (terms.isEmpty()) return {};
     if (OnServer(db)) {
-        return {QStringLiteral("%1 @@ to_tsquery('simple', Cast(?1 As text))")
-                    .arg(ServerVector(db)),
-                terms.join(QStringLiteral(" & "))};
+        return {
+            QStringLiteral("%1 @@ to_tsquery('simple', Cast(?1 As text))").arg(ServerVector(db)),
+            terms.join(QStringLiteral(" & "))};
     }
     // A rare text is a candidate whatever the words.
     const QString index = LibrarySchema::Qualified(db, IndexName);
