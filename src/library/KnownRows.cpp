@@ -101,15 +101,19 @@ QStringList KnownRows::KeysToFetch(std::size_t i) const {
     return keys;
 }
 
-void KnownRows::Take(std::size_t i, const QStringList& tableColumns,
-                     const std::vector<DbPipeline::Row>& rows) {
-    Table& known = m_tables[i];
+void KnownRows::FindKey(Table& known, const QStringList& tableColumns) {
     known.keyIndex = IndexOf(tableColumns, known.column.column);
     if (known.keyIndex < 0) {
         throw DbError(
             DbError::Failed,
             QStringLiteral("Item not found in this collection: %1").arg(known.column.column));
     }
+}
+
+void KnownRows::Take(std::size_t i, const QStringList& tableColumns,
+                     const std::vector<DbPipeline::Row>& rows) {
+    Table& known = m_tables[i];
+    FindKey(known, tableColumns);
     for (const DbPipeline::Row& row : rows) {
         if (!known.keyOnly) {
             Add(known, row.rowid, row.values);
@@ -127,12 +131,7 @@ void KnownRows::Take(std::size_t i, const QStringList& tableColumns,
 void KnownRows::TakeDigests(std::size_t i, const QStringList& tableColumns,
                             const std::vector<DbPipeline::Digest>& digests) {
     Table& known = m_tables[i];
-    known.keyIndex = IndexOf(tableColumns, known.column.column);
-    if (known.keyIndex < 0) {
-        throw DbError(
-            DbError::Failed,
-            QStringLiteral("Item not found in this collection: %1").arg(known.column.column));
-    }
+    FindKey(known, tableColumns);
     std::vector<int> places;  // of the digest's columns among the table's
     for (const QString& column : known.digestColumns)
         places.push_back(IndexOf(tableColumns, column));

@@ -100,6 +100,9 @@ private:
     Table* Of(const QString& table);
     const Table* Of(const QString& table) const;
     static void Add(Table& known, qint64 rowid, QStringList values);
+    // Sets where the key column is among the fetched table's columns; throws
+    // DbError when the table has none of that name.
+    static void FindKey(Table& known, const QStringList& tableColumns);
 
     std::vector<Table> m_tables;
 };

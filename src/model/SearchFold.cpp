@@ -22,27 +22,16 @@ constexpr std::pair<char16_t, const char16_t*> Plain[] = {
     {u'\u0133', u"ij"}, {u'\u00DF', u"ss"}, {u'\u1E9E', u"ss"},
 };
 
-bool IsMark(char32_t c) {
-    switch (QChar::category(c)) {
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The fold of one character, worked out from Unicode's tables.
 QString FoldOf(char32_t c) {
     for (const auto& [letter, plain] : Plain) {
         if (letter == c) return QString::fromUtf16(plain);
     }
-    if (IsMark(c)) return {};
+    if (SearchFold::IsMark(c)) return {};
     const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_D);
     QString folded;
     for (const char32_t part : decomposed.toUcs4()) {
-        if (IsMark(part)) continue;
+        if (SearchFold::IsMark(part)) continue;
         const char32_t lower =
             part < 0x80 ? char32_t(QChar::toLower(part)) : QChar::toCaseFolded(part);
         const auto plain = std::find_if(std::begin(Plain), std::end(Plain),
@@ -132,6 +121,17 @@ QString SearchFold::PartPattern(QStringView part) {
     if (!any || pattern.size() > LongestPattern) return {};
     if (!wild) pattern += u'%';
     return pattern;
+}
+
+bool SearchFold::IsMark(char32_t c) {
+    switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            return true;
+        default:
+            return false;
+    }
 }
 
 const std::vector<std::pair<char16_t, QString>>& SearchFold::AsciiFolds() {

@@ -30,4 +30,6 @@ public:
     // its fold: what an engine must map, for instance with translate() and
     // replace(), to find as the program finds. Combining marks fold to nothing.
     static const std::vector<std::pair<char16_t, QString>>& AsciiFolds();
+    // Whether the character is a combining mark, which folds to nothing.
+    static bool IsMark(char32_t c);
 };

@@ -13,17 +13,7 @@ namespace {
 
 // A word is a run of letters and digits; the marks beyond the basic plane,
 // which the fold keeps, stay inside the word they follow.
-bool InWord(char32_t c) {
-    if (QChar::isLetterOrNumber(c)) return true;
-    switch (QChar::category(c)) {
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-            return true;
-        default:
-            return false;
-    }
-}
+bool InWord(char32_t c) { return QChar::isLetterOrNumber(c) || SearchFold::IsMark(c); }
 
 // The code point at i of text, and how many UTF-16 units it takes.
 std::pair<char32_t, qsizetype> CodePointAt(QStringView text, qsizetype i) {
